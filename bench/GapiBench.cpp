@@ -1,0 +1,101 @@
+// The drawing layer's hot paths, each against a plain copy of one frame's memory.
+// Run by hand: build/bench/frothex_bench. Targets, as ratios to BM_MemcpyFrame of the same run:
+// opaque full screen at most 1.5, colour-keyed full screen at most 3, 54 masked cards at most 8.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/gapi/GapiSurface.h"
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+constexpr int kCardW = 37, kCardH = 54;
+
+void PaintPattern(CGapiSurface& s, int w, int h, bool withKeyHoles) {
+    s.CreateSurface(1, w, h);
+    std::uint32_t* p = s.Pixels();
+    for (int i = 0; i < w * h; ++i) {
+        const bool hole = withKeyHoles && (i / 7) % 3 == 0;
+        p[i] = hole ? RGB(255, 0, 255) : RGB(i & 0xFF, (i >> 4) & 0xFF, (i >> 8) & 0xFF);
+    }
+}
+
+// A card sheet like the game's: 13 columns, six card rows each with its mask row below;
+// the masks round every corner off with a soft edge.
+void PaintCardSheet(CGapiSurface& sheet) {
+    const int w = 13 * kCardW, h = 12 * kCardH;
+    PaintPattern(sheet, w, h, false);
+    std::uint32_t* p = sheet.Pixels();
+    for (int y = 0; y < h; ++y) {
+        if ((y / kCardH) % 2 == 0) continue;
+        const int cy = y % kCardH;
+        for (int x = 0; x < w; ++x) {
+            const int cx = x % kCardW;
+            const int dx = cx < 3 ? 3 - cx : cx > kCardW - 4 ? cx - (kCardW - 4) : 0;
+            const int dy = cy < 3 ? 3 - cy : cy > kCardH - 4 ? cy - (kCardH - 4) : 0;
+            const int d = dx * dx + dy * dy;
+            const std::uint32_t a = d >= 9 ? 0 : d >= 5 ? 128 : 255;
+            p[y * w + x] = RGB(a, a, a);
+        }
+    }
+}
+
+void BM_MemcpyFrame(benchmark::State& state) {
+    std::vector<std::uint32_t> src(kW * kH, 0x123456), dst(kW * kH);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), src.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyFrame);
+
+void BM_OpaqueFullScreen(benchmark::State& state) {
+    CGapiSurface back, picture;
+    back.CreateSurface(1, kW, kH);
+    PaintPattern(picture, kW, kH, false);
+    for (auto _ : state) {
+        back.BltFast(0, 0, &picture, nullptr, 0, nullptr);
+        benchmark::DoNotOptimize(back.Pixels());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_OpaqueFullScreen);
+
+void BM_ColorKeyFullScreen(benchmark::State& state) {
+    CGapiSurface back, picture;
+    back.CreateSurface(1, kW, kH);
+    PaintPattern(picture, kW, kH, true);
+    picture.SetColorKey(RGB(255, 0, 255));
+    for (auto _ : state) {
+        back.BltFast(0, 0, &picture, nullptr, kBltKeySrc, nullptr);
+        benchmark::DoNotOptimize(back.Pixels());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ColorKeyFullScreen);
+
+void BM_MaskedCards(benchmark::State& state) {
+    CGapiSurface back, sheet;
+    back.CreateSurface(1, kW, kH);
+    PaintCardSheet(sheet);
+    for (auto _ : state) {
+        for (int card = 0; card < 54; ++card) {
+            const int row = card < 52 ? card / 13 : 4, column = card < 52 ? card % 13 : 0;
+            const Rect cell{column * kCardW, 2 * row * kCardH, (column + 1) * kCardW,
+                            (2 * row + 1) * kCardH};
+            const Rect mask{cell.left, cell.top + kCardH, cell.right, cell.bottom + kCardH};
+            back.AlphaBltFast((card % 9) * 32, (card / 9) * 36, &sheet, &cell, &sheet, &mask, 0,
+                              nullptr);
+        }
+        benchmark::DoNotOptimize(back.Pixels());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MaskedCards);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,32 @@
+#include "platform/gapi/GapiBitmapFont.h"
+
+HRESULT CGapiBitmapFont::CreateFont(std::uint32_t /*flags*/, const void* /*fx*/) {
+    ready_ = false;
+    if (GetWidth() <= 0 || GetHeight() <= 4) return E_FAIL;
+    int found = 0;
+    for (int x = 0; x < GetWidth(); ++x) {
+        if (GetPixel(x, 0) != kMarker) continue;
+        if (found == kGlyphCount) return E_FAIL;
+        starts_[found++] = x;
+    }
+    if (found != kGlyphCount || starts_[0] != 0) return E_FAIL;
+    starts_[kGlyphCount] = GetWidth();
+
+    const COLORREF background = GetPixel(0, 4);
+    for (int i = 0; i < kGlyphCount; ++i) Row(0)[starts_[i]] = background;
+    SetColorKey(background);
+    ready_ = true;
+    return S_OK;
+}
+
+bool CGapiBitmapFont::GlyphRect(char16_t c, Rect& rect) const {
+    if (c == u' ') return false;
+    if (c < u'!' || c > u'~') c = u'?';
+    if (!ready_) {
+        rect = {0, 0, 0, 0};
+        return true;
+    }
+    const int i = c - u'!';
+    rect = {starts_[i], 0, starts_[i + 1], GetHeight()};
+    return true;
+}

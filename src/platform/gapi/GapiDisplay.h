@@ -1,0 +1,68 @@
+#pragma once
+// The screen: a 320 by 240 back buffer in memory that the primary thread draws into, and its
+// presentation in the window, scaled by a whole number with square pixels. Flip, callable from
+// any thread, hands the finished back buffer over as the front buffer and wakes the window
+// thread, which alone talks to the renderer (Open, Close and Present belong to it).
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/gapi/GapiSurface.h"
+#include "platform/os/Window.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+class CGapiDisplay {
+public:
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+
+    CGapiDisplay();
+    ~CGapiDisplay();
+    CGapiDisplay(const CGapiDisplay&) = delete;
+    CGapiDisplay& operator=(const CGapiDisplay&) = delete;
+
+    HRESULT SetDisplayMode(std::uint32_t mode);  // kept and reported back; the screen is fixed
+    HRESULT GetDisplayMode(std::uint32_t& mode) const;
+    HRESULT OpenDisplay(WindowHandle window, std::uint32_t flags);
+    HRESULT CloseDisplay();
+    HRESULT GetBackBuffer(CGapiSurface& surface);  // the surface becomes a view of it
+    HRESULT Flip();
+    HRESULT SuspendDisplay();
+    HRESULT ResumeDisplay();
+    // Window pixels to screen pixels, clamped to the screen.
+    HRESULT DeviceToLogical(int& x, int& y) const;
+    // Screen pixels to window pixels: the inverse, for input that arrives as screen points.
+    HRESULT LogicalToDevice(int& x, int& y) const;
+
+    // Window thread: shows the newest flipped frame, if a new one came since the last call.
+    void Present();
+    void Invalidate();  // the window was exposed or resized: show the front buffer again
+    // Called by Flip after each hand-over; the owner wakes its window thread with it.
+    void SetFlipListener(std::function<void()> listener);
+    // A copy of the last frame handed over by Flip.
+    HRESULT CopyFrontBuffer(CGapiSurface& out) const;
+    bool IsOpen() const { return window_ != nullptr; }
+
+private:
+    struct Placement {
+        int scale, offsetX, offsetY;
+    };
+    Placement PlaceInWindow() const;  // whole-number scale, centred in the window
+
+    WindowHandle window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    std::atomic<std::uint32_t> mode_{0};
+    std::atomic<bool> suspended_{false};
+    std::atomic<bool> frameWaiting_{false};
+
+    std::vector<std::uint32_t> back_;
+    std::vector<std::uint32_t> front_;  // guarded by frontLock_
+    mutable std::mutex frontLock_;
+    std::function<void()> flipListener_;
+};

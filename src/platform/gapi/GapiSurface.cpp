@@ -1,0 +1,226 @@
+#include "platform/gapi/GapiSurface.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/gapi/BuiltinFont.h"
+#include "platform/gapi/BlitLoops.h"
+#include "platform/gapi/GapiBitmapFont.h"
+
+namespace {
+
+constexpr std::uint32_t kColorMask = 0x00FFFFFF;
+
+Rect WholeOf(const CGapiSurface& s) { return {0, 0, s.GetWidth(), s.GetHeight()}; }
+
+struct SdlSurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+
+}  // namespace
+
+HRESULT CGapiSurface::CreateSurface(std::uint32_t /*flags*/, int width, int height) {
+    if (width <= 0 || height <= 0) return E_FAIL;
+    owned_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    pixels_ = owned_.data();
+    width_ = width;
+    height_ = height;
+    colorKey_ = 0;
+    return S_OK;
+}
+
+HRESULT CGapiSurface::CreateSurface(const void* pictureBytes, std::size_t size) {
+    if (!pictureBytes || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return E_FAIL;
+    SDL_RWops* rw = SDL_RWFromConstMem(pictureBytes, static_cast<int>(size));
+    if (!rw) return E_FAIL;
+    SdlSurfacePtr decoded(IMG_Load_RW(rw, 1));
+    if (!decoded) return E_FAIL;
+    SdlSurfacePtr converted(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_XBGR8888, 0));
+    if (!converted || CreateSurface(1, converted->w, converted->h) != S_OK) return E_FAIL;
+
+    SDL_LockSurface(converted.get());
+    const auto* bytes = static_cast<const std::uint8_t*>(converted->pixels);
+    for (int y = 0; y < height_; ++y) {
+        const auto* src = reinterpret_cast<const std::uint32_t*>(bytes + y * converted->pitch);
+        std::uint32_t* dst = Row(y);
+        for (int x = 0; x < width_; ++x) dst[x] = src[x] & kColorMask;
+    }
+    SDL_UnlockSurface(converted.get());
+    return S_OK;
+}
+
+void CGapiSurface::Attach(std::uint32_t* pixels, int width, int height) {
+    owned_.clear();
+    pixels_ = pixels;
+    width_ = width;
+    height_ = height;
+}
+
+COLORREF CGapiSurface::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    return Row(y)[x];
+}
+
+HRESULT CGapiSurface::SetColorKey(COLORREF key) {
+    colorKey_ = key & kColorMask;
+    return S_OK;
+}
+
+HRESULT CGapiSurface::BltFast(int x, int y, const CGapiSurface* source, const Rect* sourceRect,
+                              std::uint32_t flags, const GDBLTFASTFX* fx) {
+    if (!source || !source->pixels_ || !pixels_) return E_FAIL;
+    blit::Span s;
+    if (!blit::Clip(x, y, sourceRect ? *sourceRect : WholeOf(*source), WholeOf(*source), width_,
+                    height_, s))
+        return S_OK;
+
+    // A copy within one surface reads from a snapshot, so overlapping rows stay intact.
+    std::vector<std::uint32_t> snapshot;
+    const std::uint32_t* src = source->Row(s.sy) + s.sx;
+    int srcPitch = source->width_;
+    if (source == this) {
+        snapshot.resize(static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h));
+        blit::CopyRows(snapshot.data(), s.w, src, srcPitch, s.w, s.h);
+        src = snapshot.data();
+        srcPitch = s.w;
+    }
+
+    std::uint32_t* dst = Row(s.dy) + s.dx;
+    const bool keyed = (flags & kBltKeySrc) != 0;
+    const std::uint32_t alpha = (flags & kBltOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
+    if (alpha == 0) return S_OK;
+    if (alpha < 255) {
+        blit::BlendRows(dst, width_, src, srcPitch, s.w, s.h, alpha, keyed, source->colorKey_);
+    } else if (keyed) {
+        blit::CopyRowsKeyed(dst, width_, src, srcPitch, s.w, s.h, source->colorKey_);
+    } else {
+        blit::CopyRows(dst, width_, src, srcPitch, s.w, s.h);
+    }
+    return S_OK;
+}
+
+HRESULT CGapiSurface::AlphaBltFast(int x, int y, const CGapiSurface* source,
+                                   const Rect* sourceRect, const CGapiSurface* alphaSource,
+                                   const Rect* alphaRect, std::uint32_t /*flags*/,
+                                   const void* /*fx*/) {
+    if (!source || !alphaSource || !source->pixels_ || !alphaSource->pixels_ || !pixels_)
+        return E_FAIL;
+    Rect from = sourceRect ? *sourceRect : WholeOf(*source);
+    Rect mask = alphaRect ? *alphaRect : WholeOf(*alphaSource);
+    // The mask moves with the source: clip the source to where both pictures exist.
+    const std::int64_t ox = std::int64_t{mask.left} - from.left;
+    const std::int64_t oy = std::int64_t{mask.top} - from.top;
+    from.right = static_cast<int>(std::min<std::int64_t>(from.right, from.left + (std::int64_t{mask.right} - mask.left)));
+    from.bottom = static_cast<int>(std::min<std::int64_t>(from.bottom, from.top + (std::int64_t{mask.bottom} - mask.top)));
+    Rect limit = WholeOf(*source);
+    limit.left = static_cast<int>(std::max<std::int64_t>(limit.left, -ox));
+    limit.top = static_cast<int>(std::max<std::int64_t>(limit.top, -oy));
+    limit.right = static_cast<int>(std::min<std::int64_t>(limit.right, alphaSource->width_ - ox));
+    limit.bottom = static_cast<int>(std::min<std::int64_t>(limit.bottom, alphaSource->height_ - oy));
+
+    blit::Span s;
+    if (!blit::Clip(x, y, from, limit, width_, height_, s)) return S_OK;
+    const std::uint32_t* maskRow =
+        alphaSource->Row(static_cast<int>(s.sy + oy)) + static_cast<std::ptrdiff_t>(s.sx + ox);
+    blit::MaskRows(Row(s.dy) + s.dx, width_, source->Row(s.sy) + s.sx, source->width_, maskRow,
+                   alphaSource->width_, s.w, s.h);
+    return S_OK;
+}
+
+HRESULT CGapiSurface::FillRect(const Rect* rect, COLORREF color, std::uint32_t flags,
+                               const GDFILLRECTFX* fx) {
+    if (!pixels_) return E_FAIL;
+    Rect r;
+    if (!blit::ClipRect(rect ? *rect : WholeOf(*this), width_, height_, r)) return S_OK;
+    const std::uint32_t alpha = (flags & kFillOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
+    std::uint32_t* dst = Row(r.top) + r.left;
+    if (alpha == 255) {
+        blit::FillRows(dst, width_, r.right - r.left, r.bottom - r.top, color & kColorMask);
+    } else if (alpha > 0) {
+        blit::BlendFillRows(dst, width_, r.right - r.left, r.bottom - r.top, color & kColorMask,
+                            alpha);
+    }
+    return S_OK;
+}
+
+HRESULT CGapiSurface::DrawRect(const Rect* rect, COLORREF color, std::uint32_t flags,
+                               const GDFILLRECTFX* fx) {
+    if (!pixels_) return E_FAIL;
+    const Rect r = rect ? *rect : WholeOf(*this);
+    if (r.right <= r.left || r.bottom <= r.top) return S_OK;
+    // Top and bottom rows span the width; the sides fill in between, so no pixel is hit twice.
+    const Rect edges[] = {
+        {r.left, r.top, r.right, r.top + 1},
+        {r.left, r.bottom - 1, r.right, r.bottom},
+        {r.left, r.top + 1, r.left + 1, r.bottom - 1},
+        {r.right - 1, r.top + 1, r.right, r.bottom - 1},
+    };
+    const int count = (r.bottom - r.top == 1) ? 1 : (r.right - r.left == 1 ? 3 : 4);
+    for (int i = 0; i < count; ++i) FillRect(&edges[i], color, flags, fx);
+    return S_OK;
+}
+
+HRESULT CGapiSurface::DrawTextW(int x, int y, const char16_t* text, const CGapiBitmapFont* font,
+                                std::uint32_t flags, int* width) {
+    if (!text || !font) {
+        if (width) *width = 0;
+        return E_FAIL;
+    }
+    const bool draw = (flags & kTextDraw) != 0 && pixels_;
+    int advance = 0;
+    for (const char16_t* p = text; *p; ++p) {
+        Rect glyph;
+        if (font->GlyphRect(*p, glyph)) {
+            if (draw) {
+                blit::Span s;
+                if (blit::Clip(x + advance, y, glyph, WholeOf(*font), width_, height_, s))
+                    blit::CopyRowsKeyed(Row(s.dy) + s.dx, width_, font->Row(s.sy) + s.sx,
+                                        font->GetWidth(), s.w, s.h, font->GetColorKey());
+            }
+            advance += glyph.right - glyph.left;
+        } else {
+            advance += font->SpaceWidth();
+        }
+    }
+    if (width) *width = advance;
+    return S_OK;
+}
+
+HRESULT CGapiSurface::DrawTextW(int x, int y, const char16_t* text, COLORREF color,
+                                std::uint32_t flags, int* width) {
+    if (!text) {
+        if (width) *width = 0;
+        return E_FAIL;
+    }
+    const bool draw = (flags & kTextDraw) != 0 && pixels_;
+    int advance = 0;
+    for (const char16_t* p = text; *p; ++p, advance += kBuiltinAdvance)
+        if (draw) DrawBuiltinGlyph(x + advance, y, *p, color & kColorMask);
+    if (width) *width = advance;
+    return S_OK;
+}
+
+void CGapiSurface::DrawBuiltinGlyph(int x, int y, char16_t c, COLORREF color) {
+    const std::uint8_t* rows = BuiltinGlyphRows(c);
+    for (int gy = 0; gy < kBuiltinHeight; ++gy) {
+        const int py = y + gy;
+        if (py < 0 || py >= height_) continue;
+        for (int gx = 0; gx < kBuiltinWidth; ++gx) {
+            const int px = x + gx;
+            if (px >= 0 && px < width_ && (rows[gy] & (0x10 >> gx))) Row(py)[px] = color;
+        }
+    }
+}
+
+HRESULT CGapiSurface::SavePng(const char* path) const {
+    if (!pixels_ || !path) return E_FAIL;
+    SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint32_t*>(pixels_), width_, height_, 32,
+        width_ * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_XBGR8888));
+    if (!out) return E_FAIL;
+    return IMG_SavePNG(out.get(), path) == 0 ? S_OK : E_FAIL;
+}

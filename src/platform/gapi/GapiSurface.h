@@ -1,0 +1,68 @@
+#pragma once
+// A 32-bit picture in memory and the drawing calls onto it: copies with colour key and opacity,
+// alpha-masked copies, fills, frames and text. Every call clips to both surfaces, whatever
+// rectangle it is handed: nothing is written outside this surface or read outside a source, and
+// an empty or inverted rectangle draws nothing. Pixels hold colours as COLORREF (red lowest).
+// A surface is used by one thread at a time; the display's back buffer by the drawing thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/gapi/GapiTypes.h"
+
+class CGapiBitmapFont;
+
+class CGapiSurface {
+public:
+    CGapiSurface() = default;
+    virtual ~CGapiSurface() = default;
+    CGapiSurface(const CGapiSurface&) = delete;
+    CGapiSurface& operator=(const CGapiSurface&) = delete;
+
+    HRESULT CreateSurface(std::uint32_t flags, int width, int height);  // blank, black
+    HRESULT CreateSurface(const void* pictureBytes, std::size_t size);  // GIF (or PNG) decoded
+    // Makes this surface a view of pixels owned elsewhere (the display's back buffer).
+    void Attach(std::uint32_t* pixels, int width, int height);
+
+    int GetWidth() const { return width_; }
+    int GetHeight() const { return height_; }
+    COLORREF GetPixel(int x, int y) const;  // 0 outside the surface
+    HRESULT SetColorKey(COLORREF key);
+    COLORREF GetColorKey() const { return colorKey_; }
+
+    HRESULT BltFast(int x, int y, const CGapiSurface* source, const Rect* sourceRect,
+                    std::uint32_t flags, const GDBLTFASTFX* fx);
+    // The alpha of each pixel is the red channel of the matching pixel of alphaRect.
+    HRESULT AlphaBltFast(int x, int y, const CGapiSurface* source, const Rect* sourceRect,
+                         const CGapiSurface* alphaSource, const Rect* alphaRect,
+                         std::uint32_t flags, const void* fx);
+    HRESULT FillRect(const Rect* rect, COLORREF color, std::uint32_t flags, const GDFILLRECTFX* fx);
+    HRESULT DrawRect(const Rect* rect, COLORREF color, std::uint32_t flags, const GDFILLRECTFX* fx);
+    // With a bitmap font, or with the built-in 5 by 7 font in one colour. kTextMeasure only
+    // reports the width; width, when given, receives the advance of the whole text.
+    HRESULT DrawTextW(int x, int y, const char16_t* text, const CGapiBitmapFont* font,
+                      std::uint32_t flags, int* width);
+    HRESULT DrawTextW(int x, int y, const char16_t* text, COLORREF color, std::uint32_t flags,
+                      int* width);
+
+    // Writes the surface as a PNG file.
+    HRESULT SavePng(const char* path) const;
+
+    std::uint32_t* Pixels() { return pixels_; }
+    const std::uint32_t* Pixels() const { return pixels_; }
+    int Pitch() const { return width_; }  // in pixels
+
+protected:
+    const std::uint32_t* Row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+    std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+
+private:
+    void DrawBuiltinGlyph(int x, int y, char16_t c, COLORREF color);
+
+    std::vector<std::uint32_t> owned_;
+    std::uint32_t* pixels_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    COLORREF colorKey_ = 0;
+};

@@ -1,0 +1,98 @@
+#include "platform/os/Clock.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+struct ClockState {
+    std::mutex lock;
+    std::condition_variable advanced;
+    std::atomic<bool> isVirtual{false};
+    std::uint64_t virtualMicros = 0;  // guarded by lock
+    std::int64_t epochSeconds = 0;
+    Steady::time_point realStart = Steady::now();
+};
+
+ClockState& State() {
+    static ClockState state;
+    return state;
+}
+
+std::int64_t LocalUtcOffsetSeconds(std::time_t at) {
+    std::tm local{};
+    localtime_r(&at, &local);
+    return local.tm_gmtoff;
+}
+
+}  // namespace
+
+void CClock::UseVirtualTime(std::int64_t epochSeconds) {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.virtualMicros = 0;
+    s.epochSeconds = epochSeconds;
+    s.isVirtual = true;
+}
+
+void CClock::UseRealTime() {
+    ClockState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.isVirtual = false;
+    s.realStart = Steady::now();
+}
+
+bool CClock::IsVirtual() { return State().isVirtual; }
+
+std::uint64_t CClock::NowMicros() {
+    ClockState& s = State();
+    if (s.isVirtual) {
+        std::lock_guard<std::mutex> guard(s.lock);
+        return s.virtualMicros;
+    }
+    auto elapsed = Steady::now() - s.realStart;
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
+}
+
+std::uint32_t CClock::TickCount() { return static_cast<std::uint32_t>(NowMicros() / 1000); }
+
+std::int64_t CClock::LocalSeconds() {
+    ClockState& s = State();
+    if (s.isVirtual) return s.epochSeconds + static_cast<std::int64_t>(NowMicros() / 1000000);
+    std::time_t now = std::time(nullptr);
+    return static_cast<std::int64_t>(now) + LocalUtcOffsetSeconds(now);
+}
+
+void CClock::Sleep(std::uint32_t milliseconds) {
+    SleepUntilMicros(NowMicros() + std::uint64_t{milliseconds} * 1000);
+}
+
+void CClock::SleepUntilMicros(std::uint64_t micros) {
+    ClockState& s = State();
+    if (!s.isVirtual) {
+        std::uint64_t now = NowMicros();
+        if (micros > now) std::this_thread::sleep_for(std::chrono::microseconds(micros - now));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (micros > s.virtualMicros) s.virtualMicros = micros;
+    }
+    s.advanced.notify_all();
+    // Give the other threads a moment of real time, as a real sleep would.
+    std::this_thread::yield();
+}
+
+bool CClock::WaitUntilMicros(std::uint64_t micros, std::uint32_t realTimeoutMs) {
+    ClockState& s = State();
+    std::unique_lock<std::mutex> guard(s.lock);
+    return s.advanced.wait_for(guard, std::chrono::milliseconds(realTimeoutMs),
+                               [&] { return s.virtualMicros >= micros; });
+}

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/gapi/GapiDisplay.h"
+#include "platform/gapi/GapiInput.h"
+#include "platform/gapi/GapiTimer.h"
+#include "platform/os/Clock.h"
+#include "platform/os/Window.h"
+
+namespace {
+
+class GapiDisplayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window_.Create("Frothex test", 2, false));
+        ASSERT_EQ(display_.OpenDisplay(window_.Handle(), 0x1000), S_OK);
+        ASSERT_EQ(display_.GetBackBuffer(back_), S_OK);
+    }
+    void TearDown() override { display_.CloseDisplay(); }
+
+    CWindow window_;
+    CGapiDisplay display_;
+    CGapiSurface back_;
+};
+
+TEST_F(GapiDisplayTest, FlipHandsTheBackBufferOverFromAnotherThread) {
+    EXPECT_EQ(back_.GetWidth(), 320);
+    EXPECT_EQ(back_.GetHeight(), 240);
+    std::atomic<int> flips{0};
+    display_.SetFlipListener([&] { ++flips; });
+
+    const Rect box{10, 20, 30, 40};
+    std::thread primary([&] {
+        back_.FillRect(nullptr, RGB(0, 0, 128), 0, nullptr);
+        back_.FillRect(&box, RGB(255, 200, 0), 0, nullptr);
+        display_.Flip();
+    });
+    primary.join();
+    display_.Present();
+    EXPECT_EQ(flips, 1);
+
+    back_.FillRect(nullptr, RGB(1, 1, 1), 0, nullptr);  // drawing goes on after the flip
+    CGapiSurface shown;
+    ASSERT_EQ(display_.CopyFrontBuffer(shown), S_OK);
+    EXPECT_EQ(shown.GetPixel(10, 20), RGB(255, 200, 0));
+    EXPECT_EQ(shown.GetPixel(29, 39), RGB(255, 200, 0));
+    EXPECT_EQ(shown.GetPixel(30, 40), RGB(0, 0, 128));
+}
+
+TEST_F(GapiDisplayTest, SuspendedDisplayKeepsTheLastFrame) {
+    back_.FillRect(nullptr, RGB(0, 90, 0), 0, nullptr);
+    display_.Flip();
+    display_.SuspendDisplay();
+    back_.FillRect(nullptr, RGB(90, 0, 0), 0, nullptr);
+    display_.Flip();
+    display_.Present();
+    CGapiSurface shown;
+    display_.CopyFrontBuffer(shown);
+    EXPECT_EQ(shown.GetPixel(5, 5), RGB(0, 90, 0));
+    display_.ResumeDisplay();
+    display_.Flip();
+    display_.CopyFrontBuffer(shown);
+    EXPECT_EQ(shown.GetPixel(5, 5), RGB(90, 0, 0));
+}
+
+TEST_F(GapiDisplayTest, DeviceToLogicalScalesAndClamps) {
+    struct Case {
+        int x, y, logicalX, logicalY;
+    };
+    // The window is 640 by 480: two window pixels to a screen pixel.
+    const Case cases[] = {
+        {0, 0, 0, 0},       {1, 1, 0, 0},         {300, 200, 150, 100},
+        {639, 479, 319, 239}, {-20, 5000, 0, 239}, {7000, -1, 319, 0},
+    };
+    for (const auto& c : cases) {
+        int x = c.x, y = c.y;
+        display_.DeviceToLogical(x, y);
+        EXPECT_EQ(x, c.logicalX) << c.x;
+        EXPECT_EQ(y, c.logicalY) << c.y;
+    }
+    for (int p : {0, 1, 159, 319}) {
+        int x = p, y = p * 239 / 319;
+        const int y0 = y;
+        display_.LogicalToDevice(x, y);
+        display_.DeviceToLogical(x, y);
+        EXPECT_EQ(x, p);
+        EXPECT_EQ(y, y0);
+    }
+}
+
+TEST(GapiDisplay, DisplayModeIsKeptAndOpeningNeedsAWindow) {
+    CGapiDisplay display;
+    std::uint32_t mode = 0;
+    EXPECT_EQ(display.SetDisplayMode(2), S_OK);
+    EXPECT_EQ(display.GetDisplayMode(mode), S_OK);
+    EXPECT_EQ(mode, 2u);
+    EXPECT_LT(display.OpenDisplay(nullptr, 0x1000), 0);
+    EXPECT_FALSE(display.IsOpen());
+}
+
+TEST(GapiTimer, WaitsForEachFrameAndReportsALateOne) {
+    CClock::UseVirtualTime(1000000000);
+    CGapiTimer timer;
+    EXPECT_LT(timer.WaitForNextFrame(), 0) << "not started";
+    ASSERT_EQ(timer.StartTimer(50), S_OK);  // 20 ms a frame
+    const std::uint64_t t = CClock::NowMicros();
+    EXPECT_EQ(timer.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(CClock::NowMicros(), t + 20000);
+    EXPECT_EQ(timer.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(CClock::NowMicros(), t + 40000);
+
+    CClock::Sleep(25);  // a frame that took longer than its time
+    EXPECT_EQ(timer.WaitForNextFrame(), kGdFrameLate);
+    EXPECT_EQ(CClock::NowMicros(), t + 65000) << "a late frame does not sleep";
+    EXPECT_EQ(timer.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(CClock::NowMicros(), t + 85000);
+
+    ASSERT_EQ(timer.StartTimer(90), S_OK);
+    EXPECT_EQ(timer.FramesPerSecond(), 90u);
+    EXPECT_EQ(timer.WaitForNextFrame(), S_OK);
+    EXPECT_EQ(CClock::NowMicros(), t + 85000 + 1000000 / 90);
+    EXPECT_LT(timer.StartTimer(0), 0);
+}
+
+TEST(GapiInput, OpensClosesAndListsKeys) {
+    CGapiInput input;
+    EXPECT_FALSE(input.IsOpen());
+    EXPECT_EQ(input.OpenInput(), S_OK);
+    EXPECT_TRUE(input.IsOpen());
+    GDKEYLIST keys;
+    EXPECT_EQ(input.GetKeyList(keys), S_OK);
+    EXPECT_NE(keys.up, keys.down);
+    EXPECT_NE(keys.start, 0u);
+    EXPECT_EQ(input.CloseInput(), S_OK);
+    EXPECT_FALSE(input.IsOpen());
+}
+
+}  // namespace
