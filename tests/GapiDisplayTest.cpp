@@ -71,7 +71,7 @@ TEST_F(GapiDisplayTest, DeviceToLogicalScalesAndClamps) {
     };
     // The window is 640 by 480: two window pixels to a screen pixel.
     const Case cases[] = {
-        {0, 0, 0, 0},       {1, 1, 0, 0},         {300, 200, 150, 100},
+        {0, 0, 0, 0},         {1, 1, 0, 0},        {300, 200, 150, 100},
         {639, 479, 319, 239}, {-20, 5000, 0, 239}, {7000, -1, 319, 0},
     };
     for (const auto& c : cases) {

@@ -9,12 +9,15 @@ constexpr COLORREF kBackground = RGB(10, 20, 30);
 constexpr COLORREF kInk = RGB(250, 250, 250);
 constexpr int kHeight = 10;
 
-int GlyphWidth(int i) { return 3 + i % 3; }
+int GlyphWidth(int i) {
+    return 3 + i % 3;
+}
 
 // A font picture in the house format: markers in row 0, one column of ink a glyph at x + 1.
 void MakeFont(CGapiBitmapFont& font, int markers = CGapiBitmapFont::kGlyphCount) {
     int width = 0;
-    for (int i = 0; i < CGapiBitmapFont::kGlyphCount; ++i) width += GlyphWidth(i);
+    for (int i = 0; i < CGapiBitmapFont::kGlyphCount; ++i)
+        width += GlyphWidth(i);
     ASSERT_EQ(font.CreateSurface(1, width, kHeight), S_OK);
     font.FillRect(nullptr, kBackground, 0, nullptr);
     int x = 0;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "platform/gapi/BlitLoops.h"
 #include "platform/gapi/GapiSurface.h"
-#include "TempDir.h"
 
 namespace {
 
@@ -29,13 +29,14 @@ void Paint(CGapiSurface& s, int w, int h, std::uint32_t seed) {
 std::vector<COLORREF> PixelsOf(const CGapiSurface& s) {
     std::vector<COLORREF> out;
     for (int y = 0; y < s.GetHeight(); ++y)
-        for (int x = 0; x < s.GetWidth(); ++x) out.push_back(s.GetPixel(x, y));
+        for (int x = 0; x < s.GetWidth(); ++x)
+            out.push_back(s.GetPixel(x, y));
     return out;
 }
 
 // What an opaque copy must do, written pixel by pixel.
-std::vector<COLORREF> ReferenceCopy(const CGapiSurface& dst, int x, int y,
-                                    const CGapiSurface& src, Rect r) {
+std::vector<COLORREF> ReferenceCopy(const CGapiSurface& dst, int x, int y, const CGapiSurface& src,
+                                    Rect r) {
     std::vector<COLORREF> out = PixelsOf(dst);
     for (int sy = std::max(r.top, 0); sy < std::min(r.bottom, src.GetHeight()); ++sy)
         for (int sx = std::max(r.left, 0); sx < std::min(r.right, src.GetWidth()); ++sx) {
@@ -98,7 +99,9 @@ TEST(GapiSurface, ColorKeyLeavesOutKeyedPixels) {
     EXPECT_EQ(dst.GetPixel(0, 0), kKey);
 }
 
-long Expected(int s, int d, int a) { return std::lround((s * a + d * (255 - a)) / 255.0); }
+long Expected(int s, int d, int a) {
+    return std::lround((s * a + d * (255 - a)) / 255.0);
+}
 
 TEST(GapiSurface, OpacityBlendsWithTheRoundedFormula) {
     const COLORREF src = RGB(200, 100, 0), dst = RGB(0, 50, 255);
@@ -129,8 +132,8 @@ TEST(GapiSurface, BlendIsExactForEveryChannelValueAndAlpha) {
     for (int a = 0; a <= 255; ++a)
         for (int s = 0; s <= 255; s += 3)
             for (int d = 0; d <= 255; d += 5) {
-                const std::uint32_t got = blit::Blend(RGB(s, 255 - s, s / 2), RGB(d, d / 3, 255 - d),
-                                                      static_cast<std::uint32_t>(a));
+                const std::uint32_t got = blit::Blend(
+                    RGB(s, 255 - s, s / 2), RGB(d, d / 3, 255 - d), static_cast<std::uint32_t>(a));
                 ASSERT_EQ(GetRValue(got), Expected(s, d, a)) << s << " " << d << " " << a;
                 ASSERT_EQ(GetGValue(got), Expected(255 - s, d / 3, a));
                 ASSERT_EQ(GetBValue(got), Expected(s / 2, 255 - d, a));
@@ -170,13 +173,15 @@ TEST(GapiSurface, WideRowsBlendExactlyAsTheFormula) {
         GDBLTFASTFX fx;
         fx.opacity = static_cast<std::uint32_t>(a);
         d.BltFast(0, 0, &src, nullptr, kBltOpacity, &fx);
-        for (int x = 0; x < kW; ++x) check(d, x, a);
+        for (int x = 0; x < kW; ++x)
+            check(d, x, a);
     }
     CGapiSurface d;
     fresh(d);
     const Rect cell{0, 0, kW, 1}, mask{0, 1, kW, 2};
     d.AlphaBltFast(0, 0, &sheet, &cell, &sheet, &mask, 0, nullptr);
-    for (int x = 0; x < kW; ++x) check(d, x, x % 256);
+    for (int x = 0; x < kW; ++x)
+        check(d, x, x % 256);
 }
 
 TEST(GapiSurface, AlphaMaskedCellOnAColouredBackground) {
@@ -254,7 +259,8 @@ TEST(GapiSurface, OverlappingCopyWithinOneSurface) {
     const Rect r{0, 0, 4, 4};
     s.BltFast(1, 1, &s, &r, 0, nullptr);
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) EXPECT_EQ(s.GetPixel(x + 1, y + 1), before.GetPixel(x, y));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(s.GetPixel(x + 1, y + 1), before.GetPixel(x, y));
 }
 
 const unsigned char kThreeByTwoGif[] = {
@@ -267,9 +273,10 @@ TEST(GapiSurface, DecodesGifBytesAndRefusesOthers) {
     ASSERT_EQ(s.CreateSurface(kThreeByTwoGif, sizeof kThreeByTwoGif), S_OK);
     EXPECT_EQ(s.GetWidth(), 3);
     EXPECT_EQ(s.GetHeight(), 2);
-    const COLORREF expected[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255),
+    const COLORREF expected[] = {RGB(255, 0, 0),   RGB(0, 255, 0), RGB(0, 0, 255),
                                  RGB(255, 0, 255), RGB(255, 0, 0), RGB(0, 255, 0)};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(s.GetPixel(i % 3, i / 3), expected[i]) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(s.GetPixel(i % 3, i / 3), expected[i]) << i;
     EXPECT_EQ(s.GetPixel(3, 0), 0u);
     EXPECT_EQ(s.GetPixel(-1, 0), 0u);
 

@@ -99,7 +99,8 @@ TEST(Str, Utf8RoundTrip) {
     const CStr text(u"K\u00f6nig \u2660 \U0001F37A");
     EXPECT_EQ(text.ToUtf8(), "K\xC3\xB6nig \xE2\x99\xA0 \xF0\x9F\x8D\xBA");
     EXPECT_TRUE(CStr::FromUtf8(text.ToUtf8()) == text);
-    EXPECT_TRUE(CStr::FromUtf8("a\xFF" "b") == u"a\uFFFDb");
+    EXPECT_TRUE(CStr::FromUtf8("a\xFF"
+                               "b") == u"a\uFFFDb");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 CStr::CStr(const char* narrow) {
     if (!narrow) return;
     for (const char* p = narrow; *p; ++p)
-        text_.push_back(static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(*p))));
+        text_.push_back(
+            static_cast<char16_t>(static_cast<std::int16_t>(static_cast<signed char>(*p))));
 }
 
 CStr::CStr(const char16_t* wide) {
@@ -70,9 +71,13 @@ CStr operator+(CStr a, CStr b) {
     return a;
 }
 
-bool operator==(CStr a, CStr b) { return a.text_ == b.text_; }
+bool operator==(CStr a, CStr b) {
+    return a.text_ == b.text_;
+}
 
-bool operator==(CStr a, const char16_t* b) { return a.text_ == (b ? b : u""); }
+bool operator==(CStr a, const char16_t* b) {
+    return a.text_ == (b ? b : u"");
+}
 
 std::string CStr::ToUtf8() const {
     std::string out;
@@ -107,7 +112,10 @@ CStr CStr::FromUtf8(const std::string& utf8) {
     while (i < utf8.size()) {
         auto byte = static_cast<unsigned char>(utf8[i]);
         int extra = byte < 0x80 ? 0 : byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
-        std::uint32_t c = extra == 0 ? byte : extra == 1 ? byte & 0x1F : extra == 2 ? byte & 0x0F : byte & 0x07;
+        std::uint32_t c = extra == 0   ? byte
+                          : extra == 1 ? byte & 0x1F
+                          : extra == 2 ? byte & 0x0F
+                                       : byte & 0x07;
         bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < utf8.size();
         for (int k = 1; ok && k <= extra; ++k) {
             auto next = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);

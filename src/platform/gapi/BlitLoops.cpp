@@ -37,9 +37,8 @@ bool Clip(int x, int y, const Rect& sourceRect, const Rect& sourceLimit, int dst
     bottom = std::min<Wide>(bottom, top + (dstH - dy));
     if (right <= left || bottom <= top) return false;
 
-    span = {static_cast<int>(dx),          static_cast<int>(dy),
-            static_cast<int>(left),        static_cast<int>(top),
-            static_cast<int>(right - left), static_cast<int>(bottom - top)};
+    span = {static_cast<int>(dx),  static_cast<int>(dy),           static_cast<int>(left),
+            static_cast<int>(top), static_cast<int>(right - left), static_cast<int>(bottom - top)};
     return true;
 }
 
@@ -54,7 +53,8 @@ bool ClipRect(const Rect& rect, int w, int h, Rect& clipped) {
 void CopyRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w,
               int h) {
     const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
-    for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) std::memmove(dst, src, bytes);
+    for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
+        std::memmove(dst, src, bytes);
 }
 
 #if defined(__SSE2__)
@@ -65,7 +65,8 @@ namespace {
 
 inline __m128i BlendQuad(__m128i s, __m128i d, __m128i a32) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i a8 = _mm_or_si128(a32, _mm_or_si128(_mm_slli_epi32(a32, 8), _mm_slli_epi32(a32, 16)));
+    const __m128i a8 =
+        _mm_or_si128(a32, _mm_or_si128(_mm_slli_epi32(a32, 8), _mm_slli_epi32(a32, 16)));
     const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
     auto half4 = [&](__m128i s16, __m128i d16, __m128i a16) {
         __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16),
@@ -73,29 +74,35 @@ inline __m128i BlendQuad(__m128i s, __m128i d, __m128i a32) {
         x = _mm_add_epi16(x, half);
         return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
     };
-    const __m128i lo = half4(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero),
-                             _mm_unpacklo_epi8(a8, zero));
-    const __m128i hi = half4(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero),
-                             _mm_unpackhi_epi8(a8, zero));
+    const __m128i lo =
+        half4(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a8, zero));
+    const __m128i hi =
+        half4(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a8, zero));
     return _mm_packus_epi16(lo, hi);
 }
 
-inline __m128i Load(const std::uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(std::uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load(const std::uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(std::uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 }  // namespace
 
-void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
-                   int w, int h, std::uint32_t key) {
+void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w,
+                   int h, std::uint32_t key) {
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
         int x = 0;
         for (; x + 4 <= w; x += 4) {
             const __m128i s = Load(src + x);
             const __m128i keep = _mm_cmpeq_epi32(s, keys);
-            Store(dst + x, _mm_or_si128(_mm_and_si128(keep, Load(dst + x)), _mm_andnot_si128(keep, s)));
+            Store(dst + x,
+                  _mm_or_si128(_mm_and_si128(keep, Load(dst + x)), _mm_andnot_si128(keep, s)));
         }
-        for (; x < w; ++x) dst[x] = src[x] == key ? dst[x] : src[x];
+        for (; x < w; ++x)
+            dst[x] = src[x] == key ? dst[x] : src[x];
     }
 }
 
@@ -146,17 +153,20 @@ void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t
     const __m128i colors = _mm_set1_epi32(static_cast<int>(color));
     for (int y = 0; y < h; ++y, dst += dstPitch) {
         int x = 0;
-        for (; x + 4 <= w; x += 4) Store(dst + x, BlendQuad(colors, Load(dst + x), a32));
-        for (; x < w; ++x) dst[x] = Blend(color, dst[x], alpha);
+        for (; x + 4 <= w; x += 4)
+            Store(dst + x, BlendQuad(colors, Load(dst + x), a32));
+        for (; x < w; ++x)
+            dst[x] = Blend(color, dst[x], alpha);
     }
 }
 
 #else  // plain loops where SSE2 is missing
 
-void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
-                   int w, int h, std::uint32_t key) {
+void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w,
+                   int h, std::uint32_t key) {
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
-        for (int x = 0; x < w; ++x) dst[x] = src[x] == key ? dst[x] : src[x];
+        for (int x = 0; x < w; ++x)
+            dst[x] = src[x] == key ? dst[x] : src[x];
 }
 
 void BlendRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w,
@@ -178,13 +188,15 @@ void MaskRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int sr
 void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t color,
                    std::uint32_t alpha) {
     for (int y = 0; y < h; ++y, dst += dstPitch)
-        for (int x = 0; x < w; ++x) dst[x] = Blend(color, dst[x], alpha);
+        for (int x = 0; x < w; ++x)
+            dst[x] = Blend(color, dst[x], alpha);
 }
 
 #endif
 
 void FillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t color) {
-    for (int y = 0; y < h; ++y, dst += dstPitch) std::fill_n(dst, w, color);
+    for (int y = 0; y < h; ++y, dst += dstPitch)
+        std::fill_n(dst, w, color);
 }
 
 }  // namespace blit

@@ -38,8 +38,8 @@ inline std::uint32_t Blend(std::uint32_t src, std::uint32_t dst, std::uint32_t a
 
 void CopyRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w,
               int h);
-void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
-                   int w, int h, std::uint32_t key);
+void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w,
+                   int h, std::uint32_t key);
 void BlendRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w,
                int h, std::uint32_t alpha, bool keyed, std::uint32_t key);
 void MaskRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,

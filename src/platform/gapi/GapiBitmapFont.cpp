@@ -13,7 +13,8 @@ HRESULT CGapiBitmapFont::CreateFont(std::uint32_t /*flags*/, const void* /*fx*/)
     starts_[kGlyphCount] = GetWidth();
 
     const COLORREF background = GetPixel(0, 4);
-    for (int i = 0; i < kGlyphCount; ++i) Row(0)[starts_[i]] = background;
+    for (int i = 0; i < kGlyphCount; ++i)
+        Row(0)[starts_[i]] = background;
     SetColorKey(background);
     ready_ = true;
     return S_OK;

@@ -7,13 +7,16 @@
 
 namespace {
 
-constexpr std::size_t kPixels = static_cast<std::size_t>(CGapiDisplay::kWidth) * CGapiDisplay::kHeight;
+constexpr std::size_t kPixels =
+    static_cast<std::size_t>(CGapiDisplay::kWidth) * CGapiDisplay::kHeight;
 
 }  // namespace
 
 CGapiDisplay::CGapiDisplay() : back_(kPixels, 0), front_(kPixels, 0) {}
 
-CGapiDisplay::~CGapiDisplay() { CloseDisplay(); }
+CGapiDisplay::~CGapiDisplay() {
+    CloseDisplay();
+}
 
 HRESULT CGapiDisplay::SetDisplayMode(std::uint32_t mode) {
     mode_ = mode;
@@ -117,13 +120,16 @@ HRESULT CGapiDisplay::LogicalToDevice(int& x, int& y) const {
     return S_OK;
 }
 
-void CGapiDisplay::Invalidate() { frameWaiting_ = true; }
+void CGapiDisplay::Invalidate() {
+    frameWaiting_ = true;
+}
 
 void CGapiDisplay::Present() {
     if (!renderer_ || suspended_ || !frameWaiting_.exchange(false)) return;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
-        SDL_UpdateTexture(texture_, nullptr, front_.data(), kWidth * static_cast<int>(sizeof(std::uint32_t)));
+        SDL_UpdateTexture(texture_, nullptr, front_.data(),
+                          kWidth * static_cast<int>(sizeof(std::uint32_t)));
     }
     const Placement p = PlaceInWindow();
     const SDL_Rect target{p.offsetX, p.offsetY, kWidth * p.scale, kHeight * p.scale};

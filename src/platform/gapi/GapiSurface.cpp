@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/gapi/BuiltinFont.h"
 #include "platform/gapi/BlitLoops.h"
+#include "platform/gapi/BuiltinFont.h"
 #include "platform/gapi/GapiBitmapFont.h"
 
 namespace {
 
 constexpr std::uint32_t kColorMask = 0x00FFFFFF;
 
-Rect WholeOf(const CGapiSurface& s) { return {0, 0, s.GetWidth(), s.GetHeight()}; }
+Rect WholeOf(const CGapiSurface& s) {
+    return {0, 0, s.GetWidth(), s.GetHeight()};
+}
 
 struct SdlSurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -47,7 +49,8 @@ HRESULT CGapiSurface::CreateSurface(const void* pictureBytes, std::size_t size) 
     for (int y = 0; y < height_; ++y) {
         const auto* src = reinterpret_cast<const std::uint32_t*>(bytes + y * converted->pitch);
         std::uint32_t* dst = Row(y);
-        for (int x = 0; x < width_; ++x) dst[x] = src[x] & kColorMask;
+        for (int x = 0; x < width_; ++x)
+            dst[x] = src[x] & kColorMask;
     }
     SDL_UnlockSurface(converted.get());
     return S_OK;
@@ -91,7 +94,8 @@ HRESULT CGapiSurface::BltFast(int x, int y, const CGapiSurface* source, const Re
 
     std::uint32_t* dst = Row(s.dy) + s.dx;
     const bool keyed = (flags & kBltKeySrc) != 0;
-    const std::uint32_t alpha = (flags & kBltOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
+    const std::uint32_t alpha =
+        (flags & kBltOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
     if (alpha == 0) return S_OK;
     if (alpha < 255) {
         blit::BlendRows(dst, width_, src, srcPitch, s.w, s.h, alpha, keyed, source->colorKey_);
@@ -103,10 +107,9 @@ HRESULT CGapiSurface::BltFast(int x, int y, const CGapiSurface* source, const Re
     return S_OK;
 }
 
-HRESULT CGapiSurface::AlphaBltFast(int x, int y, const CGapiSurface* source,
-                                   const Rect* sourceRect, const CGapiSurface* alphaSource,
-                                   const Rect* alphaRect, std::uint32_t /*flags*/,
-                                   const void* /*fx*/) {
+HRESULT CGapiSurface::AlphaBltFast(int x, int y, const CGapiSurface* source, const Rect* sourceRect,
+                                   const CGapiSurface* alphaSource, const Rect* alphaRect,
+                                   std::uint32_t /*flags*/, const void* /*fx*/) {
     if (!source || !alphaSource || !source->pixels_ || !alphaSource->pixels_ || !pixels_)
         return E_FAIL;
     Rect from = sourceRect ? *sourceRect : WholeOf(*source);
@@ -114,13 +117,16 @@ HRESULT CGapiSurface::AlphaBltFast(int x, int y, const CGapiSurface* source,
     // The mask moves with the source: clip the source to where both pictures exist.
     const std::int64_t ox = std::int64_t{mask.left} - from.left;
     const std::int64_t oy = std::int64_t{mask.top} - from.top;
-    from.right = static_cast<int>(std::min<std::int64_t>(from.right, from.left + (std::int64_t{mask.right} - mask.left)));
-    from.bottom = static_cast<int>(std::min<std::int64_t>(from.bottom, from.top + (std::int64_t{mask.bottom} - mask.top)));
+    from.right = static_cast<int>(
+        std::min<std::int64_t>(from.right, from.left + (std::int64_t{mask.right} - mask.left)));
+    from.bottom = static_cast<int>(
+        std::min<std::int64_t>(from.bottom, from.top + (std::int64_t{mask.bottom} - mask.top)));
     Rect limit = WholeOf(*source);
     limit.left = static_cast<int>(std::max<std::int64_t>(limit.left, -ox));
     limit.top = static_cast<int>(std::max<std::int64_t>(limit.top, -oy));
     limit.right = static_cast<int>(std::min<std::int64_t>(limit.right, alphaSource->width_ - ox));
-    limit.bottom = static_cast<int>(std::min<std::int64_t>(limit.bottom, alphaSource->height_ - oy));
+    limit.bottom =
+        static_cast<int>(std::min<std::int64_t>(limit.bottom, alphaSource->height_ - oy));
 
     blit::Span s;
     if (!blit::Clip(x, y, from, limit, width_, height_, s)) return S_OK;
@@ -136,7 +142,8 @@ HRESULT CGapiSurface::FillRect(const Rect* rect, COLORREF color, std::uint32_t f
     if (!pixels_) return E_FAIL;
     Rect r;
     if (!blit::ClipRect(rect ? *rect : WholeOf(*this), width_, height_, r)) return S_OK;
-    const std::uint32_t alpha = (flags & kFillOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
+    const std::uint32_t alpha =
+        (flags & kFillOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
     std::uint32_t* dst = Row(r.top) + r.left;
     if (alpha == 255) {
         blit::FillRows(dst, width_, r.right - r.left, r.bottom - r.top, color & kColorMask);
@@ -160,7 +167,8 @@ HRESULT CGapiSurface::DrawRect(const Rect* rect, COLORREF color, std::uint32_t f
         {r.right - 1, r.top + 1, r.right, r.bottom - 1},
     };
     const int count = (r.bottom - r.top == 1) ? 1 : (r.right - r.left == 1 ? 3 : 4);
-    for (int i = 0; i < count; ++i) FillRect(&edges[i], color, flags, fx);
+    for (int i = 0; i < count; ++i)
+        FillRect(&edges[i], color, flags, fx);
     return S_OK;
 }
 

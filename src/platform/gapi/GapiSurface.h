@@ -54,7 +54,9 @@ public:
     int Pitch() const { return width_; }  // in pixels
 
 protected:
-    const std::uint32_t* Row(int y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+    const std::uint32_t* Row(int y) const {
+        return pixels_ + static_cast<std::ptrdiff_t>(y) * width_;
+    }
     std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
 
 private:

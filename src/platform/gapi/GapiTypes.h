@@ -17,9 +17,15 @@ constexpr HRESULT kGdFrameLate = 0x48660100;  // success: the frame time had alr
 constexpr COLORREF RGB(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
     return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16);
 }
-constexpr std::uint32_t GetRValue(COLORREF c) { return c & 0xFF; }
-constexpr std::uint32_t GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }
-constexpr std::uint32_t GetBValue(COLORREF c) { return (c >> 16) & 0xFF; }
+constexpr std::uint32_t GetRValue(COLORREF c) {
+    return c & 0xFF;
+}
+constexpr std::uint32_t GetGValue(COLORREF c) {
+    return (c >> 8) & 0xFF;
+}
+constexpr std::uint32_t GetBValue(COLORREF c) {
+    return (c >> 16) & 0xFF;
+}
 
 // left and top inclusive, right and bottom exclusive, in pixels of the surface concerned.
 struct Rect {

@@ -1,5 +1,6 @@
 #include "platform/os/Clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +16,9 @@ struct ClockState {
     std::mutex lock;
     std::condition_variable advanced;
     std::atomic<bool> isVirtual{false};
-    std::uint64_t virtualMicros = 0;  // guarded by lock
+    std::uint64_t virtualMicros = 0;  // guarded by lock, as are the two below
+    std::uint64_t limitMicros = UINT64_MAX;
+    int heldAtLimit = 0;
     std::int64_t epochSeconds = 0;
     Steady::time_point realStart = Steady::now();
 };
@@ -37,6 +40,7 @@ void CClock::UseVirtualTime(std::int64_t epochSeconds) {
     ClockState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.virtualMicros = 0;
+    s.limitMicros = UINT64_MAX;
     s.epochSeconds = epochSeconds;
     s.isVirtual = true;
 }
@@ -48,7 +52,9 @@ void CClock::UseRealTime() {
     s.realStart = Steady::now();
 }
 
-bool CClock::IsVirtual() { return State().isVirtual; }
+bool CClock::IsVirtual() {
+    return State().isVirtual;
+}
 
 std::uint64_t CClock::NowMicros() {
     ClockState& s = State();
@@ -61,7 +67,9 @@ std::uint64_t CClock::NowMicros() {
         std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
 
-std::uint32_t CClock::TickCount() { return static_cast<std::uint32_t>(NowMicros() / 1000); }
+std::uint32_t CClock::TickCount() {
+    return static_cast<std::uint32_t>(NowMicros() / 1000);
+}
 
 std::int64_t CClock::LocalSeconds() {
     ClockState& s = State();
@@ -82,17 +90,42 @@ void CClock::SleepUntilMicros(std::uint64_t micros) {
         return;
     }
     {
-        std::lock_guard<std::mutex> guard(s.lock);
-        if (micros > s.virtualMicros) s.virtualMicros = micros;
+        std::unique_lock<std::mutex> guard(s.lock);
+        if (micros > s.limitMicros) {
+            s.virtualMicros = std::max(s.virtualMicros, s.limitMicros);
+            ++s.heldAtLimit;
+            s.advanced.notify_all();
+            s.advanced.wait(guard, [&] { return micros <= s.limitMicros; });
+            --s.heldAtLimit;
+        }
+        s.virtualMicros = std::max(s.virtualMicros, micros);
     }
     s.advanced.notify_all();
     // Give the other threads a moment of real time, as a real sleep would.
     std::this_thread::yield();
 }
 
-bool CClock::WaitUntilMicros(std::uint64_t micros, std::uint32_t realTimeoutMs) {
+void CClock::RealSleep(std::uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void CClock::LimitVirtualTime(std::uint64_t limitMicros) {
+    ClockState& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.limitMicros = limitMicros;
+    }
+    s.advanced.notify_all();
+}
+
+void CClock::UnlimitVirtualTime() {
+    LimitVirtualTime(UINT64_MAX);
+}
+
+bool CClock::WaitForLimit(std::uint32_t realTimeoutMs) {
     ClockState& s = State();
     std::unique_lock<std::mutex> guard(s.lock);
-    return s.advanced.wait_for(guard, std::chrono::milliseconds(realTimeoutMs),
-                               [&] { return s.virtualMicros >= micros; });
+    return s.advanced.wait_for(guard, std::chrono::milliseconds(realTimeoutMs), [&] {
+        return s.heldAtLimit > 0 && s.virtualMicros >= s.limitMicros;
+    });
 }

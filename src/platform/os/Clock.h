@@ -18,8 +18,15 @@ public:
 
     static void Sleep(std::uint32_t milliseconds);
     static void SleepUntilMicros(std::uint64_t micros);
+    // Sleeps in real time whatever the clock: for the window thread, which must never wait
+    // for program time to pass.
+    static void RealSleep(std::uint32_t milliseconds);
 
-    // Virtual time only: blocks until the clock reaches micros or until timeoutMs of real time
-    // passes; returns whether it got there. Lets a script wait while the program runs.
-    static bool WaitUntilMicros(std::uint64_t micros, std::uint32_t realTimeoutMs);
+    // Virtual time may be held at a limit: a sleep that would pass it blocks there until the
+    // limit moves on. A script moves the limit, so every run of it sees the same frames.
+    static void LimitVirtualTime(std::uint64_t limitMicros);
+    static void UnlimitVirtualTime();
+    // Blocks until a sleeper is held at the limit (the program has done all it can before it)
+    // or realTimeoutMs of real time passes; returns whether it got there.
+    static bool WaitForLimit(std::uint32_t realTimeoutMs);
 };

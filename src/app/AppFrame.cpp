@@ -1,0 +1,358 @@
+#include "app/AppFrame.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "platform/os/Clock.h"
+#include "platform/os/DataDir.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/ScriptRunner.h"
+
+namespace {
+
+std::atomic<CAppFrame*> gCurrent{nullptr};
+
+constexpr int kMinRate = 10;
+constexpr int kMaxRate = 90;
+constexpr int kRateStep = 5;
+constexpr int kErrorTextMax = 259;
+
+}  // namespace
+
+CAppFrame* CAppFrame::Current() {
+    return gCurrent;
+}
+
+CAppFrame::CAppFrame(const AppConfig& config) : config_(config) {
+    if (config_.windowName)
+        windowClassName_ = (CStr(config_.windowName) + CStr(" WndCls")).ToUtf8();
+}
+
+CAppFrame::~CAppFrame() {
+    if (script_) script_->Stop();
+    if (primary_.joinable()) {
+        quit_ = true;
+        primary_.join();
+    }
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+void CAppFrame::SetScript(std::unique_ptr<CScriptRunner> script) {
+    script_ = std::move(script);
+}
+
+HRESULT CAppFrame::RequestQuit() {
+    quit_ = true;
+    return S_OK;
+}
+
+HRESULT CAppFrame::RequestSuspend() {
+    suspendPending_ = true;
+    return S_OK;
+}
+
+HRESULT CAppFrame::SetSkipFrames(std::uint32_t count) {
+    if (count == 0) return E_FAIL;
+    framesToSkip_ = count;
+    return S_OK;
+}
+
+HRESULT CAppFrame::ChangeDisplayMode(std::uint32_t mode) {
+    config_.displayMode = mode;
+    if (primary_.joinable()) modeChangePending_ = true;
+    return S_OK;
+}
+
+HRESULT CAppFrame::QueryDisplayMode(std::uint32_t& mode) {
+    return display_.GetDisplayMode(mode);
+}
+
+HRESULT CAppFrame::SetErrorText(const char16_t* text, HRESULT code) {
+    if (!text) {
+        errorText_ = u"Invalid error code description.";
+        return E_FAIL;
+    }
+    if (code == kGdUnsuitableDevice) {
+        errorText_ = u"This application requires a 16-bit Pocket PC or Smartphone.";
+    } else if (code == kGdMissingGameLibrary) {
+        errorText_ =
+            u"Missing or incorrect file: \"gx.dll\". Please copy this file to the "
+            u"\\windows folder on this device.";
+    } else {
+        CStr composed(text);
+        if (code != 0) {
+            char line[40];
+            std::snprintf(line, sizeof line, "\nError code=0x%x.", static_cast<unsigned>(code));
+            composed = composed + CStr(line);
+        }
+        errorText_ = composed.Left(std::min(composed.Length(), kErrorTextMax));
+    }
+    return S_OK;
+}
+
+HRESULT CAppFrame::Run() {
+    if (!config_.instance || !config_.windowName || config_.framesPerSecond == 0) {
+        SetErrorText(u"Invalid configuration.", 0);
+        return E_FAIL;
+    }
+
+    // Another copy runs: it has been asked to come to the front.
+    if (CDataDir::Ensure() && !instance_.Acquire(CDataDir::Path(), [] {
+            WindowMessage raise;
+            raise.type = WindowMessageType::kRaise;
+            CWindow::PostMessage(raise);
+        }))
+        return S_OK;
+
+    if (!window_.Create(CStr(config_.windowName).ToUtf8().c_str(), config_.scale,
+                        config_.fullScreen)) {
+        SetErrorText(window_.VideoReady() ? u"Could not create main window."
+                                          : u"Could not register main window class.",
+                     0);
+        return E_FAIL;
+    }
+
+    HRESULT hr = S_OK;
+    if (config_.displayMode != 0 && (hr = display_.SetDisplayMode(config_.displayMode)) < 0) {
+        SetErrorText(u"Could not change display mode.", hr);
+    } else if ((hr = display_.OpenDisplay(window_.Handle(), config_.openFlags)) < 0) {
+        SetErrorText(u"Could not open display.", hr);
+    } else if ((hr = display_.GetBackBuffer(backBuffer_)) < 0) {
+        SetErrorText(u"Could not retrieve backbuffer.", hr);
+    }
+    if (hr < 0) {
+        window_.LeaveFullScreen();
+        ShowError();
+        window_.Destroy();
+        return hr;
+    }
+    display_.SetFlipListener([this] {
+        if (presentPosted_.exchange(true)) return;
+        WindowMessage present;
+        present.type = WindowMessageType::kPresent;
+        CWindow::PostMessage(present);
+    });
+
+    if ((hr = OnStart()) < 0 || (hr = OnDisplayReady(display_, config_.instance)) < 0) {
+        CleanUpAfterFailedStart();
+        return hr;
+    }
+
+    quit_ = false;
+    suspensionAnnounced_ = false;
+    threadFinished_.Reset();
+    threadIdle_.Reset();
+
+    CClock::RealSleep(100);
+    timer_.StartTimer(config_.framesPerSecond);
+    try {
+        primary_ = std::thread(&CAppFrame::PrimaryThread, this);
+    } catch (const std::system_error& e) {
+        SetErrorText((CStr("Could not create primary thread.\nError code=") +
+                      CStr(static_cast<std::int32_t>(e.code().value())) + CStr("."))
+                         .Chars(),
+                     0);
+        CleanUpAfterFailedStart();
+        return E_FAIL;
+    }
+    if (script_) script_->Start(display_, [this] { return quit_.load(); });
+
+    MessageLoop();
+
+    if (script_) script_->Stop();
+    primary_.join();
+    CClock::RealSleep(100);
+    HRESULT result = OnStop();
+    const HRESULT closed = display_.CloseDisplay();
+    if (result >= 0 && closed < 0) result = closed;
+    window_.LeaveFullScreen();
+    ShowError();
+    window_.Destroy();
+    instance_.Release();
+    return result < 0 ? result : S_OK;
+}
+
+void CAppFrame::CleanUpAfterFailedStart() {
+    OnStop();
+    display_.CloseDisplay();
+    window_.LeaveFullScreen();
+    ShowError();
+    window_.Destroy();
+}
+
+void CAppFrame::MessageLoop() {
+    for (;;) {
+        if (threadFinished_.Wait(0)) return;
+        window_.WaitForMessage(250);
+        WindowMessage m;
+        while (window_.PollMessage(m))
+            HandleWindowMessage(m);
+    }
+}
+
+void CAppFrame::ShowError() {
+    if (errorText_.IsEmpty()) return;
+    CMessageBox::ShowError(window_.Handle(), errorText_.ToUtf8().c_str(), config_.headless);
+}
+
+bool CAppFrame::StylusPoint(const WindowMessage& m, int& x, int& y) const {
+    x = m.x;
+    y = m.y;
+    return display_.DeviceToLogical(x, y) >= 0;
+}
+
+HRESULT CAppFrame::HandleWindowMessage(const WindowMessage& m) {
+    GDKEYLIST keys;
+    int x = 0, y = 0;
+    switch (m.type) {
+        case WindowMessageType::kActivate:
+            Activate();
+            return S_OK;
+        case WindowMessageType::kDeactivate:
+            return S_OK;  // a desktop program never takes the focus back
+        case WindowMessageType::kKeyDown:
+            if (m.repeat) return S_OK;
+            input_.GetKeyList(keys);
+            return OnKeyDown(m.key, keys);
+        case WindowMessageType::kKeyUp:
+            input_.GetKeyList(keys);
+            return OnKeyUp(m.key, keys);
+        case WindowMessageType::kClose:
+        case WindowMessageType::kQuit:
+            quit_ = true;
+            return S_OK;
+        case WindowMessageType::kStylusMove:
+            if (!active_) return S_OK;
+            StylusPoint(m, x, y);
+            return OnStylusMove(x, y);
+        case WindowMessageType::kStylusDown:
+            StylusPoint(m, x, y);
+            return OnStylusDown(x, y);
+        case WindowMessageType::kStylusUp:
+            StylusPoint(m, x, y);
+            return OnStylusUp(x, y);
+        case WindowMessageType::kDoubleTap:
+            StylusPoint(m, x, y);
+            return OnStylusDoubleTap(x, y);
+        case WindowMessageType::kSuspend:
+            Suspend();
+            return S_OK;
+        case WindowMessageType::kPresent:
+            presentPosted_ = false;
+            if (m.x) display_.Invalidate();
+            display_.Present();
+            return S_OK;
+        case WindowMessageType::kRaise:
+            window_.Raise();
+            return S_OK;
+        default:
+            return S_OK;
+    }
+}
+
+void CAppFrame::Activate() {
+    if (active_) return;
+    window_.EnterFullScreen();
+    input_.OpenInput();
+    display_.ResumeDisplay();
+    timer_.StartTimer(config_.framesPerSecond);
+    active_ = true;
+}
+
+void CAppFrame::Suspend() {
+    if (!active_) return;
+    active_ = false;
+    suspensionAnnounced_ = true;
+    threadIdle_.Wait();
+    window_.LeaveFullScreen();
+    window_.Minimize();
+    input_.CloseInput();
+    display_.SuspendDisplay();
+}
+
+bool CAppFrame::ApplyDisplayModeChange() {
+    HRESULT hr = display_.SetDisplayMode(config_.displayMode);
+    if (hr < 0) {
+        SetErrorText(u"Could not change display mode.", hr);
+        return false;
+    }
+    if ((hr = display_.GetBackBuffer(backBuffer_)) < 0) {
+        SetErrorText(u"Could not retrieve backbuffer.", hr);
+        return false;
+    }
+    if (OnDisplayReady(display_, config_.instance) < 0) return false;
+    WindowMessage move;
+    move.type = WindowMessageType::kStylusMove;
+    if (window_.CursorPosition(move.x, move.y)) CWindow::PostMessage(move);
+    CClock::Sleep(10);
+    timer_.StartTimer(config_.framesPerSecond);
+    modeChangePending_ = false;
+    return true;
+}
+
+void CAppFrame::PresentAndWait() {
+    if (!quit_ && active_ && display_.Flip() == kGdBackBufferLost)
+        display_.GetBackBuffer(backBuffer_);
+    // A key handler may run while this thread sleeps.
+    sceneLock_.Release();
+    if (quit_ || !active_) {
+        CClock::Sleep(10);  // suspended inside a modal wait: let its time pass without spinning
+    } else if (timer_.WaitForNextFrame() == kGdFrameLate) {
+        CClock::Sleep(1);
+    }
+    sceneLock_.Acquire();
+}
+
+void CAppFrame::PrimaryThread() {
+    gCurrent = this;
+    std::uint32_t flags = 0;
+    while (!quit_) {
+        if (modeChangePending_ && !ApplyDisplayModeChange()) break;
+        if (!quit_ && suspendPending_) {
+            WindowMessage suspend;
+            suspend.type = WindowMessageType::kSuspend;
+            CWindow::PostMessage(suspend);
+            suspendPending_ = false;
+        }
+        if (!quit_ && active_) {
+            if (framesToSkip_ > 0) {
+                --framesToSkip_;
+            } else {
+                sceneLock_.Acquire();
+                const HRESULT hr = OnFrame(backBuffer_, flags);
+                sceneLock_.Release();
+                if (hr < 0) break;
+            }
+        }
+        if (!quit_ && active_ && display_.Flip() == kGdBackBufferLost)
+            display_.GetBackBuffer(backBuffer_);
+
+        flags &= ~kFrameWasLate;
+        if (!quit_ && active_) {
+            if (timer_.WaitForNextFrame() == kGdFrameLate) {
+                flags |= kFrameWasLate;
+                CClock::Sleep(1);
+            }
+            if ((flags & kFrameWasLate) && frameRate_ > kMinRate) {
+                frameRate_ -= kRateStep;
+                timer_.StartTimer(static_cast<std::uint32_t>(frameRate_.load()));
+            } else if (!(flags & kFrameWasLate) && frameRate_ < kMaxRate) {
+                frameRate_ += kRateStep;
+                timer_.StartTimer(static_cast<std::uint32_t>(frameRate_.load()));
+            }
+        }
+        flags &= ~kFrameAfterSuspension;
+        if (quit_) break;
+        if (!active_) {
+            if (suspensionAnnounced_.exchange(false)) threadIdle_.Set();
+            while (!quit_ && !active_)
+                CClock::Sleep(250);
+            flags |= kFrameAfterSuspension;
+        }
+    }
+    threadIdle_.Set();
+    threadFinished_.Set();
+    WindowMessage wake;
+    wake.type = WindowMessageType::kWake;
+    CWindow::PostMessage(wake);
+}

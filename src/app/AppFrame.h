@@ -1,0 +1,130 @@
+#pragma once
+// The program's spine: the one window with its message loop on the window thread, and the
+// primary thread that runs the frame loop (let the application draw into the back buffer,
+// flip, wait for the frame timer, whose rate adapts between 10 and 90 frames a second).
+// Suspension hands the screen back: the window thread waits until the primary thread has
+// stopped drawing, then minimises the window; activation takes the screen back.
+//
+// The window thread calls Run and HandleWindowMessage; the primary thread runs OnFrame. The
+// flags are atomic words that one thread writes and the other polls.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/Str.h"
+#include "platform/gapi/GapiDisplay.h"
+#include "platform/gapi/GapiInput.h"
+#include "platform/gapi/GapiTimer.h"
+#include "platform/os/AutoResetEvent.h"
+#include "platform/os/SceneLock.h"
+#include "platform/os/SingleInstance.h"
+#include "platform/os/Window.h"
+
+class CScriptRunner;
+
+struct AppConfig {
+    const void* instance = nullptr;  // the program's resources
+    const char16_t* windowName = nullptr;
+    std::uint32_t framesPerSecond = 0;
+    std::uint32_t openFlags = 0;
+    std::uint32_t displayMode = 0;  // 0: leave the display mode alone
+    std::int32_t doubleClicks = 0;
+    std::int32_t iconId = 0;
+    // The desktop's own: how the window opens, and whether there is a screen at all.
+    int scale = 0;  // 0: the largest that fits
+    bool fullScreen = false;
+    bool headless = false;
+};
+
+// OnFrame's frameFlags
+constexpr std::uint32_t kFrameWasLate = 1;
+constexpr std::uint32_t kFrameAfterSuspension = 2;
+
+class CAppFrame {
+public:
+    explicit CAppFrame(const AppConfig& config);
+    virtual ~CAppFrame();
+    CAppFrame(const CAppFrame&) = delete;
+    CAppFrame& operator=(const CAppFrame&) = delete;
+
+    virtual HRESULT Run();
+    virtual HRESULT RequestQuit();
+    virtual HRESULT RequestSuspend();
+    virtual HRESULT SetSkipFrames(std::uint32_t count);
+    virtual HRESULT ChangeDisplayMode(std::uint32_t mode);
+    virtual HRESULT QueryDisplayMode(std::uint32_t& mode);
+    virtual HRESULT SetErrorText(const char16_t* text, HRESULT code);
+    virtual HRESULT OnStart() { return S_OK; }
+    virtual HRESULT OnStop() { return S_OK; }
+    virtual HRESULT OnDisplayReady(CGapiDisplay& /*display*/, const void* /*instance*/) {
+        return S_OK;
+    }
+    virtual HRESULT OnFrame(CGapiSurface& /*backBuffer*/, std::uint32_t /*frameFlags*/) {
+        return S_OK;
+    }
+    virtual HRESULT OnKeyDown(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) { return S_OK; }
+    virtual HRESULT OnKeyUp(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) { return S_OK; }
+    virtual HRESULT OnStylusDown(int /*x*/, int /*y*/) { return S_OK; }
+    virtual HRESULT OnStylusUp(int /*x*/, int /*y*/) { return S_OK; }
+    virtual HRESULT OnStylusDoubleTap(int /*x*/, int /*y*/) { return S_OK; }
+    virtual HRESULT OnStylusMove(int /*x*/, int /*y*/) { return S_OK; }
+    virtual HRESULT HandleWindowMessage(const WindowMessage& message);
+
+    // The running frame; the primary thread stores it as it starts.
+    static CAppFrame* Current();
+
+    CGapiSurface& BackBuffer() { return backBuffer_; }
+    // For modal waits outside the frame loop: flip, then wait for the next frame.
+    void PresentAndWait();
+    // The right to run scene code: held by the primary thread, let go while it waits.
+    CSceneLock& SceneLock() { return sceneLock_; }
+
+    const CStr& ErrorText() const { return errorText_; }
+    bool IsActive() const { return active_; }
+    bool IsQuitting() const { return quit_; }
+    int FrameRate() const { return frameRate_; }  // the adaptive rate
+    std::uint32_t TimerRate() const { return timer_.FramesPerSecond(); }
+    // A script to play once the frame runs; it owns nothing of the frame.
+    void SetScript(std::unique_ptr<CScriptRunner> script);
+
+protected:
+    CGapiDisplay& Display() { return display_; }
+    CWindow& Window() { return window_; }
+
+private:
+    void PrimaryThread();
+    void MessageLoop();
+    void ShowError();
+    void CleanUpAfterFailedStart();
+    bool ApplyDisplayModeChange();
+    void Suspend();
+    void Activate();
+    bool StylusPoint(const WindowMessage& m, int& x, int& y) const;
+
+    AppConfig config_;
+    CWindow window_;
+    CSingleInstance instance_;
+    std::atomic<bool> active_{true};
+    std::atomic<bool> modeChangePending_{false};
+    std::atomic<bool> suspendPending_{false};
+    std::atomic<std::uint32_t> framesToSkip_{0};
+    std::thread primary_;
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> suspensionAnnounced_{false};
+    CAutoResetEvent threadFinished_;
+    CAutoResetEvent threadIdle_;
+    CStr errorText_;  // written before the primary thread starts or by it; read at shutdown
+    std::string windowClassName_;
+    std::atomic<int> frameRate_{50};
+    std::atomic<bool> presentPosted_{false};
+    CSceneLock sceneLock_;
+    std::unique_ptr<CScriptRunner> script_;
+
+    CGapiDisplay display_;
+    CGapiSurface backBuffer_;
+    CGapiInput input_;
+    CGapiTimer timer_;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The program's options, read and checked before any window opens.
+
+#include <cstdint>
+#include <string>
+
+struct CommandLine {
+    std::string dataDir;  // empty: the default
+    bool fullScreen = false;
+    int scale = 0;  // 0: the largest that fits
+    bool headless = false;
+    std::string scriptPath;
+    bool fast = false;
+    bool hasEpoch = false;
+    std::int64_t epoch = 0;  // seconds since 1970 of the local clock
+    bool help = false;
+    bool version = false;
+
+    // False with error set when an option is unknown, lacks its argument or is malformed.
+    bool Parse(int argc, const char* const* argv, std::string& error);
+    static const char* Usage();
+};

@@ -1,0 +1,75 @@
+#include "app/Entry.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+#include "app/GameApp.h"
+#include "platform/os/Clock.h"
+#include "platform/os/DataDir.h"
+#include "platform/os/Script.h"
+#include "platform/os/ScriptRunner.h"
+
+namespace {
+
+// Stands for the module whose resources the program loads.
+const char kProgramInstance = 0;
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "frothex: %s\n%s", message.c_str(), CommandLine::Usage());
+    return 2;
+}
+
+}  // namespace
+
+int ProgramMain(int argc, const char* const* argv, SceneRegistration registerScenes) {
+    CommandLine options;
+    std::string error;
+    if (!options.Parse(argc, argv, error)) return Fail(error);
+    if (options.help) {
+        std::fputs(CommandLine::Usage(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("Frothex %s\n", FROTHEX_VERSION);
+        return 0;
+    }
+    std::unique_ptr<CScriptRunner> script;
+    if (!options.scriptPath.empty()) {
+        CScript parsed;
+        if (!parsed.Load(options.scriptPath, error)) {
+            std::fprintf(stderr, "frothex: %s\n", error.c_str());
+            return 2;
+        }
+        script = std::make_unique<CScriptRunner>(parsed.Commands(), options.fast);
+    }
+
+    if (!options.dataDir.empty()) CDataDir::SetPath(options.dataDir);
+    if (options.headless) CWindow::UseDummyDrivers();
+    if (options.fast) {
+        CClock::UseVirtualTime(options.hasEpoch ? options.epoch : CClock::LocalSeconds());
+        CClock::LimitVirtualTime(0);
+    }
+
+    AppConfig config;
+    config.instance = &kProgramInstance;
+    config.windowName = u"Frothex";
+    config.framesPerSecond = 30;
+    config.openFlags = 0x1000;
+    config.displayMode = 2;
+    config.doubleClicks = 0;
+    config.iconId = 1;
+    config.scale = options.scale;
+    config.fullScreen = options.fullScreen;
+    config.headless = options.headless;
+
+    if (registerScenes) registerScenes();
+    HRESULT result;
+    {
+        CGameApp app(config);
+        app.SetScript(std::move(script));
+        result = app.Run();
+    }
+    return result < 0 ? 1 : 0;
+}

@@ -1,0 +1,63 @@
+#include "app/GameApp.h"
+
+#include "engine/Scene.h"
+
+void CGameApp::ShutDownScenes() {
+    DestroyAllScenes();
+    RequestQuit();
+}
+
+HRESULT CGameApp::OnFrame(CGapiSurface& backBuffer, std::uint32_t /*frameFlags*/) {
+    if (firstFrame_) {
+        firstFrame_ = false;
+        if (!EnterScene(0)) {
+            ShutDownScenes();
+            return S_OK;
+        }
+    }
+    CScene* scene = CurrentScene();
+    if (!scene) return S_OK;
+    if (!scene->IsLoaded()) scene->DoLoad();
+    if (!scene->IsEntered()) scene->DoEnter();
+    if (scene->IsClosing()) {
+        ChangeScene();  // no step runs in this frame
+        if (!CurrentScene()) ShutDownScenes();
+        return S_OK;
+    }
+    scene->Step(backBuffer);
+    return S_OK;
+}
+
+HRESULT CGameApp::OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) {
+    SceneLock().Acquire();
+    if (CScene* scene = CurrentScene()) scene->OnKeyDown(key, keys);
+    SceneLock().Release();
+    return S_OK;
+}
+
+HRESULT CGameApp::OnKeyUp(std::uint32_t key, const GDKEYLIST& keys) {
+    SceneLock().Acquire();
+    if (CScene* scene = CurrentScene()) scene->OnKeyUp(key, keys);
+    SceneLock().Release();
+    return S_OK;
+}
+
+HRESULT CGameApp::OnStylusDown(int x, int y) {
+    QueueStylusDown(x, y);
+    return S_OK;
+}
+
+HRESULT CGameApp::OnStylusUp(int x, int y) {
+    QueueStylusUp(x, y);
+    return S_OK;
+}
+
+HRESULT CGameApp::OnStylusDoubleTap(int x, int y) {
+    QueueStylusDown(x, y);
+    return S_OK;
+}
+
+HRESULT CGameApp::OnStylusMove(int x, int y) {
+    QueueStylusMove(x, y);
+    return S_OK;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The application: connects the frame to the scenes. Every frame it enters scene 0 first,
+// then loads and enters the current scene when needed, carries out a requested scene change,
+// and otherwise runs one step of the current scene. Without a scene left it destroys them all,
+// empties the caches and quits.
+
+#include "app/AppFrame.h"
+
+class CGameApp : public CAppFrame {
+public:
+    explicit CGameApp(const AppConfig& config) : CAppFrame(config) {}
+
+    HRESULT OnFrame(CGapiSurface& backBuffer, std::uint32_t frameFlags) override;
+    // Window thread: the current scene's key handlers run under the scene lock, so they never
+    // meet a frame half done.
+    HRESULT OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) override;
+    HRESULT OnKeyUp(std::uint32_t key, const GDKEYLIST& keys) override;
+    HRESULT OnStylusDown(int x, int y) override;
+    HRESULT OnStylusUp(int x, int y) override;
+    HRESULT OnStylusDoubleTap(int x, int y) override;
+    HRESULT OnStylusMove(int x, int y) override;
+
+private:
+    void ShutDownScenes();
+
+    bool firstFrame_ = true;
+};

@@ -1,0 +1,325 @@
+#include "engine/Scene.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "app/AppFrame.h"
+#include "platform/gapi/GapiSurface.h"
+#include "platform/os/Clock.h"
+
+namespace {
+
+// Guards the input queue of every scene; held only while an event goes in or out.
+std::mutex gQueueLock;
+
+CGrowArray<CScene*>& Registry() {
+    static CGrowArray<CScene*> registry;
+    return registry;
+}
+CGrowArray<CScene*>& Stack() {
+    static CGrowArray<CScene*> stack;
+    return stack;
+}
+std::atomic<CScene*> gCurrent{nullptr};
+int gRequested = 0;  // 0: none
+
+std::uint32_t Now() {
+    return CClock::TickCount();
+}
+
+}  // namespace
+
+CScene::CScene(int id) : id_(id) {}
+
+CScene::~CScene() {
+    for (CSprite* sprite : sprites_)
+        sprite->Release();
+    for (CAction* action : actions_) {
+        action->Stop();
+        action->Release();
+    }
+}
+
+void CScene::DoLoad() {
+    Load();
+    loaded_ = true;
+}
+
+void CScene::DoUnload() {
+    Unload();
+    loaded_ = false;
+}
+
+void CScene::DoEnter() {
+    closing_ = false;
+    Enter();
+    entered_ = true;
+}
+
+void CScene::DoLeave() {
+    Leave();
+    closing_ = true;
+    entered_ = false;
+}
+
+void CScene::PauseActions() {
+    const auto now = static_cast<std::int32_t>(Now());
+    for (CAction* a : actions_)
+        if (a->IsStarted() && !a->IsFinished()) a->Pause(now);
+}
+
+void CScene::ResumeActions() {
+    const auto now = static_cast<std::int32_t>(Now());
+    for (CAction* a : actions_)
+        if (a->IsStarted() && !a->IsFinished()) a->Resume(now);
+}
+
+void CScene::AddSprite(CSprite* sprite) {
+    if (!sprite) return;
+    // Before the first sprite of an equal or higher layer: equals added earlier stay on top.
+    int at = 0;
+    while (at < sprites_.Count() && sprites_[at]->Layer() < sprite->Layer())
+        ++at;
+    sprites_.InsertAt(at, sprite);
+    sprite->AddRef();
+}
+
+void CScene::RemoveSprite(CSprite* sprite) {
+    if (sprites_.Remove(sprite)) sprite->Release();
+}
+
+void CScene::AddAction(CAction* action) {
+    if (!action) return;
+    actions_.Add(action);
+    action->AddRef();
+}
+
+void CScene::RemoveAction(CAction* action) {
+    if (actions_.Remove(action)) action->Release();
+}
+
+void CScene::QueueInput(int type, int x, int y) {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    AppendEvent(type, x, y);
+}
+
+void CScene::AppendEvent(int type, int x, int y) {
+    // A run of moves collapses into the newest.
+    if (type == kInputStylusMove && !queue_.IsEmpty() &&
+        queue_[queue_.Count() - 1].type == kInputStylusMove)
+        queue_.RemoveAt(queue_.Count() - 1);
+    queue_.Add({type, x, y, Now()});
+}
+
+bool CScene::HasQueuedTap() const {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    for (const InputEvent& e : queue_)
+        if (e.type == kInputStylusDown) return true;
+    return false;
+}
+
+int CScene::QueuedEvents() const {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    return queue_.Count();
+}
+
+bool CScene::TakeEvent(InputEvent& event) {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    if (queue_.IsEmpty()) return false;
+    event = queue_[0];
+    queue_.RemoveAt(0);
+    return true;
+}
+
+void CScene::DiscardQueue() {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    queue_.Clear();
+}
+
+CSprite* CScene::HitTest(int x, int y) {
+    for (int i = sprites_.Count() - 1; i >= 0; --i) {
+        CSprite* s = sprites_[i];
+        if (s->IsVisible() && s->IsTappable() && s->IsHit(x, y)) return s;
+    }
+    return nullptr;
+}
+
+void CScene::ProcessInput() {
+    InputEvent e;
+    while (TakeEvent(e)) {
+        for (int i = 0; i < listeners_.Count(); ++i)
+            listeners_[i]->OnInput(e.type, e.x, e.y, e.time);
+        switch (e.type) {
+            case kInputStylusDown:
+                if (static_cast<std::int32_t>(e.time - lastTapTime_) < 0)
+                    break;  // older than the last
+                OnStylusDown(e.x, e.y);
+                if (!suppressTaps_) {
+                    if (CSprite* hit = HitTest(e.x, e.y)) OnSpriteTapped(hit, e.x, e.y);
+                }
+                lastTapTime_ = e.time;
+                break;
+            case kInputStylusUp:
+                OnStylusUp(e.x, e.y);
+                lastTapTime_ = e.time;
+                break;
+            case kInputStylusMove:
+                OnStylusMove(e.x, e.y);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CScene::RunActions(bool processInput) {
+    const auto now = static_cast<std::int32_t>(Now());
+    for (int i = 0; i < actions_.Count();) {
+        CAction* a = actions_[i];
+        if (!a->IsFinished() && a->IsStarted() && a->StartTime() - now < 0) a->Advance(now);
+        if (a->IsFinished()) {
+            a->Stop();
+            actions_.RemoveAt(i);
+            a->Release();
+        } else {
+            ++i;
+        }
+    }
+    if (processInput) ProcessInput();
+}
+
+void CScene::DrawSprites(CGapiSurface& surface) {
+    for (int i = 0; i < sprites_.Count(); ++i)
+        if (sprites_[i]->IsVisible()) sprites_[i]->Draw(surface);
+}
+
+void CScene::Step(CGapiSurface& backBuffer) {
+    if (closing_) return;
+    Update();
+    RunActions(true);
+    DrawSprites(backBuffer);
+}
+
+bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions) {
+    bool result = true;
+    if (runActions) RunActions(acceptInput);
+    if (closing_) return false;
+    const bool savedSuppress = suppressTaps_;
+    suppressTaps_ = !acceptInput;
+    const std::uint32_t end = Now() + static_cast<std::uint32_t>(durationMs);
+    CAppFrame* frame = CAppFrame::Current();
+    if (durationMs > 0) {
+        while (static_cast<std::int32_t>(Now() - end) < 0) {
+            if (closing_) break;
+            if (update) Update();
+            if (runActions) RunActions(acceptInput);
+            if (frame) {
+                DrawSprites(frame->BackBuffer());
+                frame->PresentAndWait();
+            } else {
+                CClock::Sleep(10);  // no screen to wait on: let the time pass all the same
+            }
+            if (stopOnTap && HasQueuedTap()) {
+                result = false;
+                break;
+            }
+        }
+    }
+    if (suppressTaps_ && HasQueuedTap()) DiscardQueue();
+    suppressTaps_ = savedSuppress;
+    return result;
+}
+
+void RegisterScene(CScene* scene) {
+    Registry().Add(scene);
+}
+
+void UnregisterScene(CScene* scene) {
+    Registry().Remove(scene);
+}
+
+CScene* FindScene(int id) {
+    for (CScene* s : Registry())
+        if (s->Id() == id) return s;
+    return nullptr;
+}
+
+CScene* CurrentScene() {
+    return gCurrent;
+}
+
+bool EnterScene(int id) {
+    CScene* scene = FindScene(id);
+    if (!scene) return false;
+    gCurrent = scene;
+    Stack().Add(scene);
+    return true;
+}
+
+bool RequestScene(int id) {
+    gRequested = id;
+    if (CScene* current = gCurrent) current->SetClosing(true);
+    return true;
+}
+
+void ChangeScene() {
+    CScene* current = gCurrent;
+    if (current) {
+        current->DoLeave();
+        if (!Stack().IsEmpty()) Stack().RemoveAt(Stack().Count() - 1);
+    }
+    const int next = gRequested;
+    gRequested = 0;
+    if (next == 0 || !EnterScene(next)) gCurrent = nullptr;
+}
+
+void LoadAllScenes() {
+    CScene* previous = gCurrent;
+    for (int i = 0; i < Registry().Count(); ++i) {
+        CScene* scene = Registry()[i];
+        if (scene->IsLoaded()) continue;
+        gCurrent = scene;  // what Load adds goes to the scene being loaded
+        scene->DoLoad();
+    }
+    gCurrent = previous;
+}
+
+void DestroyAllScenes() {
+    CGrowArray<CScene*>& registry = Registry();
+    for (int i = 0; i < registry.Count(); ++i) {
+        CScene* scene = registry[i];
+        gCurrent = scene;
+        if (scene->IsLoaded()) scene->DoUnload();
+        {
+            // No stylus event may reach a scene that is going away.
+            std::lock_guard<std::mutex> guard(gQueueLock);
+            gCurrent = nullptr;
+        }
+        delete scene;
+    }
+    registry.Clear();
+    Stack().Clear();
+    gCurrent = nullptr;
+    gRequested = 0;
+}
+
+namespace {
+
+void QueueOnCurrent(int type, int x, int y) {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    if (CScene* s = gCurrent) s->AppendEvent(type, x, y);
+}
+
+}  // namespace
+
+void QueueStylusDown(int x, int y) {
+    QueueOnCurrent(kInputStylusDown, x, y);
+}
+
+void QueueStylusUp(int x, int y) {
+    QueueOnCurrent(kInputStylusUp, x, y);
+}
+
+void QueueStylusMove(int x, int y) {
+    QueueOnCurrent(kInputStylusMove, x, y);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// A screen of the program: the sprites drawn on it in layer order, the timed actions that
+// animate it and the queue of stylus events that the window thread fills and the primary
+// thread drains. Every scene lives from program start to shutdown; exactly one is current.
+//
+// One frame (Step): Update, then the actions, then the queued input, then the drawing; the
+// frame flips afterwards. The queue is guarded by one process-wide lock; everything else
+// belongs to the primary thread, but for the key handlers, which the window thread calls
+// while it holds the frame's scene lock.
+
+#include <cstdint>
+
+#include "app/GrowArray.h"
+#include "engine/Action.h"
+#include "engine/InputListener.h"
+#include "engine/Sprite.h"
+#include "platform/gapi/GapiTypes.h"
+
+class CGapiSurface;
+
+enum InputEventType { kInputStylusDown = 1, kInputStylusUp = 2, kInputStylusMove = 3 };
+
+struct InputEvent {
+    std::int32_t type;
+    std::int32_t x;
+    std::int32_t y;
+    std::uint32_t time;  // tick when it was queued
+};
+
+class CScene {
+public:
+    explicit CScene(int id);
+    virtual ~CScene();  // releases the sprites; stops and releases the actions
+    CScene(const CScene&) = delete;
+    CScene& operator=(const CScene&) = delete;
+
+    virtual void Load() {}
+    virtual void Unload() {}
+    virtual void Enter() {}
+    virtual void Leave() {}
+    virtual void Update() {}
+    virtual void OnStylusDown(int /*x*/, int /*y*/) {}
+    virtual void OnStylusUp(int /*x*/, int /*y*/) {}
+    virtual void OnStylusMove(int /*x*/, int /*y*/) {}
+    virtual void OnSpriteTapped(CSprite* /*sprite*/, int /*x*/, int /*y*/) {}
+    virtual void OnKeyDown(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) {}  // window thread
+    virtual void OnKeyUp(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) {}    // window thread
+    virtual void PauseActions();
+    virtual void ResumeActions();
+
+    // The lifecycle steps around the virtual operations.
+    void DoLoad();
+    void DoUnload();
+    void DoEnter();
+    void DoLeave();
+    void Close() { closing_ = true; }  // without a successor the program ends when it is left
+
+    void AddSprite(CSprite* sprite);
+    void RemoveSprite(CSprite* sprite);
+    void AddAction(CAction* action);
+    void RemoveAction(CAction* action);
+    void AddInputListener(CInputListener* listener) { listeners_.Add(listener); }
+    void RemoveInputListener(CInputListener* listener) { listeners_.Remove(listener); }
+
+    void QueueInput(int type, int x, int y);   // any thread
+    void AppendEvent(int type, int x, int y);  // with the queue lock already held
+    bool HasQueuedTap() const;                 // any thread
+    CSprite* HitTest(int x, int y);
+    void RunActions(bool processInput);
+    void ProcessInput();
+    void DrawSprites(CGapiSurface& surface);
+    void Step(CGapiSurface& backBuffer);
+    // A modal wait that keeps the screen alive; true when the time ran out, false when a tap
+    // (with stopOnTap) or the scene's closing ended it early.
+    bool Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions);
+
+    int Id() const { return id_; }
+    bool IsLoaded() const { return loaded_; }
+    bool IsEntered() const { return entered_; }
+    bool IsClosing() const { return closing_; }
+    void SetClosing(bool closing) { closing_ = closing; }
+    bool SuppressesTaps() const { return suppressTaps_; }
+    const CGrowArray<CSprite*>& Sprites() const { return sprites_; }
+    const CGrowArray<CAction*>& Actions() const { return actions_; }
+    int QueuedEvents() const;
+
+private:
+    bool TakeEvent(InputEvent& event);
+    void DiscardQueue();
+
+    CGrowArray<InputEvent> queue_;  // guarded by the queue lock
+    CGrowArray<CSprite*> sprites_;
+    CGrowArray<CAction*> actions_;
+    CGrowArray<CInputListener*> listeners_;
+    bool suppressTaps_ = false;
+    std::uint32_t lastTapTime_ = 0;
+    const int id_;
+    bool loaded_ = false;
+    bool entered_ = false;
+    bool closing_ = false;
+};
+
+// The scene registry and the scene changes (primary thread, but for CurrentScene and the
+// Queue calls, which the window thread uses too).
+void RegisterScene(CScene* scene);
+void UnregisterScene(CScene* scene);
+CScene* FindScene(int id);
+CScene* CurrentScene();
+bool EnterScene(int id);
+bool RequestScene(int id);
+void ChangeScene();
+void LoadAllScenes();
+void DestroyAllScenes();
+void QueueStylusDown(int x, int y);
+void QueueStylusUp(int x, int y);
+void QueueStylusMove(int x, int y);

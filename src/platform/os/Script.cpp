@@ -1,0 +1,103 @@
+#include "platform/os/Script.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+bool ParseNumber(const std::string& word, long low, long high, long& value) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtol(word.c_str(), &end, 10);
+    return errno == 0 && *end == '\0' && value >= low && value <= high;
+}
+
+}  // namespace
+
+bool CScript::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = path + ": cannot read the script";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), path, error);
+}
+
+bool CScript::Parse(const std::string& text, const std::string& name, std::string& error) {
+    commands_.clear();
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.empty()) continue;
+
+        const std::string where = name + ":" + std::to_string(number) + ": ";
+        ScriptCommand c;
+        c.line = number;
+        const std::string& verb = w[0];
+        auto expect = [&](std::size_t count, const char* form) {
+            if (w.size() == count + 1) return true;
+            error = where + "'" + verb + "' takes " + form;
+            return false;
+        };
+        auto point = [&]() {
+            long x = 0, y = 0;
+            if (!ParseNumber(w[1], 0, 319, x) || !ParseNumber(w[2], 0, 239, y)) {
+                error = where + "a point is X from 0 to 319 and Y from 0 to 239, not '" + w[1] +
+                        " " + w[2] + "'";
+                return false;
+            }
+            c.x = static_cast<int>(x);
+            c.y = static_cast<int>(y);
+            return true;
+        };
+
+        if (verb == "wait") {
+            long ms = 0;
+            if (!expect(1, "MS")) return false;
+            if (!ParseNumber(w[1], 0, 86400000, ms)) {
+                error = where + "'" + w[1] + "' is not a number of milliseconds";
+                return false;
+            }
+            c.kind = ScriptCommand::Kind::kWait;
+            c.milliseconds = static_cast<std::uint32_t>(ms);
+        } else if (verb == "tap" || verb == "down" || verb == "move" || verb == "up") {
+            if (!expect(2, "X Y") || !point()) return false;
+            c.kind = verb == "tap"    ? ScriptCommand::Kind::kTap
+                     : verb == "down" ? ScriptCommand::Kind::kDown
+                     : verb == "move" ? ScriptCommand::Kind::kMove
+                                      : ScriptCommand::Kind::kUp;
+        } else if (verb == "key") {
+            if (!expect(1, "NAME")) return false;
+            c.kind = ScriptCommand::Kind::kKey;
+            c.key = SDL_GetKeyFromName(w[1].c_str());
+            if (c.key == SDLK_UNKNOWN) {
+                error = where + "'" + w[1] + "' is not a key name";
+                return false;
+            }
+        } else if (verb == "shot") {
+            if (!expect(1, "FILE")) return false;
+            c.kind = ScriptCommand::Kind::kShot;
+            c.file = w[1];
+        } else if (verb == "quit") {
+            if (!expect(0, "nothing")) return false;
+            c.kind = ScriptCommand::Kind::kQuit;
+        } else {
+            error = where + "unknown command '" + verb + "'";
+            return false;
+        }
+        commands_.push_back(c);
+    }
+    return true;
+}

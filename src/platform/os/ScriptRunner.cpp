@@ -1,0 +1,132 @@
+#include "platform/os/ScriptRunner.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/gapi/GapiDisplay.h"
+#include "platform/os/AutoResetEvent.h"
+#include "platform/os/Clock.h"
+
+CScriptRunner::CScriptRunner(std::vector<ScriptCommand> commands, bool fast)
+    : commands_(std::move(commands)), fast_(fast) {}
+
+void CScriptRunner::Start(CGapiDisplay& display, std::function<bool()> ended) {
+    display_ = &display;
+    ended_ = std::move(ended);
+    stop_ = false;
+    if (fast_) CClock::LimitVirtualTime(limitMicros_);
+    thread_ = std::thread(&CScriptRunner::Run, this);
+}
+
+void CScriptRunner::Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fast_) CClock::UnlimitVirtualTime();
+}
+
+void CScriptRunner::Run() {
+    using Kind = ScriptCommand::Kind;
+    for (const ScriptCommand& c : commands_) {
+        Settle();
+        if (Ending()) break;
+        switch (c.kind) {
+            case Kind::kWait:
+                if (fast_) {
+                    limitMicros_ += std::uint64_t{c.milliseconds} * 1000;
+                    CClock::LimitVirtualTime(limitMicros_);
+                } else {
+                    CClock::RealSleep(c.milliseconds);
+                }
+                break;
+            case Kind::kTap:
+                PushButton(true, c.x, c.y);
+                PushButton(false, c.x, c.y);
+                break;
+            case Kind::kDown:
+                PushButton(true, c.x, c.y);
+                break;
+            case Kind::kMove:
+                PushMotion(c.x, c.y);
+                break;
+            case Kind::kUp:
+                PushButton(false, c.x, c.y);
+                break;
+            case Kind::kKey:
+                PushKey(true, c.key);
+                PushKey(false, c.key);
+                break;
+            case Kind::kShot:
+                Shoot(c);
+                break;
+            case Kind::kQuit:
+                break;
+        }
+        Sync();
+        if (c.kind == Kind::kQuit) break;
+    }
+    Settle();
+    // A finished script closes the program as its window's close button would.
+    WindowMessage close;
+    close.type = WindowMessageType::kClose;
+    CWindow::PostMessage(close);
+    if (fast_) CClock::UnlimitVirtualTime();
+}
+
+void CScriptRunner::Settle() {
+    if (!fast_) return;
+    while (!Ending() && !CClock::WaitForLimit(100)) {
+    }
+    Sync();
+}
+
+void CScriptRunner::Sync() {
+    CAutoResetEvent reached;
+    CWindow::PostSync(&reached);
+    while (!reached.Wait(100)) {
+        if (Ending()) {
+            // The event must outlive the message that points at it.
+            reached.Wait(2000);
+            return;
+        }
+    }
+}
+
+void CScriptRunner::PushButton(bool down, int x, int y) {
+    display_->LogicalToDevice(x, y);
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    event.button.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
+    buttonDown_ = down;
+}
+
+void CScriptRunner::PushMotion(int x, int y) {
+    display_->LogicalToDevice(x, y);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = buttonDown_ ? SDL_BUTTON_LMASK : 0;
+    event.motion.x = x;
+    event.motion.y = y;
+    SDL_PushEvent(&event);
+}
+
+void CScriptRunner::PushKey(bool down, std::int32_t key) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+void CScriptRunner::Shoot(const ScriptCommand& c) {
+    CGapiSurface frame;
+    if (display_->CopyFrontBuffer(frame) != S_OK || frame.SavePng(c.file.c_str()) != S_OK)
+        std::fprintf(stderr, "frothex: script line %d: cannot write %s\n", c.line, c.file.c_str());
+}
