@@ -261,8 +261,9 @@ void CAppFrame::Activate() {
 
 void CAppFrame::Suspend() {
     if (!active_) return;
-    active_ = false;
+    // Announced first: the primary thread that sees the frame inactive must also see why.
     suspensionAnnounced_ = true;
+    active_ = false;
     threadIdle_.Wait();
     window_.LeaveFullScreen();
     window_.Minimize();

@@ -1,0 +1,92 @@
+#include "Program.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+int Spawn(const std::string& binary, const std::vector<std::string>& args, int& outputFd) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeFds[1], 1);
+        dup2(pipeFds[1], 2);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(binary.c_str()));
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    outputFd = pipeFds[0];
+    return pid;
+}
+
+}  // namespace
+
+CRunningProgram::CRunningProgram(const std::string& binary, const std::vector<std::string>& args) {
+    pid_ = Spawn(binary, args, outputFd_);
+}
+
+CRunningProgram::~CRunningProgram() {
+    if (!finished_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (outputFd_ >= 0) close(outputFd_);
+}
+
+bool CRunningProgram::IsRunning() {
+    if (finished_ || pid_ <= 0) return false;
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == 0) return true;
+    finished_ = true;
+    result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+ProgramResult CRunningProgram::Finish(int timeoutSeconds) {
+    // Read while waiting, so a chatty child never blocks on a full pipe.
+    std::thread reader([this] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = read(outputFd_, buffer, sizeof buffer)) > 0)
+            result_.output.append(buffer, static_cast<std::size_t>(n));
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (IsRunning()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            finished_ = true;
+            result_.exitCode = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    return result_;
+}
+
+ProgramResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                         int timeoutSeconds) {
+    CRunningProgram program(binary, args);
+    return program.Finish(timeoutSeconds);
+}
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), {});
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Runs the real binaries for the integration tests: a child process with its output captured.
+
+#include <string>
+#include <vector>
+
+struct ProgramResult {
+    int exitCode = -1;   // -1 when it did not end normally
+    std::string output;  // standard output and standard error together
+};
+
+// Runs the program to its end; it is killed after timeoutSeconds.
+ProgramResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                         int timeoutSeconds = 60);
+
+// A program running in the background until Finish.
+class CRunningProgram {
+public:
+    CRunningProgram(const std::string& binary, const std::vector<std::string>& args);
+    ~CRunningProgram();
+    bool IsRunning();
+    ProgramResult Finish(int timeoutSeconds = 60);
+
+private:
+    int pid_ = -1;
+    int outputFd_ = -1;
+    ProgramResult result_;
+    bool finished_ = false;
+};
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path);

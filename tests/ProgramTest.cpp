@@ -1,0 +1,142 @@
+// The real binaries, run headless.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Program.h"
+#include "TempDir.h"
+#include "platform/gapi/GapiSurface.h"
+
+namespace {
+
+const std::string kGame = FROTHEX_BINARY;
+const std::string kSceneProgram = FROTHEX_SCENE_PROGRAM;
+
+std::string WriteScript(const TempDir& dir, const std::string& name, const std::string& text) {
+    const std::string path = dir.Path() + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+bool LoadPng(const std::string& path, CGapiSurface& surface) {
+    const auto bytes = ReadFileBytes(path);
+    return !bytes.empty() && surface.CreateSurface(bytes.data(), bytes.size()) == S_OK;
+}
+
+TEST(Program, WithoutScenesRunsOneFrameAndQuitsQuietly) {
+    TempDir dir;
+    const ProgramResult r = RunProgram(kGame, {"--headless", "--data-dir", dir.Path()});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
+    TempDir dir;
+    const std::string bad = WriteScript(dir, "bad.txt", "wait 100\n# fine\nfly 3 4\n");
+    const std::string number = WriteScript(dir, "number.txt", "tap 10 20\nwait 12x\n");
+    const std::string key = WriteScript(dir, "key.txt", "key NoSuchKey\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{"--scale"}, "--scale needs"},
+        {{"--scale", "zero"}, "--scale takes a whole number"},
+        {{"--data-dir"}, "--data-dir needs a directory"},
+        {{"--fast"}, "--fast goes with --script"},
+        {{"--script", dir.Path() + "/missing.txt"}, "missing.txt: cannot read the script"},
+        {{"--script", bad}, "bad.txt:3: unknown command 'fly'"},
+        {{"--script", number}, "number.txt:2: '12x' is not a number"},
+        {{"--script", key}, "key.txt:1: 'NoSuchKey' is not a key name"},
+        {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.Path()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramResult r = RunProgram(kGame, args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
+TEST(Program, ScriptTapsReachTheSceneAndShotsShowWhatItDrew) {
+    TempDir dir;
+    const std::string script = WriteScript(dir, "play.txt",
+                                           "wait 200\n"
+                                           "shot " +
+                                               dir.Path() +
+                                               "/before.png\n"
+                                               "tap 120 100   # on the box\n"
+                                               "wait 100\n"
+                                               "tap 20 30\n"
+                                               "key Escape\n"
+                                               "wait 100\n"
+                                               "shot " +
+                                               dir.Path() + "/after.png\n");
+    const ProgramResult r =
+        RunProgram(kSceneProgram, {"--headless", "--data-dir", dir.Path(), "--script", script,
+                                   "--fast", "--epoch", "1000000000"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    CGapiSurface before, after;
+    ASSERT_TRUE(LoadPng(dir.Path() + "/before.png", before));
+    ASSERT_TRUE(LoadPng(dir.Path() + "/after.png", after));
+    EXPECT_EQ(before.GetWidth(), 320);
+    EXPECT_EQ(before.GetHeight(), 240);
+    EXPECT_EQ(before.GetPixel(130, 110), RGB(255, 140, 0)) << "the box as drawn";
+    EXPECT_EQ(before.GetPixel(5, 5), RGB(20, 30, 80));
+    EXPECT_EQ(after.GetPixel(130, 110), RGB(0, 200, 0)) << "the tap reached OnSpriteTapped";
+    EXPECT_EQ(after.GetPixel(20, 30), RGB(255, 255, 255)) << "the mark where the stylus went down";
+    EXPECT_EQ(after.GetPixel(5, 235), RGB(200, 0, 0)) << "the key reached the scene";
+
+    // The same script on the same epoch gives the same frames.
+    const std::string again = WriteScript(dir, "again.txt",
+                                          "wait 200\ntap 120 100\nwait 100\ntap 20 30\n"
+                                          "wait 100\nshot " +
+                                              dir.Path() + "/one.png\n");
+    for (const char* name : {"one.png", "two.png"}) {
+        std::ifstream in(again);
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        const std::string path = WriteScript(dir, std::string(name) + ".txt",
+                                             text.replace(text.find("one.png"), 7, name));
+        ASSERT_EQ(RunProgram(kSceneProgram, {"--headless", "--data-dir", dir.Path(), "--script",
+                                             path, "--fast", "--epoch", "1000000000"})
+                      .exitCode,
+                  0);
+    }
+    const auto one = ReadFileBytes(dir.Path() + "/one.png");
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, ReadFileBytes(dir.Path() + "/two.png"));
+}
+
+TEST(Program, ASecondCopyBringsTheFirstForwardAndGivesWay) {
+    TempDir dir;
+    const std::string first = WriteScript(dir, "first.txt", "wait 3000\n");
+    CRunningProgram running(kSceneProgram,
+                            {"--headless", "--data-dir", dir.Path(), "--script", first});
+    const auto socket = std::filesystem::path(dir.Path()) / "instance.sock";
+    for (int i = 0; i < 500 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(socket));
+
+    // Were the second copy to open its display, its script would write the shot.
+    const std::string second =
+        WriteScript(dir, "second.txt", "shot " + dir.Path() + "/second.png\n");
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult r = RunProgram(
+        kSceneProgram, {"--headless", "--data-dir", dir.Path(), "--script", second, "--fast"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/second.png"));
+    EXPECT_TRUE(running.IsRunning());
+
+    const ProgramResult firstResult = running.Finish();
+    EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/GameApp.h"
+#include "engine/Scene.h"
+#include "platform/os/Clock.h"
+
+namespace {
+
+std::vector<std::string> gLog;
+
+// A sprite that logs its drawing and covers the whole screen.
+class CNamedSprite : public CSprite {
+public:
+    CNamedSprite(const char* name, int layer, bool visible = true, bool tappable = true)
+        : CSprite(0, 0, layer, visible, tappable), name_(name) {}
+    void Draw(CGapiSurface&) override { gLog.push_back(name_); }
+    void GetRect(Rect& r) const override { r = {0, 0, 320, 240}; }
+    const char* Name() const { return name_; }
+
+private:
+    const char* name_;
+};
+
+class CLogScene : public CScene {
+public:
+    explicit CLogScene(int id) : CScene(id) {}
+    void Load() override { ++loads; }
+    void Enter() override { ++enters; }
+    void Leave() override { ++leaves; }
+    void OnStylusDown(int x, int y) override { Log("down", x, y); }
+    void OnStylusUp(int x, int y) override { Log("up", x, y); }
+    void OnStylusMove(int x, int y) override { Log("move", x, y); }
+    void OnSpriteTapped(CSprite* s, int, int) override {
+        gLog.push_back(std::string("tapped ") + static_cast<CNamedSprite*>(s)->Name());
+    }
+    int loads = 0, enters = 0, leaves = 0;
+
+private:
+    static void Log(const char* what, int x, int y) {
+        gLog.push_back(std::string(what) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+};
+
+// Queues a tap on its scene once 100 ms have passed since its start.
+class CTapLaterAction : public CAction {
+public:
+    explicit CTapLaterAction(CScene* scene) : scene_(scene) {}
+    void Stop() override { SetFinished(true); }
+    void Advance(std::int32_t now) override {
+        ++advances;
+        if (now - StartTime() >= 100) {
+            scene_->QueueInput(kInputStylusDown, 7, 8);
+            SetFinished(true);
+        }
+    }
+    int advances = 0;
+
+private:
+    CScene* scene_;
+};
+
+class SceneTest : public testing::Test {
+protected:
+    void SetUp() override {
+        CClock::UseVirtualTime(1000000000);
+        CClock::Sleep(1000);
+        gLog.clear();
+        scene_ = new CLogScene(0);
+        RegisterScene(scene_);
+        ASSERT_TRUE(EnterScene(0));
+    }
+    void TearDown() override { DestroyAllScenes(); }
+
+    CLogScene* scene_ = nullptr;
+};
+
+TEST_F(SceneTest, LayersOrderDrawingAndEqualLayersPutTheFirstOnTop) {
+    CGapiSurface surface;
+    surface.CreateSurface(1, 4, 4);
+    auto* a = new CNamedSprite("A", 5);
+    auto* b = new CNamedSprite("B", 1);
+    auto* c = new CNamedSprite("C", 5);
+    auto* d = new CNamedSprite("D", 9, true, false);
+    for (CSprite* s : {static_cast<CSprite*>(a), static_cast<CSprite*>(b), static_cast<CSprite*>(c),
+                       static_cast<CSprite*>(d)})
+        scene_->AddSprite(s);
+    scene_->DrawSprites(surface);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"B", "C", "A", "D"}));
+
+    struct Case {
+        const char* name;
+        CNamedSprite* hidden;
+        CNamedSprite* untappable;
+        const char* hit;
+    };
+    const Case cases[] = {
+        {"the top tappable sprite; D is not tappable", nullptr, nullptr, "A"},
+        {"an invisible sprite is not hit", a, nullptr, "C"},
+        {"nor one that is not tappable", nullptr, c, "A"},
+        {"both gone", a, c, "B"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        for (auto* s : {a, b, c}) {
+            s->SetVisible(s != k.hidden);
+            s->SetTappable(s != k.untappable);
+        }
+        CSprite* hit = scene_->HitTest(5, 5);
+        ASSERT_NE(hit, nullptr);
+        EXPECT_STREQ(static_cast<CNamedSprite*>(hit)->Name(), k.hit);
+    }
+    gLog.clear();
+    a->SetVisible(false);
+    scene_->DrawSprites(surface);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"B", "C", "D"}));
+}
+
+TEST_F(SceneTest, RemovingASpriteReleasesItUnlessSomeoneHoldsIt) {
+    auto* kept = new CNamedSprite("kept", 1);
+    kept->AddRef();  // the screen's own reference
+    scene_->AddSprite(kept);
+    EXPECT_EQ(kept->References(), 2);
+    scene_->RemoveSprite(kept);
+    EXPECT_EQ(kept->References(), 1);
+    scene_->RemoveSprite(kept);  // not in the list any more: nothing happens
+    EXPECT_EQ(kept->References(), 1);
+    kept->Release();
+}
+
+TEST_F(SceneTest, InputIsHandledInOrderAndMovesCollapse) {
+    scene_->AddSprite(new CNamedSprite("S", 1));
+    for (int i = 0; i < 10; ++i)
+        QueueStylusMove(i, i);
+    EXPECT_EQ(scene_->QueuedEvents(), 1);
+    QueueStylusDown(20, 21);
+    QueueStylusMove(22, 23);
+    QueueStylusUp(24, 25);
+    scene_->RunActions(true);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"move 9,9", "down 20,21", "tapped S", "move 22,23",
+                                              "up 24,25"}));
+    EXPECT_EQ(scene_->QueuedEvents(), 0);
+}
+
+TEST_F(SceneTest, ATapOlderThanTheLastIsDropped) {
+    QueueStylusDown(1, 1);
+    scene_->ProcessInput();
+    CClock::UseVirtualTime(1000000000);  // the clock starts again: the next tap is older
+    QueueStylusDown(2, 2);
+    QueueStylusUp(3, 3);
+    scene_->ProcessInput();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"down 1,1", "up 3,3"}));
+}
+
+TEST_F(SceneTest, AnActionStartedNowIsNotAdvancedUntilTimePasses) {
+    auto* action = new CTapLaterAction(scene_);
+    action->AddRef();
+    scene_->AddAction(action);
+    action->StartNow();
+    scene_->RunActions(false);
+    EXPECT_EQ(action->advances, 0);
+    CClock::Sleep(1);
+    scene_->RunActions(false);
+    EXPECT_EQ(action->advances, 1);
+    action->Release();
+}
+
+TEST_F(SceneTest, WaitRunsOutOrStopsOnATap) {
+    enum Tap { kNone, kBefore, kLater };
+    struct Case {
+        const char* name;
+        Tap tap;
+        bool stopOnTap, acceptInput, runActions;
+        bool result;
+        int elapsedAtMost;
+        int queuedAfter;
+        int handledInside;
+    };
+    const Case cases[] = {
+        {"runs out", kNone, false, false, true, true, 520, 0, 0},
+        {"a tap stops it and is thrown away", kLater, true, false, true, false, 150, 0, 0},
+        {"a tap stops it and waits for the input handling", kBefore, true, true, false, false, 20,
+         1, 0},
+        {"a tap that does not stop it is thrown away", kLater, false, false, true, true, 520, 0, 0},
+        {"accepted input is handled inside the wait", kLater, true, true, true, true, 520, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLog.clear();
+        if (c.tap == kLater) {
+            auto* action = new CTapLaterAction(scene_);
+            scene_->AddAction(action);
+            action->StartNow();
+        } else if (c.tap == kBefore) {
+            scene_->QueueInput(kInputStylusDown, 7, 8);
+        }
+        const std::uint32_t t = CClock::TickCount();
+        EXPECT_EQ(scene_->Wait(500, c.stopOnTap, c.acceptInput, false, c.runActions), c.result);
+        EXPECT_LE(static_cast<int>(CClock::TickCount() - t), c.elapsedAtMost);
+        EXPECT_EQ(scene_->QueuedEvents(), c.queuedAfter);
+        EXPECT_EQ(static_cast<int>(gLog.size()), c.handledInside);
+        EXPECT_FALSE(scene_->SuppressesTaps());
+        scene_->ProcessInput();
+        EXPECT_EQ(static_cast<int>(gLog.size()), c.handledInside + c.queuedAfter);
+    }
+}
+
+TEST_F(SceneTest, WaitOnAClosingSceneReturnsAtOnce) {
+    scene_->Close();
+    const std::uint32_t t = CClock::TickCount();
+    EXPECT_FALSE(scene_->Wait(500, false, true, false, true));
+    EXPECT_EQ(CClock::TickCount(), t);
+}
+
+TEST_F(SceneTest, RequestingTheCurrentSceneLeavesAndEntersItAgain) {
+    auto* menu = new CLogScene(1);
+    RegisterScene(menu);
+    AppConfig config;
+    CGameApp app(config);
+    CGapiSurface back;
+    back.CreateSurface(1, 320, 240);
+    app.OnFrame(back, 0);  // scene 0 first
+    RequestScene(1);
+    app.OnFrame(back, 0);
+    app.OnFrame(back, 0);
+    EXPECT_EQ(scene_->leaves, 1);
+    EXPECT_EQ(menu->loads, 1);
+    EXPECT_EQ(menu->enters, 1);
+
+    RequestScene(1);
+    app.OnFrame(back, 0);
+    app.OnFrame(back, 0);
+    EXPECT_EQ(menu->loads, 1);
+    EXPECT_EQ(menu->enters, 2);
+    EXPECT_EQ(menu->leaves, 1);
+    EXPECT_EQ(CurrentScene(), menu);
+    EXPECT_FALSE(app.IsQuitting());
+
+    RequestScene(77);  // no such scene: the program ends when this one is left
+    app.OnFrame(back, 0);
+    EXPECT_EQ(CurrentScene(), nullptr);
+    EXPECT_TRUE(app.IsQuitting());
+}
+
+}  // namespace
