@@ -3,10 +3,9 @@
 #include <chrono>
 
 void CAutoResetEvent::Set() {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        signalled_ = true;
-    }
+    // Notified under the lock: the waiter may destroy the event as soon as it wakes.
+    std::lock_guard<std::mutex> guard(lock_);
+    signalled_ = true;
     changed_.notify_one();
 }
 

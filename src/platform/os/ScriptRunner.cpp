@@ -81,14 +81,9 @@ void CScriptRunner::Settle() {
 }
 
 void CScriptRunner::Sync() {
-    CAutoResetEvent reached;
-    CWindow::PostSync(&reached);
-    while (!reached.Wait(100)) {
-        if (Ending()) {
-            // The event must outlive the message that points at it.
-            reached.Wait(2000);
-            return;
-        }
+    CWindow::PostSync(&synced_);
+    while (!synced_.Wait(100)) {
+        if (Ending()) return;
     }
 }
 

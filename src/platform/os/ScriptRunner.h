@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/AutoResetEvent.h"
 #include "platform/os/Script.h"
 #include "platform/os/Window.h"
 
@@ -42,4 +43,6 @@ private:
     std::atomic<bool> stop_{false};
     std::uint64_t limitMicros_ = 0;
     bool buttonDown_ = false;
+    // Set by the window thread when it reaches a sync; lives as long as any message naming it.
+    CAutoResetEvent synced_;
 };
