@@ -33,6 +33,18 @@ TEST(Program, WithoutScenesRunsOneFrameAndQuitsQuietly) {
     EXPECT_EQ(r.output, "");
 }
 
+TEST(Program, AStartUpErrorIsToldOnce) {
+    TempDir dir;
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);  // the child inherits it
+    const ProgramResult r = RunProgram(kGame, {"--data-dir", dir.Path()});
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    EXPECT_EQ(r.exitCode, 1);
+    const std::string text = "Could not register main window class.";
+    const auto at = r.output.find(text);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(text, at + 1), std::string::npos) << "told once";
+}
+
 TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
     TempDir dir;
     const std::string bad = WriteScript(dir, "bad.txt", "wait 100\n# fine\nfly 3 4\n");

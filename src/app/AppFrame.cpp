@@ -192,6 +192,7 @@ void CAppFrame::MessageLoop() {
 
 void CAppFrame::ShowError() {
     if (errorText_.IsEmpty()) return;
+    errorShown_ = true;
     CMessageBox::ShowError(window_.Handle(), errorText_.ToUtf8().c_str(), config_.headless);
 }
 

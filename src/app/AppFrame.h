@@ -83,6 +83,7 @@ public:
     CSceneLock& SceneLock() { return sceneLock_; }
 
     const CStr& ErrorText() const { return errorText_; }
+    bool ErrorShown() const { return errorShown_; }
     bool IsActive() const { return active_; }
     bool IsQuitting() const { return quit_; }
     int FrameRate() const { return frameRate_; }  // the adaptive rate
@@ -117,6 +118,7 @@ private:
     CAutoResetEvent threadFinished_;
     CAutoResetEvent threadIdle_;
     CStr errorText_;  // written before the primary thread starts or by it; read at shutdown
+    bool errorShown_ = false;
     std::string windowClassName_;
     std::atomic<int> frameRate_{50};
     std::atomic<bool> presentPosted_{false};

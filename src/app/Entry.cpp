@@ -70,6 +70,9 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
         CGameApp app(config);
         app.SetScript(std::move(script));
         result = app.Run();
+        // Failures before the window exists have no box to show them in.
+        if (result < 0 && !app.ErrorShown() && !app.ErrorText().IsEmpty())
+            std::fprintf(stderr, "frothex: %s\n", app.ErrorText().ToUtf8().c_str());
     }
     return result < 0 ? 1 : 0;
 }
