@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "engine/Scene.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
 #include "platform/os/Script.h"
@@ -70,6 +71,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
         CGameApp app(config);
         app.SetScript(std::move(script));
         result = app.Run();
+        DestroyAllScenes();  // those a run that never reached its frames left behind
         // Failures before the window exists have no box to show them in.
         if (result < 0 && !app.ErrorShown() && !app.ErrorText().IsEmpty())
             std::fprintf(stderr, "frothex: %s\n", app.ErrorText().ToUtf8().c_str());
