@@ -8,10 +8,11 @@
 #include "app/AppFrame.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
+#include "platform/resources/ResourceModule.h"
 
 namespace {
 
-const char kInstance = 0;
+const CResourceModule kInstance;
 
 AppConfig TestConfig() {
     AppConfig config;

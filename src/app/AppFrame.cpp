@@ -7,6 +7,7 @@
 #include "platform/os/DataDir.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/ScriptRunner.h"
+#include "platform/resources/ResourceModule.h"
 
 namespace {
 
@@ -111,6 +112,9 @@ HRESULT CAppFrame::Run() {
                      0);
         return E_FAIL;
     }
+
+    if (const auto icon = config_.instance->Find("ICON", config_.iconId))
+        window_.SetIcon(icon.data, icon.size);
 
     HRESULT hr = S_OK;
     if (config_.displayMode != 0 && (hr = display_.SetDisplayMode(config_.displayMode)) < 0) {

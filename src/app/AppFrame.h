@@ -23,10 +23,11 @@
 #include "platform/os/SingleInstance.h"
 #include "platform/os/Window.h"
 
+class CResourceModule;
 class CScriptRunner;
 
 struct AppConfig {
-    const void* instance = nullptr;  // the program's resources
+    const CResourceModule* instance = nullptr;  // the program's resources
     const char16_t* windowName = nullptr;
     std::uint32_t framesPerSecond = 0;
     std::uint32_t openFlags = 0;
@@ -59,7 +60,7 @@ public:
     virtual HRESULT SetErrorText(const char16_t* text, HRESULT code);
     virtual HRESULT OnStart() { return S_OK; }
     virtual HRESULT OnStop() { return S_OK; }
-    virtual HRESULT OnDisplayReady(CGapiDisplay& /*display*/, const void* /*instance*/) {
+    virtual HRESULT OnDisplayReady(CGapiDisplay& /*display*/, const CResourceModule* /*instance*/) {
         return S_OK;
     }
     virtual HRESULT OnFrame(CGapiSurface& /*backBuffer*/, std::uint32_t /*frameFlags*/) {

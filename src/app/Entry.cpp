@@ -6,16 +6,16 @@
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
+#include "app/Resources.h"
 #include "engine/Scene.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
 #include "platform/os/Script.h"
 #include "platform/os/ScriptRunner.h"
+#include "platform/resources/ResourceModule.h"
+#include "sound/Sound.h"
 
 namespace {
-
-// Stands for the module whose resources the program loads.
-const char kProgramInstance = 0;
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "frothex: %s\n%s", message.c_str(), CommandLine::Usage());
@@ -54,7 +54,8 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
 
     AppConfig config;
-    config.instance = &kProgramInstance;
+    SetModuleInstance(&CResourceModule::Program());
+    config.instance = ModuleInstance();
     config.windowName = u"Frothex";
     config.framesPerSecond = 30;
     config.openFlags = 0x1000;
@@ -65,6 +66,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     config.fullScreen = options.fullScreen;
     config.headless = options.headless;
 
+    SoundStartup();
     if (registerScenes) registerScenes();
     HRESULT result;
     {
@@ -76,5 +78,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
         if (result < 0 && !app.ErrorShown() && !app.ErrorText().IsEmpty())
             std::fprintf(stderr, "frothex: %s\n", app.ErrorText().ToUtf8().c_str());
     }
+    ReleaseAllResources();
+    SoundShutdown();
     return result < 0 ? 1 : 0;
 }

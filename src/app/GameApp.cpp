@@ -1,9 +1,11 @@
 #include "app/GameApp.h"
 
+#include "app/Resources.h"
 #include "engine/Scene.h"
 
 void CGameApp::ShutDownScenes() {
     DestroyAllScenes();
+    ReleaseAllResources();
     RequestQuit();
 }
 

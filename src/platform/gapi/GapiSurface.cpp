@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "platform/gapi/BlitLoops.h"
 #include "platform/gapi/BuiltinFont.h"
 #include "platform/gapi/GapiBitmapFont.h"
+#include "platform/resources/ResourceModule.h"
 
 namespace {
 
@@ -54,6 +56,15 @@ HRESULT CGapiSurface::CreateSurface(const void* pictureBytes, std::size_t size) 
     }
     SDL_UnlockSurface(converted.get());
     return S_OK;
+}
+
+HRESULT CGapiSurface::CreateSurface(const CResourceModule* instance, int id, const char16_t* type) {
+    if (!instance || !type) return E_FAIL;
+    std::string name;
+    for (const char16_t* p = type; *p; ++p)
+        name += static_cast<char>(*p);
+    const CResourceModule::Bytes bytes = instance->Find(name, id);
+    return bytes ? CreateSurface(bytes.data, bytes.size) : E_FAIL;
 }
 
 void CGapiSurface::Attach(std::uint32_t* pixels, int width, int height) {

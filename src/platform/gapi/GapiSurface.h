@@ -12,6 +12,7 @@
 #include "platform/gapi/GapiTypes.h"
 
 class CGapiBitmapFont;
+class CResourceModule;
 
 class CGapiSurface {
 public:
@@ -22,6 +23,8 @@ public:
 
     HRESULT CreateSurface(std::uint32_t flags, int width, int height);  // blank, black
     HRESULT CreateSurface(const void* pictureBytes, std::size_t size);  // GIF (or PNG) decoded
+    // The picture resource of that id and type ("GIF") of the program's resources.
+    HRESULT CreateSurface(const CResourceModule* instance, int id, const char16_t* type);
     // Makes this surface a view of pixels owned elsewhere (the display's back buffer).
     void Attach(std::uint32_t* pixels, int width, int height);
 

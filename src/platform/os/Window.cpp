@@ -1,6 +1,7 @@
 #include "platform/os/Window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 
@@ -171,6 +172,15 @@ void CWindow::EnterFullScreen() {
 
 void CWindow::LeaveFullScreen() {
     if (window_ && fullScreenChoice_) SDL_SetWindowFullscreen(window_, 0);
+}
+
+void CWindow::SetIcon(const unsigned char* pictureBytes, std::size_t size) {
+    if (!window_ || !pictureBytes || size == 0) return;
+    SDL_RWops* rw = SDL_RWFromConstMem(pictureBytes, static_cast<int>(size));
+    SDL_Surface* icon = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 void CWindow::Minimize() {

@@ -3,6 +3,7 @@
 // and its message queue. Create, the message calls and the window changes belong to the window
 // thread (the thread that initialised video); PostMessage and PostSync may come from any thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/os/WindowMessage.h"
@@ -39,6 +40,7 @@ public:
     void SetFullScreenChoice(bool fullScreen);
     void EnterFullScreen();
     void LeaveFullScreen();
+    void SetIcon(const unsigned char* pictureBytes, std::size_t size);
     void Minimize();
     void Raise();
     bool CursorPosition(int& x, int& y) const;  // window pixels

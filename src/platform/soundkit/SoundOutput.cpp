@@ -1,0 +1,190 @@
+#include "platform/soundkit/SoundOutput.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/soundkit/KitModule.h"
+#include "platform/soundkit/KitSample.h"
+
+namespace {
+
+// SDL_mixer's volumes run to 128, the kit's to 64.
+int ToMixer(int volume) {
+    return std::clamp(volume, 0, CSoundOutput::kMaxVolume) * 2;
+}
+
+struct OutputState {
+    std::atomic<bool> open{false};
+    int sampleVolume = CSoundOutput::kMaxVolume;
+    int musicVolume = CSoundOutput::kMaxVolume;
+    std::atomic<int> moduleStarts{0};
+
+    // The module that repeats, restarted by the helper thread when the song ends: SDL_mixer
+    // calls its finished hook with the audio locked, where it may not be called back.
+    std::mutex lock;
+    std::condition_variable wake;
+    const CKitModule* repeating = nullptr;  // guarded by lock, as are the two below
+    bool songEnded = false;
+    bool stopping = false;
+    std::thread restarter;
+
+    ~OutputState() {  // a program that never closed the output
+        if (!restarter.joinable()) return;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        wake.notify_one();
+        restarter.join();
+    }
+};
+
+OutputState& State() {
+    static OutputState state;
+    return state;
+}
+
+void OnMusicFinished() {
+    OutputState& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        if (!s.repeating) return;
+        s.songEnded = true;
+    }
+    s.wake.notify_one();
+}
+
+void RestartLoop() {
+    OutputState& s = State();
+    std::unique_lock<std::mutex> guard(s.lock);
+    for (;;) {
+        s.wake.wait(guard, [&] { return s.stopping || s.songEnded; });
+        if (s.stopping) return;
+        s.songEnded = false;
+        if (!s.repeating) continue;
+        Mix_PlayMusic(s.repeating->Music(), 1);
+        if (s.repeating->RestartOrder() > 0) Mix_ModMusicJumpToOrder(s.repeating->RestartOrder());
+    }
+}
+
+}  // namespace
+
+bool CSoundOutput::Open(int sampleRate, int sampleBits, bool stereo, int /*musicPlayers*/,
+                        int voices) {
+    OutputState& s = State();
+    if (s.open) return true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    const Uint16 format = sampleBits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+    if (Mix_OpenAudio(sampleRate, format, stereo ? 2 : 1, 512) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    Mix_AllocateChannels(voices);
+    Mix_HookMusicFinished(OnMusicFinished);
+    s.sampleVolume = s.musicVolume = kMaxVolume;
+    Mix_Volume(-1, ToMixer(s.sampleVolume));
+    Mix_VolumeMusic(ToMixer(s.musicVolume));
+    s.stopping = false;
+    s.restarter = std::thread(RestartLoop);
+    s.open = true;
+    return true;
+}
+
+void CSoundOutput::Close() {
+    OutputState& s = State();
+    if (!s.open) return;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.stopping = true;
+        s.repeating = nullptr;
+    }
+    s.wake.notify_one();
+    s.restarter.join();
+    Mix_HookMusicFinished(nullptr);
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    s.open = false;
+}
+
+bool CSoundOutput::IsOpen() {
+    return State().open;
+}
+
+int CSoundOutput::PlaySample(const CKitSample& sample) {
+    if (!IsOpen() || sample.IsEmpty()) return -1;
+    return Mix_PlayChannel(-1, sample.Chunk(), sample.Repeats() ? -1 : 0);
+}
+
+void CSoundOutput::StopAllSamples() {
+    if (IsOpen()) Mix_HaltChannel(-1);
+}
+
+int CSoundOutput::PlayingVoices() {
+    return IsOpen() ? Mix_Playing(-1) : 0;
+}
+
+int CSoundOutput::PlayModule(const CKitModule& module) {
+    OutputState& s = State();
+    if (!IsOpen() || module.IsEmpty() || Mix_PlayingMusic()) return -1;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.repeating = module.Repeats() ? &module : nullptr;
+        s.songEnded = false;
+    }
+    if (Mix_PlayMusic(module.Music(), 1) != 0) return -1;
+    ++s.moduleStarts;
+    return 0;
+}
+
+void CSoundOutput::StopAllModules() {
+    OutputState& s = State();
+    if (!IsOpen()) return;
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        s.repeating = nullptr;
+        s.songEnded = false;
+    }
+    Mix_HaltMusic();
+}
+
+bool CSoundOutput::IsModulePlaying() {
+    return IsOpen() && Mix_PlayingMusic();
+}
+
+int CSoundOutput::ModuleStarts() {
+    return State().moduleStarts;
+}
+
+void CSoundOutput::ForgetModule(const CKitModule& module) {
+    OutputState& s = State();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (s.repeating == &module) s.repeating = nullptr;
+}
+
+void CSoundOutput::SetSampleVolume(int volume) {
+    OutputState& s = State();
+    s.sampleVolume = std::clamp(volume, 0, kMaxVolume);
+    if (IsOpen()) Mix_Volume(-1, ToMixer(s.sampleVolume));
+}
+
+int CSoundOutput::GetSampleVolume() {
+    return State().sampleVolume;
+}
+
+void CSoundOutput::SetMusicVolume(int volume) {
+    OutputState& s = State();
+    s.musicVolume = std::clamp(volume, 0, kMaxVolume);
+    if (IsOpen()) Mix_VolumeMusic(ToMixer(s.musicVolume));
+}
+
+int CSoundOutput::GetMusicVolume() {
+    return State().musicVolume;
+}
