@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "app/AppFrame.h"
+#include "app/Resources.h"
+#include "engine/ImageSprite.h"
 #include "platform/gapi/GapiSurface.h"
 #include "platform/os/Clock.h"
 
@@ -96,6 +98,27 @@ void CScene::AddAction(CAction* action) {
 
 void CScene::RemoveAction(CAction* action) {
     if (actions_.Remove(action)) action->Release();
+}
+
+CImageSprite* CScene::AddImage(CGapiSurface* surface, int x, int y, int layer, int sourceX,
+                               int sourceY, int width, int height, bool alphaMasked) {
+    auto* sprite = new CImageSprite(x, y, layer, surface, sourceX, sourceY, width, height, true,
+                                    false, alphaMasked);
+    AddSprite(sprite);
+    return sprite;
+}
+
+CImageSprite* CScene::AddImageFromResource(int id, const char16_t* type, int x, int y, int layer,
+                                           int sourceX, int sourceY, int width, int height,
+                                           bool alphaMasked) {
+    return AddImage(GetSurface(id, type, false), x, y, layer, sourceX, sourceY, width, height,
+                    alphaMasked);
+}
+
+void CScene::SetColorKeyFromPixel(CImageSprite* sprite, int x, int y) {
+    if (!sprite || !sprite->Surface()) return;
+    sprite->Surface()->SetColorKey(sprite->Surface()->GetPixel(x, y));
+    sprite->AddBlitFlags(kBltKeySrc);
 }
 
 void CScene::QueueInput(int type, int x, int y) {

@@ -17,6 +17,8 @@
 #include "platform/gapi/GapiTypes.h"
 
 class CGapiSurface;
+class CImageSprite;
+class CImageSprite;
 
 enum InputEventType { kInputStylusDown = 1, kInputStylusUp = 2, kInputStylusMove = 3 };
 
@@ -61,6 +63,16 @@ public:
     void RemoveAction(CAction* action);
     void AddInputListener(CInputListener* listener) { listeners_.Add(listener); }
     void RemoveInputListener(CInputListener* listener) { listeners_.Remove(listener); }
+
+    // Pictures on this scene: visible, not tappable; a width or height of -1 is the surface's.
+    CImageSprite* AddImage(CGapiSurface* surface, int x, int y, int layer, int sourceX, int sourceY,
+                           int width, int height, bool alphaMasked);
+    CImageSprite* AddImageFromResource(int id, const char16_t* type, int x, int y, int layer,
+                                       int sourceX, int sourceY, int width, int height,
+                                       bool alphaMasked);
+    // The colour at (x, y) of the sprite's surface becomes that surface's colour key, and the
+    // sprite draws with it. The key belongs to the surface: every sprite on it is affected.
+    void SetColorKeyFromPixel(CImageSprite* sprite, int x, int y);
 
     void QueueInput(int type, int x, int y);   // any thread
     void AppendEvent(int type, int x, int y);  // with the queue lock already held

@@ -24,6 +24,14 @@ public:
 
     void SetAnchor(int horizontal, int vertical);
     void RemoveFromScene();
+    // Puts the top-left corner at the point and makes it the anchor point (piles and flights
+    // move their sprites so).
+    void PlaceAt(int left, int top) {
+        left_ = left;
+        top_ = top;
+        anchorX_ = left;
+        anchorY_ = top;
+    }
 
     int Left() const { return left_; }
     int Top() const { return top_; }

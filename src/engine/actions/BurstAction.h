@@ -1,0 +1,45 @@
+#pragma once
+// Breaks a card into columns by rows pieces that fly apart and fade out (explode), or fly in
+// from scattered places and fade in (not explode). Each piece's scatter is drawn from the one
+// random generator, within -spread to spread - 1 on both axes.
+
+#include <vector>
+
+#include "engine/actions/PausableAction.h"
+
+class CScene;
+class CCardSprite;
+class CImageSprite;
+
+class CBurstAction : public CPausableAction {
+public:
+    CBurstAction(CScene* scene, CCardSprite* card, int columns, int rows, int spread, int duration,
+                 bool explode, float accelerationX, float accelerationY);
+    ~CBurstAction() override;
+
+    void Start(std::int32_t tick) override;
+    void Stop() override;
+    void Advance(std::int32_t now) override;
+    virtual void BuildPieces();
+
+    struct Piece {
+        CImageSprite* sprite;
+        int homeX, homeY;
+        int targetX, targetY;
+    };
+    const std::vector<Piece>& Pieces() const { return pieces_; }
+
+private:
+    CScene* scene_;
+    CCardSprite* card_;
+    int columns_;
+    int rows_;
+    int spread_;
+    int duration_;
+    bool explode_;
+    float accelerationX_;
+    float accelerationY_;
+    float pieceWidth_;
+    float pieceHeight_;
+    std::vector<Piece> pieces_;
+};

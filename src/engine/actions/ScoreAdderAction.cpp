@@ -1,0 +1,68 @@
+#include "engine/actions/ScoreAdderAction.h"
+
+#include "engine/NumberImageSprite.h"
+#include "engine/NumberSprite.h"
+#include "engine/Scene.h"
+#include "engine/actions/ScoreFlightAction.h"
+
+CScoreAdderAction::CScoreAdderAction(CScene* scene, CNumberSprite* score)
+    : scene_(scene), score_(score) {}
+
+CScoreAdderAction::~CScoreAdderAction() {
+    for (CScoreFlightAction* flight : flights_)
+        flight->Release();
+}
+
+void CScoreAdderAction::Land(CScoreFlightAction* flight) {
+    score_->SetValue(score_->GetValue() + flight->Label()->GetValue());
+}
+
+void CScoreAdderAction::Advance(std::int32_t /*now*/) {
+    if (IsPaused()) return;
+    for (int i = 0; i < flights_.Count();) {
+        CScoreFlightAction* flight = flights_[i];
+        if (!flight->IsFinished()) {
+            ++i;
+            continue;
+        }
+        Land(flight);
+        flights_.RemoveAt(i);
+        flight->Release();
+    }
+}
+
+void CScoreAdderAction::Stop() {
+    SetFinished(true);
+    // Every value still on its way counts, landed or not, so no points are lost.
+    while (!flights_.IsEmpty()) {
+        CScoreFlightAction* flight = flights_[0];
+        flights_.RemoveAt(0);
+        Land(flight);
+        if (!flight->IsFinished()) flight->Stop();
+        flight->Release();
+    }
+}
+
+void CScoreAdderAction::Pause(std::int32_t now) {
+    CPausableAction::Pause(now);
+    for (CScoreFlightAction* flight : flights_)
+        flight->Pause(now);
+}
+
+void CScoreAdderAction::Resume(std::int32_t now) {
+    CPausableAction::Resume(now);
+    for (CScoreFlightAction* flight : flights_)
+        flight->Resume(now);
+}
+
+void CScoreAdderAction::LaunchFlight(CNumberImageSprite* label, FlightPoint from,
+                                     const FlightPoint* to, int duration) {
+    Rect r;
+    score_->GetRect(r);
+    const FlightPoint target = to ? *to : FlightPoint{r.left, r.top};
+    auto* flight = new CScoreFlightAction(scene_, label, from, target, duration);
+    flight->AddRef();
+    flights_.Add(flight);
+    scene_->AddAction(flight);
+    flight->StartNow();
+}
