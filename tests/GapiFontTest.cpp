@@ -1,32 +1,20 @@
 #include <gtest/gtest.h>
 
+#include "FontFixture.h"
 #include "platform/gapi/GapiBitmapFont.h"
 #include "platform/gapi/GapiSurface.h"
 
 namespace {
 
-constexpr COLORREF kBackground = RGB(10, 20, 30);
-constexpr COLORREF kInk = RGB(250, 250, 250);
-constexpr int kHeight = 10;
+constexpr COLORREF kBackground = kFixtureBackground;
+constexpr COLORREF kInk = kFixtureInk;
+constexpr int kHeight = kFixtureHeight;
 
 int GlyphWidth(int i) {
-    return 3 + i % 3;
+    return FixtureGlyphWidth(i);
 }
-
-// A font picture in the house format: markers in row 0, one column of ink a glyph at x + 1.
 void MakeFont(CGapiBitmapFont& font, int markers = CGapiBitmapFont::kGlyphCount) {
-    int width = 0;
-    for (int i = 0; i < CGapiBitmapFont::kGlyphCount; ++i)
-        width += GlyphWidth(i);
-    ASSERT_EQ(font.CreateSurface(1, width, kHeight), S_OK);
-    font.FillRect(nullptr, kBackground, 0, nullptr);
-    int x = 0;
-    for (int i = 0; i < CGapiBitmapFont::kGlyphCount; ++i) {
-        const Rect marker{x, 0, x + 1, 1}, ink{x + 1, 2, x + 2, 2 + 1 + i % 7};
-        if (i < markers) font.FillRect(&marker, CGapiBitmapFont::kMarker, 0, nullptr);
-        font.FillRect(&ink, kInk, 0, nullptr);
-        x += GlyphWidth(i);
-    }
+    MakeFixtureFont(font, markers);
 }
 
 TEST(GapiBitmapFont, ReadsNinetyFourGlyphsWithTheirWidths) {

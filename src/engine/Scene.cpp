@@ -34,9 +34,15 @@ std::uint32_t Now() {
 CScene::CScene(int id) : id_(id) {}
 
 CScene::~CScene() {
-    for (CSprite* sprite : sprites_)
+    // The lists are emptied before anything is released: an action that goes away takes its
+    // sprites off the scene, and must not find them still listed.
+    CGrowArray<CSprite*> sprites = sprites_;
+    sprites_.Clear();
+    for (CSprite* sprite : sprites)
         sprite->Release();
-    for (CAction* action : actions_) {
+    CGrowArray<CAction*> actions = actions_;
+    actions_.Clear();
+    for (CAction* action : actions) {
         action->Stop();
         action->Release();
     }
