@@ -1,6 +1,7 @@
 // The real binaries, run headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,11 @@ std::string WriteScript(const TempDir& dir, const std::string& name, const std::
     const std::string path = dir.Path() + "/" + name;
     std::ofstream(path) << text;
     return path;
+}
+
+std::string ReadFileString(const std::string& path) {
+    const auto bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
 bool LoadPng(const std::string& path, CGapiSurface& surface) {
@@ -149,6 +155,42 @@ TEST(Program, ASecondCopyBringsTheFirstForwardAndGivesWay) {
 
     const ProgramResult firstResult = running.Finish();
     EXPECT_EQ(firstResult.exitCode, 0) << firstResult.output;
+}
+
+TEST(Program, RegistryBackupsRoundTripAndABadOneChangesNothing) {
+    TempDir dir;
+    const std::string backup = WriteScript(dir, "backup.reg",
+                                           "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n"
+                                           "\"SOUND_VOLUME\"=dword:00000029\n"
+                                           "\"USER_ALIAS\"=\"Ann\"\n\n");
+    const std::vector<std::string> data = {"--data-dir", dir.Path()};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), data.begin(), data.end());
+        return RunProgram(kGame, args);
+    };
+    EXPECT_EQ(run({"--import-registry", backup}).exitCode, 0);
+    const ProgramResult exported = run({"--export-registry", "-"});
+    EXPECT_EQ(exported.exitCode, 0);
+    EXPECT_EQ(exported.output, ReadFileString(backup));
+
+    const std::string bad = WriteScript(dir, "bad.reg",
+                                        "REGEDIT4\n[Software\\qorvel\\Frothex]\n"
+                                        "\"USER_ALIAS\"=\"Bob\"\n\"X\"=dword:nope\n");
+    const ProgramResult refused = run({"--import-registry", bad});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_NE(refused.output.find("bad.reg:4:"), std::string::npos) << refused.output;
+    EXPECT_EQ(run({"--export-registry", "-"}).output, exported.output);
+    EXPECT_EQ(run({"--import-registry", dir.Path() + "/none.reg"}).exitCode, 2);
+}
+
+TEST(Program, ADamagedSettingsFileIsKeptAndToldInOneLine) {
+    TempDir dir;
+    std::ofstream(dir.Path() + "/registry.sqlite3") << "not a database";
+    const ProgramResult r = RunProgram(kGame, {"--data-dir", dir.Path(), "--export-registry", "-"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.output.rfind("frothex: the settings file ", 0), 0u) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 3) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/registry.sqlite3.damaged"));
 }
 
 }  // namespace

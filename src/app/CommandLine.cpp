@@ -19,6 +19,7 @@ bool ParseWhole(const char* text, long long low, long long high, long long& valu
 const char* CommandLine::Usage() {
     return "usage: frothex [--data-dir DIR] [--fullscreen | --window] [--scale N]\n"
            "               [--headless] [--script FILE [--fast] [--epoch SECONDS]]\n"
+           "               [--export-registry FILE|-] [--import-registry FILE]\n"
            "               [--help] [--version]\n";
 }
 
@@ -68,6 +69,14 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             }
             hasEpoch = true;
             epoch = number;
+        } else if (option == "--export-registry") {
+            const char* file = argument("a file, or - for standard output");
+            if (!file) return false;
+            exportRegistry = file;
+        } else if (option == "--import-registry") {
+            const char* file = argument("a file");
+            if (!file) return false;
+            importRegistry = file;
         } else if (option == "--help" || option == "-h") {
             help = true;
         } else if (option == "--version") {

@@ -12,7 +12,9 @@ struct CommandLine {
     std::string scriptPath;
     bool fast = false;
     bool hasEpoch = false;
-    std::int64_t epoch = 0;  // seconds since 1970 of the local clock
+    std::int64_t epoch = 0;      // seconds since 1970 of the local clock
+    std::string exportRegistry;  // a file, or "-" for standard output
+    std::string importRegistry;
     bool help = false;
     bool version = false;
 

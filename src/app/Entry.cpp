@@ -1,21 +1,65 @@
 #include "app/Entry.h"
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/Resources.h"
 #include "engine/Scene.h"
+#include "online/Settings.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
 #include "platform/os/Script.h"
 #include "platform/os/ScriptRunner.h"
+#include "platform/registry/RegFile.h"
+#include "platform/registry/Registry.h"
 #include "platform/resources/ResourceModule.h"
 #include "sound/Sound.h"
 
 namespace {
+
+// --export-registry and --import-registry do their work and end the program.
+int RunRegistryCommand(const CommandLine& options) {
+    CRegistry& registry = CRegistry::Instance();
+    if (!registry.IsOpen()) {
+        std::fprintf(stderr, "frothex: cannot open the settings in %s\n", CDataDir::Path().c_str());
+        return 1;
+    }
+    if (!options.importRegistry.empty()) {
+        std::ifstream in(options.importRegistry, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "frothex: %s: cannot read the file\n",
+                         options.importRegistry.c_str());
+            return 2;
+        }
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string error;
+        if (!CRegFile::Import(registry, text.str(), options.importRegistry, error)) {
+            std::fprintf(stderr, "frothex: %s; nothing was imported\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!options.exportRegistry.empty()) {
+        const std::string text = CRegFile::Export(registry, LoadText(kProductKeyString).ToUtf8());
+        if (options.exportRegistry == "-") {
+            std::fwrite(text.data(), 1, text.size(), stdout);
+        } else {
+            std::ofstream out(options.exportRegistry, std::ios::binary);
+            out << text;
+            if (!out) {
+                std::fprintf(stderr, "frothex: %s: cannot write the file\n",
+                             options.exportRegistry.c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "frothex: %s\n%s", message.c_str(), CommandLine::Usage());
@@ -47,6 +91,9 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
 
     if (!options.dataDir.empty()) CDataDir::SetPath(options.dataDir);
+    SetModuleInstance(&CResourceModule::Program());
+    if (!options.exportRegistry.empty() || !options.importRegistry.empty())
+        return RunRegistryCommand(options);
     if (options.headless) CWindow::UseDummyDrivers();
     if (options.fast) {
         CClock::UseVirtualTime(options.hasEpoch ? options.epoch : CClock::LocalSeconds());
@@ -54,7 +101,6 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
 
     AppConfig config;
-    SetModuleInstance(&CResourceModule::Program());
     config.instance = ModuleInstance();
     config.windowName = u"Frothex";
     config.framesPerSecond = 30;

@@ -1,0 +1,87 @@
+#include "online/RegStore.h"
+
+#include <vector>
+
+#include "app/Resources.h"
+#include "platform/registry/Registry.h"
+
+namespace {
+
+constexpr int kStringCharacters = 1023;
+
+}  // namespace
+
+bool CRegStore::OpenProductKey(int stringId, CRegStore& store) {
+    store = CRegStore(kCurrentUser, LoadText(stringId));
+    return !store.Path().IsEmpty();
+}
+
+bool CRegStore::ReadText(const CStr& name, CStr& out, int maxCharacters) const {
+    RegType type;
+    std::vector<unsigned char> data;
+    if (!CRegistry::Instance().QueryValue(path_.ToUtf8(), name.ToUtf8(), type, data)) return false;
+    // The reader's buffer holds maxCharacters and a zero; what does not fit fails the read.
+    if (data.size() > static_cast<std::size_t>(maxCharacters) * 2 + 1) return false;
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const auto c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (c == 0) break;
+        text += c;
+    }
+    out = text.c_str();
+    return true;
+}
+
+bool CRegStore::ReadString(const CStr& name, CStr& out) const {
+    return ReadText(name, out, kStringCharacters);
+}
+
+bool CRegStore::ReadStringOfLength(const CStr& name, CStr& out, int length) const {
+    return length >= 0 && ReadText(name, out, length);
+}
+
+bool CRegStore::WriteString(const CStr& name, const CStr& text) const {
+    std::vector<unsigned char> data;
+    data.reserve(static_cast<std::size_t>(text.Length()) * 2);
+    for (int i = 0; i < text.Length(); ++i) {
+        data.push_back(static_cast<unsigned char>(text.At(i) & 0xFF));
+        data.push_back(static_cast<unsigned char>(text.At(i) >> 8));
+    }
+    return CRegistry::Instance().SetValue(path_.ToUtf8(), name.ToUtf8(), RegType::kString, data);
+}
+
+bool CRegStore::ReadNumber(const CStr& name, std::int32_t& out) const {
+    RegType type;
+    std::vector<unsigned char> data;
+    if (!CRegistry::Instance().QueryValue(path_.ToUtf8(), name.ToUtf8(), type, data) ||
+        data.size() != 4)
+        return false;
+    out = static_cast<std::int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) |
+                                    (static_cast<std::uint32_t>(data[3]) << 24));
+    return true;
+}
+
+bool CRegStore::WriteNumber(const CStr& name, std::int32_t value) const {
+    const auto v = static_cast<std::uint32_t>(value);
+    const std::vector<unsigned char> data{
+        static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return CRegistry::Instance().SetValue(path_.ToUtf8(), name.ToUtf8(), RegType::kNumber, data);
+}
+
+bool CRegStore::EnumSubKey(int index, CStr& name) const {
+    std::string sub;
+    if (!CRegistry::Instance().EnumSubKey(path_.ToUtf8(), index, sub)) return false;
+    name = CStr::FromUtf8(sub);
+    return true;
+}
+
+bool CRegStore::DeleteTree() const {
+    CStr sub;
+    while (EnumSubKey(0, sub)) {
+        CRegStore child(root_, path_ + CStr("\\") + sub);
+        // A sub-key that will not go would come back at index 0 for ever.
+        if (!child.DeleteTree()) return false;
+    }
+    return CRegistry::Instance().DeleteKey(path_.ToUtf8());
+}

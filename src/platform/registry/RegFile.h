@@ -1,0 +1,22 @@
+#pragma once
+// The store's tree in the classic REGEDIT4 text form, for backups and for tests:
+//   REGEDIT4
+//
+//   [Software\qorvel\Frothex]
+//   "MUSIC_ONOFF"=dword:00000001
+//   "TOURNAMENT_TITLE"="Spring Cup"
+// A string that does not read as text is written as hex(1): with its UTF-16 bytes.
+
+#include <string>
+
+class CRegistry;
+
+class CRegFile {
+public:
+    // The key at path and everything below it, keys in creation order.
+    static std::string Export(CRegistry& registry, const std::string& path);
+    // Merges the text in one transaction; on an error nothing changes and error names the
+    // file and the line.
+    static bool Import(CRegistry& registry, const std::string& text, const std::string& name,
+                       std::string& error);
+};

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "TempDir.h"
+#include "app/Resources.h"
+#include "online/RegStore.h"
+#include "online/Settings.h"
+#include "platform/registry/RegFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/resources/ResourceModule.h"
+#include "platform/soundkit/SoundOutput.h"
+
+namespace {
+
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetModuleInstance(&CResourceModule::Program());
+        file_ = dir_.Path() + "/registry.sqlite3";
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+    }
+    void TearDown() override { CRegistry::Instance().Close(); }
+    static std::size_t StoredBytes(const char* path, const char* name) {
+        RegType type;
+        std::vector<unsigned char> data;
+        return CRegistry::Instance().QueryValue(path, name, type, data) ? data.size() : 99999;
+    }
+    TempDir dir_;
+    std::string file_;
+    CRegStore key_{CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Test")};
+};
+
+TEST_F(RegistryTest, StringsAreStoredWithoutATerminator) {
+    ASSERT_TRUE(key_.WriteString(CStr("A"), CStr("abc")));
+    EXPECT_EQ(StoredBytes("Software\\qorvel\\Frothex\\Test", "A"), 6u);
+    CStr read("unchanged");
+    ASSERT_TRUE(key_.ReadString(CStr("a"), read)) << "names compare without case";
+    EXPECT_TRUE(read == u"abc");
+    ASSERT_TRUE(key_.WriteString(CStr("EMPTY"), CStr()));
+    EXPECT_EQ(StoredBytes("Software\\qorvel\\Frothex\\Test", "EMPTY"), 0u);
+    ASSERT_TRUE(key_.ReadString(CStr("EMPTY"), read));
+    EXPECT_TRUE(read.IsEmpty());
+}
+
+TEST_F(RegistryTest, LongStringsNeedTheirLength) {
+    std::u16string text(1500, u'x');
+    text[1499] = u'z';
+    ASSERT_TRUE(key_.WriteString(CStr("SCORE_LOG"), CStr(text.c_str())));
+    CStr read("unchanged");
+    EXPECT_FALSE(key_.ReadString(CStr("SCORE_LOG"), read));
+    EXPECT_TRUE(read == u"unchanged");
+    EXPECT_FALSE(key_.ReadStringOfLength(CStr("SCORE_LOG"), read, 1499));
+    ASSERT_TRUE(key_.ReadStringOfLength(CStr("SCORE_LOG"), read, 1500));
+    EXPECT_TRUE(read == text.c_str());
+}
+
+TEST_F(RegistryTest, MissingValuesLeaveTheCallersDefault) {
+    std::int32_t number = 7;
+    EXPECT_FALSE(key_.ReadNumber(CStr("NOPE"), number));
+    EXPECT_EQ(number, 7);
+    ASSERT_TRUE(key_.WriteNumber(CStr("N"), -5));
+    ASSERT_TRUE(key_.ReadNumber(CStr("N"), number));
+    EXPECT_EQ(number, -5);
+    CStr read("kept");
+    EXPECT_FALSE(
+        CRegStore(CRegStore::kCurrentUser, CStr("No\\Such\\Key")).ReadString(CStr("A"), read));
+    EXPECT_TRUE(read == u"kept");
+}
+
+TEST_F(RegistryTest, EnumerationAndDeletingATreeTwoLevelsDeep) {
+    CStr name;
+    EXPECT_FALSE(key_.EnumSubKey(0, name)) << "no such key yet";
+    const char* children[] = {"b", "A", "10", "2"};
+    for (const char* child : children) {
+        CRegStore sub(CRegStore::kCurrentUser, key_.Path() + CStr("\\") + CStr(child));
+        ASSERT_TRUE(sub.WriteNumber(CStr("V"), 1));
+        ASSERT_TRUE(CRegStore(CRegStore::kCurrentUser, sub.Path() + CStr("\\deep"))
+                        .WriteNumber(CStr("V"), 2));
+    }
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(key_.EnumSubKey(i, name));
+        EXPECT_TRUE(name == CStr(children[i])) << "in the order they were made";
+    }
+    EXPECT_FALSE(key_.EnumSubKey(4, name));
+    EXPECT_FALSE(
+        CRegStore(CRegStore::kCurrentUser, key_.Path() + CStr("\\b\\deep")).EnumSubKey(0, name));
+
+    ASSERT_TRUE(key_.DeleteTree());
+    EXPECT_FALSE(CRegistry::Instance().KeyExists("Software\\qorvel\\Frothex\\Test"));
+    EXPECT_TRUE(CRegistry::Instance().KeyExists("Software\\qorvel\\Frothex"));
+    EXPECT_FALSE(key_.DeleteTree()) << "a key that does not exist";
+}
+
+TEST_F(RegistryTest, FirstStartWritesTheSixSettings) {
+    ASSERT_TRUE(CSoundOutput::Open(11025, 8, true, 1, 8));
+    gSettings = GameSettings();
+    ReadSettings();
+    const std::string text = CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex");
+    EXPECT_EQ(text,
+              "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n"
+              "\"MUSIC_ONOFF\"=dword:00000001\n\"EFFECTS_ONOFF\"=dword:00000001\n"
+              "\"SOUND_VOLUME\"=dword:00000032\n\"BURST_CARDS\"=dword:00000001\n"
+              "\"FLYING_CARDS\"=dword:00000000\n\"CURRENT_TORNAMENT_ID\"=dword:00000000\n\n");
+    EXPECT_EQ(CSoundOutput::GetSampleVolume(), 32);
+
+    CRegStore product(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex"));
+    product.WriteNumber(CStr("MUSIC_ONOFF"), 0);
+    product.WriteNumber(CStr("SOUND_VOLUME"), 100);
+    product.WriteNumber(CStr("CURRENT_TORNAMENT_ID"), 42);
+    ReadSettings();
+    EXPECT_FALSE(gSettings.musicOn);
+    EXPECT_TRUE(gSettings.effectsOn);
+    EXPECT_EQ(gSettings.currentTournamentId, 42);
+    EXPECT_EQ(CSoundOutput::GetMusicVolume(), 64);
+    CSoundOutput::Close();
+    gSettings = GameSettings();
+}
+
+TEST_F(RegistryTest, ExportImportExportGivesTheSameText) {
+    CRegStore product(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex"));
+    product.WriteString(CStr("USER_ALIAS"), CStr(u"J\u00f6 \"quoted\" \\ back"));
+    product.WriteNumber(CStr("SOUND_VOLUME"), -1);
+    CRegStore row(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Tournaments\\0\\0"));
+    row.WriteString(CStr("SCORE_LOG"), CStr(u"A1/B1\tline\nbreak"));
+    const std::string first = CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex");
+    EXPECT_NE(first.find("hex(1):"), std::string::npos) << "control characters go as bytes";
+
+    TempDir other;
+    ASSERT_TRUE(CRegistry::Instance().Open(other.Path() + "/registry.sqlite3"));
+    std::string error;
+    ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), first, "backup.reg", error)) << error;
+    EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex"), first);
+}
+
+TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
+    key_.WriteNumber(CStr("KEEP"), 1);
+    const std::string before = CRegFile::Export(CRegistry::Instance(), "Software");
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"REGEDIT5\n", "in.reg:1: the first line must read REGEDIT4"},
+        {"REGEDIT4\n\"A\"=dword:1\n", "in.reg:2: a value before any [key]"},
+        {"REGEDIT4\n[Software\\New]\n\"A\"=dword:00000002\n\"B\"=dword:xyz\n",
+         "in.reg:4: dword: takes one to eight hexadecimal digits"},
+        {"REGEDIT4\n[Software\\New]\n\"A\"=\"open\n", "in.reg:3: a string value needs"},
+        {"REGEDIT4\n[Software\\New\n", "in.reg:2: a key line is [path]"},
+        {"REGEDIT4\n[Software\\New]\nA=dword:1\n", "in.reg:3: a value line is"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(CRegFile::Import(CRegistry::Instance(), c.text, "in.reg", error));
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software"), before);
+    }
+}
+
+TEST_F(RegistryTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    CRegistry::Instance().Close();
+    for (const char* content : {"this is no database at all, just words", ""}) {
+        SCOPED_TRACE(content);
+        {
+            std::ofstream out(file_, std::ios::binary);
+            out << content;
+            // A database header over garbage: a damaged file, not an empty one.
+            if (!*content) out << std::string("SQLite format 3\0", 16) << std::string(4096, '\x7f');
+        }
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+        EXPECT_NE(CRegistry::Instance().OpenNotice().find("damaged"), std::string::npos);
+        EXPECT_TRUE(key_.WriteNumber(CStr("FRESH"), 1));
+        CRegistry::Instance().Close();
+    }
+    EXPECT_TRUE(std::filesystem::exists(file_ + ".damaged"));
+    EXPECT_TRUE(std::filesystem::exists(file_ + ".damaged-2"))
+        << "the first one is not overwritten";
+    std::ifstream kept(file_ + ".damaged");
+    std::string first((std::istreambuf_iterator<char>(kept)), {});
+    EXPECT_EQ(first, "this is no database at all, just words");
+    ASSERT_TRUE(CRegistry::Instance().Open(file_));
+    EXPECT_EQ(CRegistry::Instance().OpenNotice(), "");
+}
+
+// A child writes numbers one after another and reports each one that returned; it is killed
+// at a random moment. Every reported write must be there, and the file must be sound.
+TEST_F(RegistryTest, AKilledWriterLosesNothingThatReturned) {
+    CRegistry::Instance().Close();
+    std::mt19937 random(std::random_device{}());
+    for (int round = 0; round < 3; ++round) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            CRegistry& registry = CRegistry::Instance();
+            if (!registry.Open(file_)) _exit(3);
+            for (std::int32_t i = 0;; ++i) {
+                CRegStore key(CRegStore::kCurrentUser, CStr("Software\\Kill\\") + CStr(i % 7));
+                if (!key.WriteNumber(CStr("N") + CStr(i), i)) _exit(4);
+                if (write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(5);
+            }
+        }
+        close(pipeFds[1]);
+        usleep(static_cast<useconds_t>(20000 + random() % 200000));
+        kill(child, SIGKILL);
+        std::int32_t last = -1, i = 0;
+        while (read(pipeFds[0], &i, sizeof i) == sizeof i)
+            last = i;
+        close(pipeFds[0]);
+        waitpid(child, nullptr, 0);
+        ASSERT_GT(last, 0) << "the child wrote nothing";
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* check = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr);
+        ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+        sqlite3_finalize(check);
+        sqlite3_close(db);
+
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+        for (std::int32_t k = 0; k <= last; ++k) {
+            std::int32_t value = -1;
+            ASSERT_TRUE(CRegStore(CRegStore::kCurrentUser, CStr("Software\\Kill\\") + CStr(k % 7))
+                            .ReadNumber(CStr("N") + CStr(k), value))
+                << "write " << k << " of " << last << " was lost";
+            ASSERT_EQ(value, k);
+        }
+        CRegistry::Instance().Close();
+    }
+}
+
+}  // namespace

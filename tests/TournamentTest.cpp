@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include "TempDir.h"
+#include "app/Resources.h"
+#include "online/RegStore.h"
+#include "online/Results.h"
+#include "online/Settings.h"
+#include "online/TournamentList.h"
+#include "online/TournamentTable.h"
+#include "platform/os/Clock.h"
+#include "platform/registry/RegFile.h"
+#include "platform/registry/Registry.h"
+#include "platform/resources/ResourceModule.h"
+
+namespace {
+
+constexpr std::int64_t kEpoch = 1100000000;
+
+class TournamentTest : public testing::Test {
+protected:
+    void SetUp() override {
+        SetModuleInstance(&CResourceModule::Program());
+        ASSERT_TRUE(CRegistry::Instance().Open(dir_.Path() + "/registry.sqlite3"));
+        CClock::UseVirtualTime(kEpoch);
+        gSettings = GameSettings();
+        gLastPlace = -1;
+        gNameEntryDue = false;
+    }
+    void TearDown() override {
+        CRegistry::Instance().Close();
+        CClock::UseRealTime();
+        gSettings = GameSettings();
+    }
+    std::string Export() const {
+        return CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex\\Tournaments");
+    }
+    static CTournament Online(std::int32_t id, const char* title) {
+        CTournament t;
+        t.id = id;
+        t.title = CStr(title);
+        t.player = u"Ann";
+        t.start = 1000000000;
+        t.end = 1200000000;
+        t.seed = 77;
+        return t;
+    }
+    TempDir dir_;
+};
+
+TEST_F(TournamentTest, StoringATournamentWritesItsKeyAndRewritesIt) {
+    CTournamentList empty;
+    EXPECT_TRUE(empty.Load(TournamentsKeyPath()));
+    EXPECT_EQ(empty.Count(), 0);
+
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    list.Store(Online(42, "Spring Cup"));
+    EXPECT_EQ(Export(),
+              "REGEDIT4\n\n[Software\\qorvel\\Frothex\\Tournaments]\n\n"
+              "[Software\\qorvel\\Frothex\\Tournaments\\42]\n"
+              "\"TOURNAMENT_PLAYER\"=\"Ann\"\n\"TOURNAMENT_TITLE\"=\"Spring Cup\"\n"
+              "\"TOURNAMENT_START_DATE\"=dword:3b9aca00\n\"TOURNAMENT_END_DATE\"=dword:47868c00\n"
+              "\"TOURNAMENT_ID\"=dword:0000002a\n\"TOURNAMENT_SEED\"=dword:0000004d\n"
+              "\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n\n");
+    list.Store(Online(42, "Summer Cup"));
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_TRUE(list.Find(42)->title == u"Summer Cup");
+
+    CTournamentList again;
+    again.Load(TournamentsKeyPath());
+    ASSERT_EQ(again.Count(), 1);
+    EXPECT_TRUE(again.At(0)->title == u"Summer Cup");
+    EXPECT_EQ(again.At(0)->seed, 77);
+    again.RemoveAt(-1);
+    again.RemoveAt(1);
+    EXPECT_EQ(again.Count(), 1);
+    again.RemoveAt(0);
+    EXPECT_EQ(again.Count(), 0);
+    EXPECT_FALSE(CRegistry::Instance().KeyExists("Software\\qorvel\\Frothex\\Tournaments\\42"));
+}
+
+CScoreEntry* Row(std::uint32_t score, const char* name) {
+    auto* e = new CScoreEntry();
+    e->score = score;
+    e->playerName = CStr(name);
+    return e;
+}
+
+TEST_F(TournamentTest, RowsRankByUnsignedScoreNewestFirst) {
+    CTournamentTable table;
+    struct Case {
+        std::uint32_t score;
+        const char* name;
+        int place;
+    };
+    const Case inserts[] = {
+        {100, "a", 0}, {300, "b", 0}, {200, "c", 1}, {300, "d", 0}, {2147483648u, "top bit", 0},
+        {5, "e", 5}};
+    for (const auto& c : inserts)
+        EXPECT_EQ(table.Insert(Row(c.score, c.name)), c.place) << c.name;
+    const char* order[] = {"top bit", "d", "b", "c", "a", "e"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(table.EntryAt(i)->playerName == CStr(order[i]));
+    EXPECT_EQ(table.EntryAt(-1), nullptr);
+    EXPECT_EQ(table.EntryAt(6), nullptr);
+}
+
+TEST_F(TournamentTest, TwelveRowsSaveAsTenAndClearingKeepsTheKey) {
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    CTournament* local = CurrentTournament(list);
+    {
+        CTournamentTable table;
+        table.Load(*local);
+        for (int i = 0; i < 12; ++i)
+            table.Insert(Row(static_cast<std::uint32_t>(100 * i), "p"));
+        table.Save();
+    }
+    CTournamentTable loaded;
+    loaded.Load(*local);
+    EXPECT_EQ(loaded.Count(), 10);
+    EXPECT_EQ(loaded.EntryAt(0)->score, 1100u);
+    EXPECT_EQ(loaded.EntryAt(9)->score, 200u);
+
+    loaded.Clear();
+    CTournamentTable after;
+    after.Load(*local);
+    EXPECT_EQ(after.Count(), 0);
+    CTournamentList still;
+    still.Load(TournamentsKeyPath());
+    ASSERT_NE(still.Find(0), nullptr);
+    EXPECT_TRUE(still.Find(0)->player == u"Player");
+    EXPECT_EQ(still.Find(0)->maxRecords, 10);
+}
+
+TEST_F(TournamentTest, TheFirstLookCreatesTheLocalTournament) {
+    gSettings.currentTournamentId = 9;  // names no stored tournament
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    const CTournament* t = CurrentTournament(list);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->id, 0);
+    EXPECT_EQ(gSettings.currentTournamentId, 0);
+    EXPECT_EQ(Export(),
+              "REGEDIT4\n\n[Software\\qorvel\\Frothex\\Tournaments]\n\n"
+              "[Software\\qorvel\\Frothex\\Tournaments\\0]\n"
+              "\"TOURNAMENT_PLAYER\"=\"Player\"\n\"TOURNAMENT_TITLE\"=\"\"\n"
+              "\"TOURNAMENT_START_DATE\"=dword:00000000\n\"TOURNAMENT_END_DATE\"=dword:00000000\n"
+              "\"TOURNAMENT_ID\"=dword:00000000\n\"TOURNAMENT_SEED\"=dword:00000000\n"
+              "\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n\n");
+}
+
+TEST_F(TournamentTest, LocalResultsTakeTheirPlaceAndSixAreShown) {
+    for (std::uint32_t s = 10; s <= 100; s += 10)
+        RecordResult(s, nullptr);
+    struct Case {
+        std::uint32_t score;
+        int place;
+        bool nameDue;
+    };
+    const Case cases[] = {
+        {55, 5, true},   // the sixth best: shown, and asked for a name
+        {50, 6, false},  // equal to the old 50: goes above it; stored, not shown
+        {1, 10, false},  // below ten rows: not stored
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RecordResult(c.score, nullptr), c.nameDue) << c.score;
+        EXPECT_EQ(gLastPlace, c.place) << c.score;
+    }
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    CTournamentTable table;
+    table.Load(*CurrentTournament(list));
+    EXPECT_EQ(table.Count(), 10);
+    EXPECT_EQ(table.EntryAt(5)->score, 55u);
+    EXPECT_EQ(table.EntryAt(9)->score, 30u);
+    EXPECT_EQ(table.EntryAt(0)->scoreDate, kEpoch) << "seconds since 1970 for the local one";
+    EXPECT_TRUE(table.EntryAt(0)->log.IsEmpty());
+}
+
+TEST_F(TournamentTest, AnOnlinePlayerKeepsOneRowThatOnlyImproves) {
+    {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        list.Store(Online(42, "Spring Cup"));
+    }
+    gSettings.currentTournamentId = 42;
+    const CStr firstLog("A1100/A6/1/B164/"), lowLog("A1/"), highLog("A1200/");
+    EXPECT_FALSE(RecordResult(500, &firstLog));
+    EXPECT_EQ(gLastPlace, -1);
+    CClock::Sleep(5000);
+    EXPECT_FALSE(RecordResult(400, &lowLog));
+    auto rows = [] {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        auto table = std::make_unique<CTournamentTable>();
+        table->Load(*list.Find(42));
+        return table;
+    };
+    {
+        auto table = rows();
+        ASSERT_EQ(table->Count(), 1);
+        EXPECT_EQ(table->EntryAt(0)->score, 500u);
+        EXPECT_TRUE(table->EntryAt(0)->log == firstLog);
+        EXPECT_EQ(table->EntryAt(0)->scoreDate, kEpoch - 1000000000);
+    }
+    EXPECT_FALSE(RecordResult(500, &highLog));
+    auto table = rows();
+    ASSERT_EQ(table->Count(), 1);
+    EXPECT_TRUE(table->EntryAt(0)->log == highLog) << "an equal score takes the new log";
+    EXPECT_EQ(table->EntryAt(0)->scoreDate, kEpoch + 5 - 1000000000);
+}
+
+}  // namespace
