@@ -7,6 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  python3-pil fonts-dejavu-core
 )
 
 missing=()

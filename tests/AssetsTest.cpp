@@ -1,0 +1,160 @@
+// The embedded resources against the inventory: every id, size, cell layout and format.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/gapi/GapiBitmapFont.h"
+#include "platform/gapi/GapiSurface.h"
+#include "platform/resources/ResourceModule.h"
+
+namespace {
+
+const CResourceModule& Program() {
+    return CResourceModule::Program();
+}
+
+struct PictureCase {
+    int id, width, height;
+    int cellWidth, cellHeight;  // 0: one picture, no cells
+};
+
+const PictureCase kPictures[] = {
+    {2, 1150, 17, 0, 0},    {3, 2974, 31, 0, 0},      {4, 1140, 13, 0, 0},
+    {6, 22, 11, 11, 11},    {7, 15, 15, 0, 0},        {8, 22, 11, 11, 11},
+    {201, 320, 240, 0, 0},  {202, 858, 84, 143, 84},  {204, 76, 90, 0, 0},
+    {301, 320, 240, 0, 0},  {302, 320, 240, 0, 0},    {303, 342, 28, 114, 28},
+    {610, 320, 240, 0, 0},  {651, 36, 22, 18, 22},    {652, 32, 20, 16, 20},
+    {660, 260, 50, 20, 25}, {661, 187, 53, 0, 0},     {662, 581, 122, 83, 61},
+    {663, 13, 20, 0, 0},    {701, 320, 164, 0, 0},    {801, 7, 10, 0, 0},
+    {802, 48, 4, 0, 0},     {1001, 481, 648, 37, 54}, {1002, 306, 138, 51, 69},
+};
+
+TEST(Assets, EveryPictureHasItsSizeAndCells) {
+    for (const auto& c : kPictures) {
+        SCOPED_TRACE(c.id);
+        const auto bytes = Program().Find("GIF", c.id);
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(std::memcmp(bytes.data, "GIF8", 4), 0);
+        CGapiSurface s;
+        ASSERT_EQ(s.CreateSurface(bytes.data, bytes.size), S_OK);
+        EXPECT_EQ(s.GetWidth(), c.width);
+        EXPECT_EQ(s.GetHeight(), c.height);
+        if (c.cellWidth) {
+            EXPECT_EQ(c.width % c.cellWidth, 0);
+            EXPECT_EQ(c.height % c.cellHeight, 0);
+        }
+    }
+}
+
+TEST(Assets, FontsCarryNinetyFourMarkers) {
+    for (int id : {2, 3, 4}) {
+        SCOPED_TRACE(id);
+        const auto bytes = Program().Find("GIF", id);
+        CGapiBitmapFont font;
+        ASSERT_EQ(font.CreateSurface(bytes.data, bytes.size), S_OK);
+        EXPECT_EQ(font.CreateFont(0, nullptr), S_OK);
+        Rect bang, tilde;
+        ASSERT_TRUE(font.GlyphRect(u'!', bang));
+        ASSERT_TRUE(font.GlyphRect(u'~', tilde));
+        EXPECT_EQ(bang.left, 0);
+        EXPECT_EQ(tilde.right, font.GetWidth());
+        // With the spacing every text uses, two glyphs still keep a gap of background.
+        CGapiSurface line;
+        line.CreateSurface(1, 200, font.GetHeight());
+        line.FillRect(nullptr, RGB(1, 2, 3), 0, nullptr);
+        int x = 0, w = 0;
+        line.DrawTextW(0, 0, u"H", &font, kTextDraw, &w);
+        x = w - 1;
+        line.DrawTextW(x, 0, u"H", &font, kTextDraw, nullptr);
+        bool gap = false;
+        for (int gx = x - 1; gx <= x + 1 && !gap; ++gx) {
+            bool clear = true;
+            for (int y = 0; y < font.GetHeight(); ++y)
+                clear &= line.GetPixel(gx, y) == RGB(1, 2, 3);
+            gap |= clear;
+        }
+        EXPECT_TRUE(gap) << "letters run together at spacing -1";
+    }
+}
+
+TEST(Assets, TheCardSheetKeysItsCorners) {
+    const auto bytes = Program().Find("GIF", 1001);
+    CGapiSurface sheet;
+    ASSERT_EQ(sheet.CreateSurface(bytes.data, bytes.size), S_OK);
+    const COLORREF key = sheet.GetPixel(0, 0);
+    EXPECT_EQ(sheet.GetPixel(0, 54), RGB(0, 0, 0)) << "outside the corner the mask is clear";
+    EXPECT_EQ(sheet.GetPixel(1, 55), RGB(128, 128, 128)) << "the rounded edge is half covered";
+    EXPECT_EQ(GetRValue(sheet.GetPixel(18, 54 + 27)), 255u) << "inside, the mask is opaque";
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 13; ++column)
+            for (int y = 2; y < 52; ++y)
+                for (int x = 2; x < 35; ++x)
+                    ASSERT_NE(sheet.GetPixel(37 * column + x, 108 * row + y), key)
+                        << "a card face uses the key colour";
+}
+
+std::uint32_t Le(const unsigned char* p, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+TEST(Assets, EverySoundHasItsFormat) {
+    struct Case {
+        int id, rate, bits;
+    };
+    const Case cases[] = {{101, 8000, 16}, {102, 8000, 8},  {103, 8000, 8},  {104, 8000, 8},
+                          {105, 11025, 8}, {107, 11025, 8}, {108, 11025, 8}, {109, 11025, 8},
+                          {110, 8000, 8},  {111, 44100, 8}, {112, 11025, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        const auto b = Program().Find("WAVE", c.id);
+        ASSERT_TRUE(b);
+        ASSERT_GE(b.size, 44u);
+        EXPECT_EQ(std::memcmp(b.data, "RIFF", 4), 0);
+        EXPECT_EQ(std::memcmp(b.data + 8, "WAVEfmt ", 8), 0);
+        EXPECT_EQ(Le(b.data + 20, 2), 1u) << "PCM";
+        EXPECT_EQ(Le(b.data + 22, 2), 1u) << "one channel";
+        EXPECT_EQ(Le(b.data + 24, 4), static_cast<std::uint32_t>(c.rate));
+        EXPECT_EQ(Le(b.data + 34, 2), static_cast<std::uint32_t>(c.bits));
+    }
+    const auto wave = [](int id) {
+        const auto b = Program().Find("WAVE", id);
+        return static_cast<double>(Le(b.data + 40, 4)) / Le(b.data + 28, 4);  // seconds
+    };
+    EXPECT_LT(wave(104), 2.4);
+    EXPECT_LT(wave(107), 1.5);
+    EXPECT_LT(wave(108), 2.5);
+}
+
+TEST(Assets, TheTuneIsAFourChannelModuleOfAMinuteOrMore) {
+    const auto m = Program().Find("PTMOD", 106);
+    ASSERT_TRUE(m);
+    ASSERT_GT(m.size, 1084u);
+    EXPECT_EQ(std::memcmp(m.data + 1080, "M.K.", 4), 0);
+    const int length = m.data[950], restart = m.data[951];
+    EXPECT_LT(restart, length);
+    EXPECT_GT(restart, 0) << "the song goes on past its intro";
+    int patterns = 0;
+    for (int i = 0; i < 128; ++i)
+        patterns = std::max(patterns, m.data[952 + i] + 1);
+    std::size_t samples = 0;
+    for (int s = 0; s < 31; ++s)
+        samples += 2u * ((m.data[20 + 30 * s + 22] << 8) | m.data[20 + 30 * s + 23]);
+    EXPECT_EQ(m.size, 1084u + 1024u * static_cast<unsigned>(patterns) + samples)
+        << "four channels a row";
+    // 64 rows of six ticks at 125 beats a minute (50 ticks a second) make 7.68 s a pattern.
+    EXPECT_GE(length * 7.68, 60.0);
+}
+
+TEST(Assets, TheIconAndTheStrings) {
+    const auto icon = Program().Find("ICON", 1);
+    ASSERT_TRUE(icon);
+    CGapiSurface s;
+    EXPECT_EQ(s.CreateSurface(icon.data, icon.size), S_OK);
+    EXPECT_EQ(Program().String(10), "Software\\qorvel\\Frothex");
+    EXPECT_EQ(Program().String(13), "localhost");
+}
+
+}  // namespace
