@@ -15,6 +15,7 @@ namespace {
 
 const std::string kGame = FROTHEX_BINARY;
 const std::string kSceneProgram = FROTHEX_SCENE_PROGRAM;
+const std::string kTableProgram = FROTHEX_TABLE_PROGRAM;
 
 std::string WriteScript(const TempDir& dir, const std::string& name, const std::string& text) {
     const std::string path = dir.Path() + "/" + name;
@@ -130,6 +131,30 @@ TEST(Program, ScriptTapsReachTheSceneAndShotsShowWhatItDrew) {
     const auto one = ReadFileBytes(dir.Path() + "/one.png");
     EXPECT_FALSE(one.empty());
     EXPECT_EQ(one, ReadFileBytes(dir.Path() + "/two.png"));
+}
+
+// The game table built from the real pictures: a dealt field, numbers, froth and the mug.
+TEST(Program, TheDealtTableShowsItsCardsFrothAndNumbers) {
+    TempDir dir;
+    const std::string script =
+        WriteScript(dir, "table.txt", "wait 150\nshot " + dir.Path() + "/table.png\n");
+    const ProgramResult r =
+        RunProgram(kTableProgram, {"--headless", "--data-dir", dir.Path(), "--script", script,
+                                   "--fast", "--epoch", "1000000000"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    CGapiSurface shot;
+    ASSERT_TRUE(LoadPng(dir.Path() + "/table.png", shot));
+    const COLORREF paper = RGB(250, 246, 236), back = RGB(120, 26, 30), foam = RGB(255, 250, 232);
+    EXPECT_EQ(shot.GetPixel(47 + 30, 80 + 30), paper) << "pile 15 lies face up";
+    EXPECT_EQ(shot.GetPixel(10 + 4, 40 + 6), back) << "pile 2 lies face down";
+    int frothy = 0;
+    for (int x = 40; x < 90; ++x)
+        frothy += shot.GetPixel(x, 70) == foam;
+    EXPECT_GT(frothy, 5) << "froth rises above the selected card";
+    int digits = 0;
+    for (int x = 270; x < 314; ++x)
+        digits += shot.GetPixel(x, 217) == RGB(255, 244, 214);
+    EXPECT_GT(digits, 3) << "the score is drawn right-aligned at x 313";
 }
 
 TEST(Program, ASecondCopyBringsTheFirstForwardAndGivesWay) {

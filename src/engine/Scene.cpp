@@ -34,18 +34,20 @@ std::uint32_t Now() {
 CScene::CScene(int id) : id_(id) {}
 
 CScene::~CScene() {
-    // The lists are emptied before anything is released: an action that goes away takes its
-    // sprites off the scene, and must not find them still listed.
-    CGrowArray<CSprite*> sprites = sprites_;
-    sprites_.Clear();
-    for (CSprite* sprite : sprites)
-        sprite->Release();
+    // The actions go first: stopping one sets its final state on sprites it does not hold (the
+    // timer its number), so those must still be alive. The lists are emptied before anything is
+    // released: an action that goes away takes its sprites off the scene, and must not find
+    // them still listed.
     CGrowArray<CAction*> actions = actions_;
     actions_.Clear();
     for (CAction* action : actions) {
         action->Stop();
         action->Release();
     }
+    CGrowArray<CSprite*> sprites = sprites_;
+    sprites_.Clear();
+    for (CSprite* sprite : sprites)
+        sprite->Release();
 }
 
 void CScene::DoLoad() {

@@ -26,12 +26,13 @@ def froth_frames():
     bubbles = []
     for i in range(26):
         t = i / 26
+        # Just outside the card's edge, so the froth frames its corner index without hiding it.
         if t < 0.25:
-            x, y = card[0] + rng.uniform(-1, 2), card[1] + (card[3] - card[1]) * (1 - t / 0.25) * 0.9
+            x, y = card[0] - 2 + rng.uniform(-1, 1), card[1] + (card[3] - card[1]) * (1 - t / 0.25) * 0.9
         elif t < 0.75:
-            x, y = card[0] + (card[2] - card[0]) * (t - 0.25) / 0.5, card[1] + rng.uniform(-1, 1)
+            x, y = card[0] + (card[2] - card[0]) * (t - 0.25) / 0.5, card[1] - 3 + rng.uniform(-1, 1)
         else:
-            x, y = card[2] + rng.uniform(-2, 1), card[1] + (card[3] - card[1]) * ((t - 0.75) / 0.25) * 0.9
+            x, y = card[2] + 1 + rng.uniform(-1, 1), card[1] + (card[3] - card[1]) * ((t - 0.75) / 0.25) * 0.9
         bubbles.append((x, y, rng.uniform(2.0, 3.6), rng.uniform(0, 1)))
     crown = [(card[0] + 3 + rng.uniform(0, 30), card[1] - rng.uniform(2, 9), rng.uniform(1.6, 3.4),
               rng.uniform(0, 1)) for _ in range(14)]
