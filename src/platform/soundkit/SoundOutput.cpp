@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/soundkit/KitModule.h"
@@ -73,12 +75,32 @@ void RestartLoop() {
     }
 }
 
+// The sound systems worth trying: without a sound card ALSA (and sndio over it) only fill
+// standard error with complaints; the dummy and disk outputs are for tests, chosen by name.
+void ChooseDrivers() {
+    const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
+    if (chosen && *chosen) return;
+    std::error_code ignored;
+    const bool soundCards = std::filesystem::exists("/dev/snd", ignored);
+    const bool ossDevice = std::filesystem::exists("/dev/dsp", ignored);
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i) {
+        const std::string name = SDL_GetAudioDriver(i);
+        if (name == "dummy" || name == "disk") continue;
+        if ((name == "alsa" || name == "sndio") && !soundCards) continue;
+        if (name == "dsp" && !ossDevice) continue;
+        drivers += (drivers.empty() ? "" : ",") + name;
+    }
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.empty() ? "none" : drivers.c_str());
+}
+
 }  // namespace
 
 bool CSoundOutput::Open(int sampleRate, int sampleBits, bool stereo, int /*musicPlayers*/,
                         int voices) {
     OutputState& s = State();
     if (s.open) return true;
+    ChooseDrivers();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     const Uint16 format = sampleBits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
     if (Mix_OpenAudio(sampleRate, format, stereo ? 2 : 1, 512) != 0) {
