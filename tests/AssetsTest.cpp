@@ -58,21 +58,27 @@ TEST(Assets, FontsCarryNinetyFourMarkers) {
         ASSERT_TRUE(font.GlyphRect(u'~', tilde));
         EXPECT_EQ(bang.left, 0);
         EXPECT_EQ(tilde.right, font.GetWidth());
-        // With the spacing every text uses, two glyphs still keep a gap of background.
+        // With the spacing every text uses, the ink of two letters stays apart: the light
+        // glyphs share a column of dark outline, never of ink.
         CGapiSurface line;
         line.CreateSurface(1, 200, font.GetHeight());
-        line.FillRect(nullptr, RGB(1, 2, 3), 0, nullptr);
-        int x = 0, w = 0;
+        int w = 0;
         line.DrawTextW(0, 0, u"H", &font, kTextDraw, &w);
-        x = w - 1;
-        line.DrawTextW(x, 0, u"H", &font, kTextDraw, nullptr);
-        bool gap = false;
-        for (int gx = x - 1; gx <= x + 1 && !gap; ++gx) {
-            bool clear = true;
-            for (int y = 0; y < font.GetHeight(); ++y)
-                clear &= line.GetPixel(gx, y) == RGB(1, 2, 3);
-            gap |= clear;
-        }
+        line.DrawTextW(w - 1, 0, u"H", &font, kTextDraw, nullptr);
+        auto inked = [&](int x) {
+            for (int y = 0; y < font.GetHeight(); ++y) {
+                const COLORREF c = line.GetPixel(x, y);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) > 3 * 128) return true;
+            }
+            return false;
+        };
+        int lastOfFirst = -1, firstOfSecond = -1;
+        for (int x = 0; x < w - 1; ++x)
+            if (inked(x)) lastOfFirst = x;
+        for (int x = w - 1; x < 200 && firstOfSecond < 0; ++x)
+            if (inked(x)) firstOfSecond = x;
+        ASSERT_GE(lastOfFirst, 0);
+        const bool gap = firstOfSecond > lastOfFirst + 1;
         EXPECT_TRUE(gap) << "letters run together at spacing -1";
     }
 }

@@ -16,6 +16,7 @@ namespace {
 const std::string kGame = FROTHEX_BINARY;
 const std::string kSceneProgram = FROTHEX_SCENE_PROGRAM;
 const std::string kTableProgram = FROTHEX_TABLE_PROGRAM;
+const std::string kEmptyProgram = FROTHEX_EMPTY_PROGRAM;
 
 std::string WriteScript(const TempDir& dir, const std::string& name, const std::string& text) {
     const std::string path = dir.Path() + "/" + name;
@@ -35,7 +36,7 @@ bool LoadPng(const std::string& path, CGapiSurface& surface) {
 
 TEST(Program, WithoutScenesRunsOneFrameAndQuitsQuietly) {
     TempDir dir;
-    const ProgramResult r = RunProgram(kGame, {"--headless", "--data-dir", dir.Path()});
+    const ProgramResult r = RunProgram(kEmptyProgram, {"--headless", "--data-dir", dir.Path()});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.output, "");
 }

@@ -2,7 +2,7 @@
 
 Row 0 marks the first column of every glyph in magenta; the background (the pixel at (0, 4))
 is the colour key. Glyphs are drawn from DejaVu Sans Bold, supersampled and thresholded so the
-strokes stay crisp at 1x, stretched to fill the picture's width exactly.
+strokes stay crisp at 1x.
 """
 
 from PIL import Image, ImageDraw, ImageFont
@@ -15,7 +15,7 @@ FIRST, LAST = 33, 126
 DEJAVU_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 
 
-def _ink(char, font, rows, stretch):
+def _ink(char, font, rows, stretch, threshold=150):
     """The glyph's ink as a list of rows of booleans, rows high."""
     size = rows * SUPER
     canvas = Image.new("L", (size * 3, size), 0)
@@ -26,7 +26,7 @@ def _ink(char, font, rows, stretch):
     glyph = canvas.crop((left, 0, right, size))
     width = max(1, round((right - left) * stretch / SUPER))
     small = glyph.resize((width, rows), Image.BOX)
-    return [[small.getpixel((x, y)) > 100 for x in range(width)] for y in range(rows)]
+    return [[small.getpixel((x, y)) > threshold for x in range(width)] for y in range(rows)]
 
 
 def _font_for(rows):
@@ -41,56 +41,53 @@ def _font_for(rows):
     raise ValueError("no font size fits")
 
 
-def _layout(height, target_width):
-    rows = height - 3  # row 0 holds the markers; one row of outline above and below the ink
-    font = _font_for(rows)
-    chars = [chr(c) for c in range(FIRST, LAST + 1)]
-    best = None
-    stretch = 0.6
-    # The pictures are wide for their height: the letters widen to fill them rather than
-    # standing apart.
-    while stretch < 2.5:
-        inks = [_ink(c, font, rows, stretch) for c in chars]
-        natural = sum(len(ink[0]) + 4 for ink in inks)
-        if natural > target_width:
-            break
-        best = inks
-        stretch += 0.02
-    if best is None:
-        raise ValueError("the glyphs do not fit the picture")
-    return best
+# Glyphs no text of the game uses: they take up the width the pictures have beyond what the
+# letters need, so the letters keep their natural shapes and spacing.
+PADDED = "#$%&*<>@[\\]^_`{|}~"
 
 
-def make_font(height, width):
-    inks = _layout(height, width)
-    widths = [len(ink[0]) + 4 for ink in inks]
+def make_font(height, width, ink_rows):
+    """A glyph's cell is its outline, its ink and its outline again: drawn with spacing -1 two
+    letters share one column of outline, so the ink of neighbours stays apart."""
+    font = _font_for(ink_rows)
+    # Thin strokes of the smallest size need a lower threshold to survive.
+    threshold = 110 if ink_rows < 10 else 150
+    inks = [_ink(chr(c), font, ink_rows, 1.0, threshold) for c in range(FIRST, LAST + 1)]
+    widths = [len(ink[0]) + 2 for ink in inks]
+    widths[0] += 1  # a column of background before "!", where the colour key is read
+    padded = [ord(c) - FIRST for c in PADDED]
     spare = width - sum(widths)
-    for k in range(spare):  # the last pixels widen the gaps evenly across the row
-        widths[(k * len(widths)) // spare] += 1
+    if spare < 0:
+        raise ValueError("the glyphs do not fit the picture")
+    for k, i in enumerate(padded):
+        widths[i] += spare // len(padded) + (1 if k < spare % len(padded) else 0)
 
+    top = 1 + (height - 1 - ink_rows) // 2
     picture = Image.new("RGB", (width, height), palette.KEY)
     px = picture.load()
     x0 = 0
-    for ink, cell in zip(inks, widths):
+    for index, (ink, cell) in enumerate(zip(inks, widths)):
         px[x0, 0] = MARKER
+        left = x0 + 1 + (1 if index == 0 else 0)
         ink_w = len(ink[0])
-        for y in range(len(ink)):
+        for y in range(ink_rows):
             for x in range(ink_w):
                 if not ink[y][x]:
                     continue
                 for dy in (-1, 0, 1):
                     for dx in (-1, 0, 1):
-                        ox, oy = x0 + 2 + x + dx, 2 + y + dy
-                        if px[ox, oy] == palette.KEY:
+                        ox, oy = left + x + dx, top + y + dy
+                        if oy >= 1 and px[ox, oy] == palette.KEY:
                             px[ox, oy] = palette.OUTLINE
-        for y in range(len(ink)):
-            shade = palette.INK if y < len(ink) * 3 // 5 else palette.FOAM_SHADE
+        for y in range(ink_rows):
+            shade = palette.INK if y < ink_rows * 3 // 5 else palette.FOAM_SHADE
             for x in range(ink_w):
                 if ink[y][x]:
-                    px[x0 + 2 + x, 2 + y] = shade
+                    px[left + x, top + y] = shade
         x0 += cell
     assert x0 == width
+    assert px[0, 4] == palette.KEY
     return picture
 
 
-FONTS = {2: (17, 1150), 3: (31, 2974), 4: (13, 1140)}
+FONTS = {2: (17, 1150, 11), 3: (31, 2974, 22), 4: (13, 1140, 9)}

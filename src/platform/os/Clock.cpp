@@ -28,12 +28,6 @@ ClockState& State() {
     return state;
 }
 
-std::int64_t LocalUtcOffsetSeconds(std::time_t at) {
-    std::tm local{};
-    localtime_r(&at, &local);
-    return local.tm_gmtoff;
-}
-
 }  // namespace
 
 void CClock::UseVirtualTime(std::int64_t epochSeconds) {
@@ -74,8 +68,8 @@ std::uint32_t CClock::TickCount() {
 std::int64_t CClock::LocalSeconds() {
     ClockState& s = State();
     if (s.isVirtual) return s.epochSeconds + static_cast<std::int64_t>(NowMicros() / 1000000);
-    std::time_t now = std::time(nullptr);
-    return static_cast<std::int64_t>(now) + LocalUtcOffsetSeconds(now);
+    // The local calendar time converted back as local time gives the plain count of seconds.
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 void CClock::Sleep(std::uint32_t milliseconds) {

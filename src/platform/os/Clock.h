@@ -14,7 +14,8 @@ public:
 
     static std::uint64_t NowMicros();  // since the clock started
     static std::uint32_t TickCount();  // milliseconds since the clock started; wraps after 49 days
-    static std::int64_t LocalSeconds();  // local wall clock, whole seconds since 1970
+    // The wall clock in whole seconds since 1970 (local time shown through localtime).
+    static std::int64_t LocalSeconds();
 
     static void Sleep(std::uint32_t milliseconds);
     static void SleepUntilMicros(std::uint64_t micros);

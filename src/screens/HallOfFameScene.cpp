@@ -1,0 +1,143 @@
+#include "screens/HallOfFameScene.h"
+
+#include "app/Resources.h"
+#include "engine/ImageSprite.h"
+#include "engine/NumberImageSprite.h"
+#include "engine/RectSprite.h"
+#include "engine/TextImageSprite.h"
+#include "online/Results.h"
+#include "online/Settings.h"
+#include "online/TournamentList.h"
+#include "online/TournamentTable.h"
+
+namespace {
+
+constexpr int kMenuTag = 401;
+constexpr int kPlayTag = 402;
+constexpr int kClearTag = 403;
+constexpr int kBackTag = 404;
+constexpr int kShownRows = 6;
+constexpr COLORREF kPanelFill = RGB(255, 211, 0);
+constexpr COLORREF kPanelBorder = RGB(249, 170, 1);
+
+}  // namespace
+
+void CHallOfFameScene::AddRowText(const CStr& text, int x, int y, int horizontal) {
+    auto* sprite = new CTextImageSprite(text, gShared.mainFont, x, y, 100, true, false, false, -1);
+    sprite->SetAnchor(horizontal, kAnchorCentre);
+    Add(sprite);
+    SetColorKeyFromPixel(sprite, 0, 0);
+}
+
+void CHallOfFameScene::AddRowNumber(int value, int x, int y) {
+    auto* sprite =
+        new CNumberImageSprite(value, gShared.mainFont, x, y, 100, true, false, false, -1);
+    sprite->SetAnchor(kAnchorEnd, kAnchorCentre);
+    Add(sprite);
+    SetColorKeyFromPixel(sprite, 0, 0);
+}
+
+void CHallOfFameScene::AddRow(const CScoreEntry& row, const CTournament& t, int place, int y,
+                              bool result) {
+    if (result) {
+        AddRowText(CStr(".."), 22, y, kAnchorEnd);
+        AddRowText(CStr("Your  Score  :"), 32, y, kAnchorStart);
+    } else {
+        AddRowNumber(place + 1, 22, y);
+        AddRowText(row.playerName, 32, y, kAnchorStart);
+    }
+    AddRowNumber(static_cast<int>(row.score), 220, y);
+    AddRowText(row.scoreDate == 0
+                   ? CStr("...")
+                   : FormatDateTime(static_cast<std::int64_t>(row.scoreDate) + t.start),
+               225, y, kAnchorStart);
+}
+
+void CHallOfFameScene::Enter() {
+    Build();
+}
+
+void CHallOfFameScene::Build() {
+    AddFurniture(kMenuTag, kPlayTag, 0);
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    const CTournament* t = CurrentTournament(list);
+    CTournamentTable table;
+    table.Load(*t);
+    const bool local = gSettings.currentTournamentId == 0;
+
+    if (gCameFromChooser) {
+        AddPicture(7, 4, 58, 10);
+        AddBox(4, 58, 50, 15, 11, RGB(0, 0, 0), 0, 0, false, kBackTag, true);
+        AddText(CStr("Back"), 22, 59, 10, kAnchorStart, kAnchorStart);
+    }
+    if (local) {
+        AddBox(275, 85, 40, 17, 101, RGB(250, 30, 1), 100, RGB(250, 190, 80), true, kClearTag,
+               true);
+        AddText(CStr("Clear"), 282, 87, 102, kAnchorStart, kAnchorStart);
+    }
+    AddRowText(CStr("Tournament: ") + (local ? CStr("Local till ...") : TournamentLine(*t)), 10, 95,
+               kAnchorStart);
+    AddBox(5, 85, 310, 17, 99, kPanelFill, 100, kPanelBorder, true, 0, true);
+
+    int highlighted = -1;
+    for (int i = 0; i < std::min(table.Count(), kShownRows); ++i) {
+        const int y = 107 + 18 * i;
+        AddRow(*table.EntryAt(i), *t, i, y + 10, false);
+        if (highlighted < 0 && table.EntryAt(i)->playerName == t->player) {
+            AddBox(5, y, 310, 17, 99, RGB(0, 163, 15), 190, RGB(0, 163, 15), true, 0, true);
+            highlighted = i;
+        }
+    }
+    const int bottom = gLastPlace >= 0 && gLastPlace < kShownRows ? gLastPlace : highlighted;
+    if (const CScoreEntry* row = table.EntryAt(bottom)) AddRow(*row, *t, bottom, 228, true);
+    AddBox(5, 218, 310, 17, 99, kPanelFill, 100, kPanelBorder, true, 0, true);
+}
+
+void CHallOfFameScene::TearDown() {
+    RemoveAdded();
+    ReleaseFurniture();
+    ReleaseSurface(7);
+}
+
+void CHallOfFameScene::ClearTable() {
+    {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        if (const CTournament* t = list.Find(gSettings.currentTournamentId)) {
+            CTournamentTable table;
+            table.Load(*t);
+            table.Clear();
+        }
+    }
+    gLastPlace = -1;
+    gNameEntryDue = false;
+    TearDown();
+    Wait(10, true, false, false, true);
+    Build();
+}
+
+void CHallOfFameScene::OnSpriteTapped(CSprite* sprite, int, int) {
+    PlayEffect(gShared.buttonClick);
+    switch (sprite->Tag()) {
+        case kMenuTag:
+            RequestScene(kMenuScreen);
+            break;
+        case kPlayTag:
+            RequestScene(kGameScreen);
+            break;
+        case kClearTag:
+            if (gSettings.currentTournamentId == 0) ClearTable();
+            break;
+        case kBackTag:
+            RequestScene(kTournamentScreen);
+            break;
+        default:
+            break;
+    }
+}
+
+void CHallOfFameScene::Leave() {
+    gCameFromChooser = false;
+    TearDown();
+}

@@ -1,0 +1,29 @@
+#include "screens/HelpScene.h"
+
+#include "app/Resources.h"
+#include "engine/ImageSprite.h"
+
+namespace {
+
+constexpr int kMenuTag = 201;
+constexpr int kPlayTag = 202;
+
+}  // namespace
+
+void CHelpScene::Enter() {
+    AddFurniture(kMenuTag, kPlayTag, 228);
+    CImageSprite* rules = AddPicture(701, 0, 75, 10);
+    SetColorKeyFromPixel(rules, 0, 0);
+}
+
+void CHelpScene::Leave() {
+    RemoveAdded();
+    ReleaseFurniture();
+    ReleaseSurface(701);
+}
+
+void CHelpScene::OnSpriteTapped(CSprite* sprite, int, int) {
+    PlayEffect(gShared.buttonClick);
+    if (sprite->Tag() == kMenuTag) RequestScene(kMenuScreen);
+    if (sprite->Tag() == kPlayTag) RequestScene(kGameScreen);
+}

@@ -1,0 +1,60 @@
+#include "screens/IntroScene.h"
+
+#include "app/Resources.h"
+#include "engine/ImageSprite.h"
+#include "engine/RectSprite.h"
+#include "engine/actions/FadeAction.h"
+#include "engine/actions/FrameAction.h"
+#include "online/Settings.h"
+#include "sound/SoundEffect.h"
+
+void CIntroScene::Load() {
+    start_ = AddImageFromResource(201, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
+    gShared.mainFont = GetFont(2, u"GIF", 0);
+    gShared.largeFont = GetFont(3, u"GIF", 0);
+    gShared.smallFont = GetFont(4, u"GIF", 0);
+    jingle_ = GetSoundEffect(104, u"WAVE");
+    gShared.buttonClick = GetSoundEffect(101, u"WAVE");
+    gShared.keyClick = GetSoundEffect(102, u"WAVE");
+    gShared.toggleClick = GetSoundEffect(103, u"WAVE");
+    gShared.backgroundLoop = GetSoundEffect(105, u"WAVE");
+    ReadSettings();
+}
+
+void CIntroScene::Update() {
+    if (shown_) return;
+    shown_ = true;
+    CImageSprite* title = AddImageFromResource(202, u"GIF", 93, 69, 3, 0, 0, 143, 84, false);
+    auto* curtain = new CRectSprite(0, 0, 101, 320, 240, RGB(0, 0, 0), true, false);
+    curtain->SetAlpha(255);
+    AddSprite(curtain);
+    CImageSprite* logo = AddImageFromResource(204, u"GIF", 122, 75, 105, 0, 0, -1, -1, false);
+
+    auto* fadeIn = new CFadeAction(logo, 0, 255, 1000, 1, false);
+    AddAction(fadeIn);
+    fadeIn->StartNow();
+    Pause(2000);
+    auto* fadeOut = new CFadeAction(logo, 255, 0, 1000, 1, false);
+    AddAction(fadeOut);
+    fadeOut->StartNow();
+    Pause(1500);
+    RemoveAction(fadeOut);
+    RemoveSprite(logo);
+    RemoveSprite(curtain);
+
+    if (gSettings.effectsOn && jingle_) jingle_->Play(false);
+    Pause(2400);
+    auto* foam = new CFrameAction(title, 800, false, kFramesSideBySide, false);
+    AddAction(foam);
+    foam->StartNow();
+    Pause(1000);
+
+    LoadAllScenes();
+    RequestScene(kMenuScreen);
+    RemoveSprite(start_);
+    RemoveSprite(title);
+    start_ = nullptr;
+    ReleaseSurface(201);
+    ReleaseSurface(204);
+    ReleaseSurface(202);
+}

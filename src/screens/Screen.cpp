@@ -1,0 +1,89 @@
+#include "screens/Screen.h"
+
+#include <ctime>
+
+#include "app/Resources.h"
+#include "engine/ImageSprite.h"
+#include "engine/RectSprite.h"
+#include "engine/TextSprite.h"
+#include "online/Settings.h"
+#include "online/Tournament.h"
+#include "sound/SoundEffect.h"
+
+SharedAssets gShared;
+bool gCameFromChooser = false;
+
+namespace {
+
+std::tm Local(std::int64_t seconds) {
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    localtime_r(&t, &local);
+    return local;
+}
+
+}  // namespace
+
+CStr FormatDate(std::int64_t seconds) {
+    const std::tm t = Local(seconds);
+    return CStr(t.tm_mon + 1) + CStr("/") + CStr(t.tm_mday) + CStr("/") + CStr(t.tm_year + 1900);
+}
+
+CStr FormatDateTime(std::int64_t seconds) {
+    const std::tm t = Local(seconds);
+    return FormatDate(seconds) + CStr(" ") + CStr(t.tm_hour) + CStr(":") + CStr(t.tm_min);
+}
+
+CStr TournamentLine(const CTournament& tournament) {
+    return CStr(tournament.id) + CStr("  ") + tournament.title + CStr("  till  ") +
+           (tournament.end == 0 ? CStr("...") : FormatDateTime(tournament.end));
+}
+
+void PlayEffect(CSoundEffect* effect) {
+    if (effect && gSettings.effectsOn) effect->Play(false);
+}
+
+void CScreen::RemoveAdded() {
+    while (!added_.IsEmpty()) {
+        CSprite* sprite = added_[added_.Count() - 1];
+        added_.RemoveAt(added_.Count() - 1);
+        RemoveSprite(sprite);
+    }
+}
+
+CImageSprite* CScreen::AddPicture(int id, int x, int y, int layer) {
+    auto* sprite = new CImageSprite(x, y, layer, GetSurface(id, u"GIF", false), 0, 0, -1, -1, true,
+                                    false, false);
+    return Add(sprite);
+}
+
+CRectSprite* CScreen::AddBox(int x, int y, int w, int h, int layer, COLORREF fill, int opacity,
+                             COLORREF border, bool hasBorder, int tag, bool tappable) {
+    auto* box = new CRectSprite(x, y, layer, w, h, fill, true, tappable);
+    box->SetAlpha(opacity);
+    if (hasBorder) box->SetFrame(true, border);
+    box->SetTag(tag);
+    return Add(box);
+}
+
+CTextSprite* CScreen::AddText(const CStr& text, int x, int y, int layer, int horizontal,
+                              int vertical) {
+    auto* sprite = new CTextSprite(text, x, y, layer, true, false, -1);
+    sprite->SetFont(gShared.mainFont);
+    sprite->SetAnchor(horizontal, vertical);
+    return Add(sprite);
+}
+
+void CScreen::AddFurniture(int menuTag, int playTag, int titleX) {
+    AddPicture(302, 0, 0, 0);
+    AddBox(3, 6, 50, 23, 100, RGB(0, 0, 0), 0, 0, false, menuTag, true);
+    AddBox(267, 6, 50, 23, 100, RGB(0, 0, 0), 0, 0, false, playTag, true);
+    auto* title = new CImageSprite(105, 48, 1, GetSurface(303, u"GIF", false), titleX, 0, 114, 28,
+                                   true, false, false);
+    Add(title);
+}
+
+void CScreen::ReleaseFurniture() {
+    ReleaseSurface(302);
+    ReleaseSurface(303);
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The screen numbers, the assets and state the screens share, and a scene that remembers what
+// it adds for a visit, so that leaving takes it all off again. Primary thread.
+
+#include <cstdint>
+
+#include "app/GrowArray.h"
+#include "app/Str.h"
+#include "engine/Scene.h"
+#include "platform/gapi/GapiTypes.h"
+
+class CGapiBitmapFont;
+class CImageSprite;
+class CRectSprite;
+class CSoundEffect;
+class CTextSprite;
+struct CTournament;
+
+enum ScreenId {
+    kIntroScreen = 0,
+    kMenuScreen = 1,
+    kGameScreen = 2,
+    kHelpScreen = 3,
+    kHallOfFameScreen = 4,
+    kOptionsScreen = 5,
+    kTournamentScreen = 9,
+    kNameEntryScreen = 100,
+};
+
+// Loaded by the intro and kept for the whole run.
+struct SharedAssets {
+    CGapiBitmapFont* mainFont = nullptr;
+    CGapiBitmapFont* largeFont = nullptr;
+    CGapiBitmapFont* smallFont = nullptr;
+    CSoundEffect* buttonClick = nullptr;
+    CSoundEffect* keyClick = nullptr;
+    CSoundEffect* toggleClick = nullptr;
+    CSoundEffect* backgroundLoop = nullptr;
+};
+extern SharedAssets gShared;
+extern bool gCameFromChooser;  // the hall of fame was opened from the tournament chooser
+
+// "7/4/2004 7:9" for a time in seconds since 1970, in local time; FormatDate without the time.
+CStr FormatDateTime(std::int64_t seconds);
+CStr FormatDate(std::int64_t seconds);
+// "42  Spring Cup  till  7/4/2004 7:9", or "..." for an end of 0.
+CStr TournamentLine(const CTournament& tournament);
+// Plays a shared effect when the effects are on.
+void PlayEffect(CSoundEffect* effect);
+
+class CScreen : public CScene {
+public:
+    explicit CScreen(int id) : CScene(id) {}
+
+protected:
+    template <typename T>
+    T* Add(T* sprite) {
+        AddSprite(sprite);
+        added_.Add(sprite);
+        return sprite;
+    }
+    void RemoveAdded();
+    CImageSprite* AddPicture(int id, int x, int y, int layer);
+    // A box: opacity 0 draws nothing and only takes taps; border 0 means none.
+    CRectSprite* AddBox(int x, int y, int w, int h, int layer, COLORREF fill, int opacity,
+                        COLORREF border, bool hasBorder, int tag, bool tappable);
+    CTextSprite* AddText(const CStr& text, int x, int y, int layer, int horizontal, int vertical);
+    // The backdrop with its Menu and Play corners and one frame of the title strip.
+    void AddFurniture(int menuTag, int playTag, int titleX);
+    void ReleaseFurniture();
+
+private:
+    CGrowArray<CSprite*> added_;
+};

@@ -1,0 +1,17 @@
+#include "screens/Screens.h"
+
+#include "screens/HallOfFameScene.h"
+#include "screens/HelpScene.h"
+#include "screens/IntroScene.h"
+#include "screens/MenuScene.h"
+#include "screens/OptionsScene.h"
+
+void RegisterGameScreens() {
+    // The card game (2), the name entry (100) and the tournament chooser (9) join when they
+    // exist; until then choosing them ends the program, as any unknown screen does.
+    RegisterScene(new CHelpScene());
+    RegisterScene(new CHallOfFameScene());
+    RegisterScene(new CIntroScene());
+    RegisterScene(new CMenuScene());
+    RegisterScene(new COptionsScene());
+}
