@@ -1,0 +1,173 @@
+// The game's screens as a player goes through them: the real binary, headless, on the virtual
+// clock, with its frames and its settings read back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+
+#include "Program.h"
+#include "TempDir.h"
+#include "platform/gapi/GapiSurface.h"
+
+namespace {
+
+const std::string kGame = FROTHEX_BINARY;
+// After the intro's 6.9 s the menu is up.
+const char* kPastIntro = "wait 7200\n";
+
+class ScreensTest : public testing::Test {
+protected:
+    // Runs a script and returns the program's output; shots land in the data directory.
+    ProgramResult Play(const std::string& script) {
+        const std::string path = dir_.Path() + "/script.txt";
+        std::ofstream(path) << script;
+        return RunProgram(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
+                                  "--fast", "--epoch", "1100000000"});
+    }
+    std::string Settings() {
+        return RunProgram(kGame, {"--data-dir", dir_.Path(), "--export-registry", "-"}).output;
+    }
+    void Import(const std::string& text) {
+        const std::string path = dir_.Path() + "/in.reg";
+        std::ofstream(path) << text;
+        ASSERT_EQ(
+            RunProgram(kGame, {"--data-dir", dir_.Path(), "--import-registry", path}).exitCode, 0);
+    }
+    std::unique_ptr<CGapiSurface> Shot(const char* name) {
+        const auto bytes = ReadFileBytes(dir_.Path() + "/" + name);
+        auto s = std::make_unique<CGapiSurface>();
+        EXPECT_EQ(s->CreateSurface(bytes.data(), bytes.size()), S_OK) << name;
+        return s;
+    }
+    std::string ShotLine(const char* name) { return "shot " + dir_.Path() + "/" + name + "\n"; }
+    static bool Has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+    TempDir dir_;
+};
+
+constexpr COLORREF kPlaque = RGB(140, 88, 46);  // the wood of the menu's labels
+
+TEST_F(ScreensTest, EveryScreenOpensAndComesBackToTheMenu) {
+    const ProgramResult r =
+        Play("wait 500\ntap 160 60\nwait 6300\n" + ShotLine("intro.png") + "wait 400\n" +
+             ShotLine("menu.png") + "tap 160 94\nwait 200\n" + ShotLine("help.png") +
+             "tap 20 15\nwait 200\ntap 160 111\nwait 200\n" + ShotLine("options.png") +
+             "tap 20 15\nwait 200\ntap 160 77\nwait 200\n" + ShotLine("hof.png") +
+             "tap 20 15\nwait 200\n" + ShotLine("back.png") + "tap 160 162\nwait 500\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(Shot("intro.png")->GetPixel(80, 60), kPlaque)
+        << "the tap during the intro did nothing";
+    for (const char* menu : {"menu.png", "back.png"}) {
+        auto m = Shot(menu);
+        EXPECT_EQ(m->GetPixel(80, 60), kPlaque) << menu << ": the Play label's box";
+        EXPECT_EQ(m->GetPixel(80, 162), kPlaque) << menu << ": the Exit label's box";
+    }
+    auto help = Shot("help.png");
+    EXPECT_EQ(help->GetPixel(6, 25), kPlaque) << "the Menu corner";
+    EXPECT_NE(help->GetPixel(80, 60), kPlaque);
+    auto options = Shot("options.png");
+    EXPECT_EQ(options->GetPixel(186, 99), RGB(200, 24, 36)) << "the music box is ticked";
+    EXPECT_EQ(options->GetPixel(88, 100), RGB(232, 163, 23)) << "the knob sits at half volume";
+    EXPECT_EQ(options->GetPixel(90, 136), RGB(250, 246, 236)) << "the flying box is clear";
+    auto hof = Shot("hof.png");
+    EXPECT_NE(hof->GetPixel(300, 90), Shot("help.png")->GetPixel(300, 90)) << "the Clear button";
+}
+
+TEST_F(ScreensTest, FirstStartWritesTheSixSettings) {
+    EXPECT_EQ(Play(std::string(kPastIntro) + "quit\n").exitCode, 0);
+    const std::string s = Settings();
+    for (const char* line :
+         {"\"MUSIC_ONOFF\"=dword:00000001", "\"EFFECTS_ONOFF\"=dword:00000001",
+          "\"SOUND_VOLUME\"=dword:00000032", "\"BURST_CARDS\"=dword:00000001",
+          "\"FLYING_CARDS\"=dword:00000000", "\"CURRENT_TORNAMENT_ID\"=dword:00000000"})
+        EXPECT_TRUE(Has(s, line)) << line << "\n" << s;
+}
+
+TEST_F(ScreensTest, DraggingTheVolumeToNothingSilencesMusicAndEffects) {
+    Play(std::string(kPastIntro) +
+         "tap 160 111\nwait 200\ndown 88 100\nmove 75 100\nmove 60 100\nup 60 100\n" +
+         "wait 100\n" + ShotLine("muted.png") + "tap 20 15\nwait 200\n");
+    auto muted = Shot("muted.png");
+    EXPECT_EQ(muted->GetPixel(66, 100), RGB(232, 163, 23)) << "the knob at the left end";
+    EXPECT_NE(muted->GetPixel(186, 99), RGB(200, 24, 36)) << "the music box cleared";
+    const std::string s = Settings();
+    EXPECT_TRUE(Has(s, "\"MUSIC_ONOFF\"=dword:00000000")) << s;
+    EXPECT_TRUE(Has(s, "\"EFFECTS_ONOFF\"=dword:00000000")) << s;
+    EXPECT_TRUE(Has(s, "\"SOUND_VOLUME\"=dword:00000000")) << s;
+}
+
+TEST_F(ScreensTest, AStoredVolumeOf29ComesBackAs28) {
+    Import("REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"SOUND_VOLUME\"=dword:0000001d\n");
+    Play(std::string(kPastIntro) + "tap 160 111\nwait 200\ntap 20 15\nwait 200\n");
+    EXPECT_TRUE(Has(Settings(), "\"SOUND_VOLUME\"=dword:0000001c"));
+}
+
+TEST_F(ScreensTest, TheCardOptionsAreOneChoiceOfThree) {
+    Play(std::string(kPastIntro) + "tap 160 111\nwait 200\n" +
+         "tap 90 136\nwait 100\ntap 90 136\nwait 100\n" + ShotLine("flying.png") +
+         "tap 20 15\nwait 200\n");
+    auto s = Shot("flying.png");
+    EXPECT_EQ(s->GetPixel(91, 138), RGB(200, 24, 36)) << "flying stays chosen when tapped again";
+    EXPECT_NE(s->GetPixel(91, 159), RGB(200, 24, 36)) << "burst cleared";
+    const std::string settings = Settings();
+    EXPECT_TRUE(Has(settings, "\"FLYING_CARDS\"=dword:00000001")) << settings;
+    EXPECT_TRUE(Has(settings, "\"BURST_CARDS\"=dword:00000000")) << settings;
+
+    Play(std::string(kPastIntro) +
+         "tap 160 111\nwait 200\ntap 90 178\nwait 100\ntap 20 15\nwait 200\n");
+    const std::string hidden = Settings();
+    EXPECT_TRUE(Has(hidden, "\"FLYING_CARDS\"=dword:00000000")) << hidden;
+    EXPECT_TRUE(Has(hidden, "\"BURST_CARDS\"=dword:00000000")) << hidden;
+}
+
+TEST_F(ScreensTest, TheHallOfFameShowsSixRowsHighlightsThePlayerAndClears) {
+    std::string reg =
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex\\Tournaments\\0]\n"
+        "\"TOURNAMENT_PLAYER\"=\"Ann\"\n\"TOURNAMENT_ID\"=dword:00000000\n"
+        "\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n\n";
+    const char* names[] = {"Bob", "Cy", "Ann", "Di", "Ann", "Ed", "Flo", "Gus", "Hal", "Ivy"};
+    for (int i = 0; i < 10; ++i) {
+        char score[16];
+        std::snprintf(score, sizeof score, "%08x", 10000 - 500 * i);
+        reg += "[Software\\qorvel\\Frothex\\Tournaments\\0\\" + std::to_string(i) +
+               "]\n\"PLAYER_NAME\"=\"" + names[i] +
+               "\"\n\"SCORE_DATE\"=dword:41a7a880\n\"SCORE\"=dword:" + score + "\n\n";
+    }
+    Import(reg);
+    Play(std::string(kPastIntro) + "tap 160 77\nwait 200\n" + ShotLine("table.png") +
+         "tap 290 93\nwait 300\n" + ShotLine("cleared.png") + "tap 20 15\nwait 200\n");
+    auto table = Shot("table.png");
+    auto green = [](COLORREF c) {
+        return GetGValue(c) > GetRValue(c) + 40 && GetGValue(c) > GetBValue(c) + 40;
+    };
+    const int highlightedY = 107 + 18 * 2 + 2, otherY = 107 + 18 * 1 + 2;
+    EXPECT_TRUE(green(table->GetPixel(310, highlightedY))) << "the first row of the player";
+    EXPECT_FALSE(green(table->GetPixel(310, 107 + 18 * 4 + 2))) << "only the first is highlighted";
+    EXPECT_NE(table->GetPixel(310, highlightedY), table->GetPixel(310, otherY));
+    int rowsWithText = 0;
+    for (int i = 0; i < 6; ++i) {
+        bool ink = false;
+        for (int x = 32; x < 100; ++x)
+            ink |= table->GetPixel(x, 107 + 18 * i + 10) == RGB(255, 244, 214);
+        rowsWithText += ink;
+    }
+    EXPECT_EQ(rowsWithText, 6) << "six of ten rows are shown, the seventh place is the bottom line";
+    bool bottom = false;
+    for (int x = 32; x < 120; ++x)
+        bottom |= table->GetPixel(x, 228) == RGB(255, 244, 214);
+    EXPECT_TRUE(bottom) << "the bottom line shows the highlighted row";
+
+    auto cleared = Shot("cleared.png");
+    bool ink = false;
+    for (int x = 32; x < 100; ++x)
+        ink |= cleared->GetPixel(x, 117) == RGB(255, 244, 214);
+    EXPECT_FALSE(ink) << "the table is empty after Clear";
+    const std::string s = Settings();
+    EXPECT_TRUE(
+        Has(s, "[Software\\qorvel\\Frothex\\Tournaments\\0]\n\"TOURNAMENT_PLAYER\"=\"Ann\""))
+        << s;
+    EXPECT_FALSE(Has(s, "Tournaments\\0\\0]")) << s;
+}
+
+}  // namespace
