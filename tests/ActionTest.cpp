@@ -195,48 +195,48 @@ TEST(BurstAction, PiecesScatterWithinTheSpread) {
     EXPECT_EQ(scene.Sprites().Count(), 1) << "the pieces leave with the burst";
 }
 
-TEST(ScoreAdderAction, AFlightUnderWayCountsWhenTheAdderStops) {
-    CGapiBitmapFont font;
-    MakeFixtureFont(font);
-    font.CreateFont(0, nullptr);
-    CScene scene(2);
-    auto* score = new CNumberSprite(100, 280, 217, 100, true, false, 0);
-    scene.AddSprite(score);
-    auto* adder = new CScoreAdderAction(&scene, score);
-    scene.AddAction(adder);
-    adder->Start(t);
+// A score of 100 with its collector running on a scene.
+class ScoreAdderTest : public testing::Test {
+protected:
+    void SetUp() override {
+        MakeFixtureFont(font_);
+        font_.CreateFont(0, nullptr);
+        score_ = new CNumberSprite(100, 280, 217, 100, true, false, 0);
+        scene_.AddSprite(score_);
+        adder_ = new CScoreAdderAction(&scene_, score_);
+        scene_.AddAction(adder_);
+        adder_->Start(t);
+    }
+    CNumberImageSprite* Label(int value) {
+        return new CNumberImageSprite(value, &font_, 0, 0, 200, true, false, false, 0);
+    }
+    CGapiBitmapFont font_;
+    CScene scene_{2};
+    CNumberSprite* score_ = nullptr;
+    CScoreAdderAction* adder_ = nullptr;
+};
 
-    adder->LaunchFlight(new CNumberImageSprite(50, &font, 0, 0, 200, true, false, false, 0),
-                        {10, 10}, nullptr, 800);
-    EXPECT_EQ(adder->FlightsUnderWay(), 1);
-    EXPECT_EQ(scene.Sprites().Count(), 2);
-    adder->Stop();
-    EXPECT_EQ(score->GetValue(), 150);
-    EXPECT_EQ(adder->FlightsUnderWay(), 0);
-    scene.RunActions(false);
-    EXPECT_EQ(scene.Sprites().Count(), 1) << "the label leaves once both let go";
+TEST_F(ScoreAdderTest, AFlightUnderWayCountsWhenTheAdderStops) {
+    adder_->LaunchFlight(Label(50), {10, 10}, nullptr, 800);
+    EXPECT_EQ(adder_->FlightsUnderWay(), 1);
+    EXPECT_EQ(scene_.Sprites().Count(), 2);
+    adder_->Stop();
+    EXPECT_EQ(score_->GetValue(), 150);
+    EXPECT_EQ(adder_->FlightsUnderWay(), 0);
+    scene_.RunActions(false);
+    EXPECT_EQ(scene_.Sprites().Count(), 1) << "the label leaves once both let go";
 }
 
-TEST(ScoreAdderAction, ALandedFlightAddsItsValue) {
-    CGapiBitmapFont font;
-    MakeFixtureFont(font);
-    font.CreateFont(0, nullptr);
-    CScene scene(2);
-    auto* score = new CNumberSprite(0, 280, 217, 100, true, false, 0);
-    scene.AddSprite(score);
-    auto* adder = new CScoreAdderAction(&scene, score);
-    scene.AddAction(adder);
-    adder->Start(t);
+TEST_F(ScoreAdderTest, ALandedFlightAddsItsValue) {
     const FlightPoint to{200, 200};
-    adder->LaunchFlight(new CNumberImageSprite(30, &font, 0, 0, 200, true, false, false, 0), {0, 0},
-                        &to, 800);
-    CAction* flight = scene.Actions()[1];
+    adder_->LaunchFlight(Label(30), {0, 0}, &to, 800);
+    CAction* flight = scene_.Actions()[1];
     flight->Start(t);
     flight->Advance(t + 400);
-    EXPECT_EQ(scene.Sprites()[1]->Left(), 100);
+    EXPECT_EQ(scene_.Sprites()[1]->Left(), 100);
     flight->Advance(t + 800);
-    adder->Advance(t + 801);
-    EXPECT_EQ(score->GetValue(), 30);
+    adder_->Advance(t + 801);
+    EXPECT_EQ(score_->GetValue(), 130);
 }
 
 }  // namespace
