@@ -1,0 +1,62 @@
+#include "game/GameLog.h"
+
+#include <cstdio>
+
+#include "game/Random.h"
+
+std::int32_t CGameLog::Now(std::int32_t time) const {
+    return time == 0 ? TimeSeed() : time;
+}
+
+void CGameLog::AddCardEvent(int pile) {
+    events_.Add({pile, -1});
+}
+
+void CGameLog::AddLevelStart(std::int32_t time) {
+    levelStart_ = Now(time) - baseTime_;
+    events_.Add({kLevelStart, levelStart_});
+}
+
+void CGameLog::SinceLevelStart(std::int32_t code, std::int32_t time) {
+    events_.Add({code, Now(time) - levelStart_ - baseTime_});
+}
+
+void CGameLog::AddCheckPoint(std::int32_t time) {
+    SinceLevelStart(kCheckPoint, time);
+}
+
+void CGameLog::AddPause(std::int32_t time) {
+    SinceLevelStart(kPause, time);
+}
+
+void CGameLog::AddResume(std::int32_t time) {
+    SinceLevelStart(kResume, time);
+}
+
+int CGameLog::AddLevelEnd(std::int32_t time) {
+    events_.Add({kLevelEnd, Now(time) - baseTime_});
+    return events_.Count();
+}
+
+void CGameLog::AddSeed(std::int32_t seed) {
+    events_.Add({kSeed, seed});
+}
+
+void CGameLog::AddQuickHand(std::int32_t bonus) {
+    events_.Add({kQuickHand, bonus});
+}
+
+CStr CGameLog::LogText() const {
+    std::string text;
+    char part[24];
+    for (const GameLogEvent& e : events_) {
+        std::snprintf(part, sizeof part, "%X", static_cast<unsigned>(e.code));
+        text += part;
+        if (e.code >= 128) {
+            std::snprintf(part, sizeof part, "%X", static_cast<unsigned>(e.value));
+            text += part;
+        }
+        text += '/';
+    }
+    return CStr(text.c_str());
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The log of a tournament game: the deal seed of every level, every deck tap, every card used
+// in a combination, the QuickHand bonus of each, pauses, resumes, check points and level ends,
+// with times in whole seconds. Its text goes with the result to the game server.
+
+#include <cstdint>
+
+#include "app/GrowArray.h"
+#include "app/Str.h"
+
+struct GameLogEvent {
+    std::int32_t code;
+    std::int32_t value;
+    bool operator==(const GameLogEvent& o) const { return code == o.code && value == o.value; }
+};
+
+class CGameLog {
+public:
+    static constexpr std::int32_t kLevelStart = 0xA1;
+    static constexpr std::int32_t kCheckPoint = 0xA2;
+    static constexpr std::int32_t kPause = 0xA3;
+    static constexpr std::int32_t kResume = 0xA4;
+    static constexpr std::int32_t kLevelEnd = 0xA5;
+    static constexpr std::int32_t kSeed = 0xA6;
+    static constexpr std::int32_t kQuickHand = 0xB1;
+
+    explicit CGameLog(std::int32_t baseTime) : baseTime_(baseTime) {}
+
+    // Times are seconds since 1970; 0 reads the clock now.
+    void AddCardEvent(int pile);  // 0 stands for a deck tap
+    void AddLevelStart(std::int32_t time);
+    void AddCheckPoint(std::int32_t time);
+    void AddPause(std::int32_t time);
+    void AddResume(std::int32_t time);
+    int AddLevelEnd(std::int32_t time);  // returns the number of events
+    void AddSeed(std::int32_t seed);
+    void AddQuickHand(std::int32_t bonus);
+    CStr LogText() const;
+    int Count() const { return events_.Count(); }
+
+private:
+    std::int32_t Now(std::int32_t time) const;
+    void SinceLevelStart(std::int32_t code, std::int32_t time);
+
+    std::int32_t baseTime_;
+    std::int32_t levelStart_ = 0;
+    CGrowArray<GameLogEvent> events_;
+};
