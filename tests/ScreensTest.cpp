@@ -171,3 +171,35 @@ TEST_F(ScreensTest, TheHallOfFameShowsSixRowsHighlightsThePlayerAndClears) {
 }
 
 }  // namespace
+
+namespace {
+
+class GameFlowTest : public ScreensTest {};
+
+TEST_F(GameFlowTest, QuitReturnsToTheMenuAndRecordsNothing) {
+    const ProgramResult r =
+        Play(std::string(kPastIntro) + "tap 160 60\nwait 2500\n" + ShotLine("game.png") +
+             "tap 260 15\nwait 300\n" + ShotLine("menu.png") + "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    auto game = Shot("game.png");
+    EXPECT_EQ(game->GetPixel(47 + 30, 80 + 30), RGB(250, 246, 236))
+        << "a dealt card face up on pile 15";
+    EXPECT_EQ(Shot("menu.png")->GetPixel(80, 60), kPlaque);
+    EXPECT_FALSE(Has(Settings(), "Tournaments\\0\\0]")) << "no result recorded";
+}
+
+TEST_F(GameFlowTest, WhenTheTimeRunsOutTheResultGoesIntoTheTable) {
+    const ProgramResult r =
+        Play(std::string(kPastIntro) + "tap 160 60\nwait 2000\n" + ShotLine("start.png") +
+             "wait 245000\n" + ShotLine("after.png") + "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string s = Settings();
+    EXPECT_TRUE(
+        Has(s, "[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n\"PLAYER_NAME\"=\"Player\""))
+        << s;
+    EXPECT_TRUE(Has(s, "\"SCORE\"=dword:00000000")) << s;
+    auto after = Shot("after.png");
+    EXPECT_EQ(after->GetPixel(6, 25), kPlaque) << "the hall of fame follows a game of score 0";
+}
+
+}  // namespace

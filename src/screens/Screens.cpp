@@ -1,5 +1,6 @@
 #include "screens/Screens.h"
 
+#include "game/GameScene.h"
 #include "screens/HallOfFameScene.h"
 #include "screens/HelpScene.h"
 #include "screens/IntroScene.h"
@@ -7,8 +8,9 @@
 #include "screens/OptionsScene.h"
 
 void RegisterGameScreens() {
-    // The card game (2), the name entry (100) and the tournament chooser (9) join when they
-    // exist; until then choosing them ends the program, as any unknown screen does.
+    // The name entry (100) and the tournament chooser (9) join when they exist; until then
+    // choosing the chooser ends the program, as any unknown screen does.
+    RegisterScene(new CGameScene());
     RegisterScene(new CHelpScene());
     RegisterScene(new CHallOfFameScene());
     RegisterScene(new CIntroScene());

@@ -1,0 +1,112 @@
+#pragma once
+// The card game: one game of as many levels as the player survives. Each level deals a fresh
+// field against a clock; three open cards that make a combination score and leave the table,
+// with a QuickHand bonus for speed; a cleared field pays a bonus and deals the next level; the
+// game ends when the time runs out or, with the deck empty, no move is left, and the result
+// goes into the current tournament's table. Primary thread, but for OnKeyDown.
+
+#include <memory>
+
+#include "app/GrowArray.h"
+#include "game/Combination.h"
+#include "screens/Screen.h"
+
+class CCardField;
+class CCountdownAction;
+class CGameLog;
+class CGapiSurface;
+class CImageSprite;
+class CMusicTrack;
+class CNumberSprite;
+class CRectSprite;
+class CScoreAdderAction;
+class CSoundEffect;
+class CTextSprite;
+class CTimerAction;
+
+class CGameScene : public CScene {
+public:
+    CGameScene();
+    ~CGameScene() override;
+
+    void Load() override;
+    void Enter() override;
+    void Leave() override;
+    void Update() override;
+    void OnSpriteTapped(CSprite* sprite, int x, int y) override;
+    // Window thread, under the scene lock: any key pauses a running level and suspends.
+    void OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) override;
+
+    void StartLevel();
+    void ClearLevel();
+    void SetUpLevel();
+    void EndLevel(bool cleared);
+    void ShowBanner(const CStr& text, int duration, CSoundEffect* jingle, bool levelStart);
+    void TogglePause(bool withActions);
+    void ToggleSound();
+
+    // Selection and scoring.
+    void ToggleSelection(int pile);
+    void ClearSelection();
+    CombinationKind JudgeSelection();
+    void AddScore(int points);
+    void RemoveCombination(CombinationKind kind);
+    bool AnyMovePossible() const;
+    bool IsFieldClear() const;
+    void AwardLevelBonus();
+
+    int Level() const { return level_; }
+    const CCardField* Field() const { return field_.get(); }
+
+private:
+    struct SelectedCard {
+        int pile;
+        CImageSprite* highlight;  // one reference held
+    };
+
+    CNumberSprite* AddNumber(int x, int y, int horizontal, int vertical);
+    CRectSprite* AddButton(int x, int y, int w, int h, int tag);
+    void Play(CSoundEffect* effect) const;
+    void CountCardEvent(int pile);
+    void RemoveEntry(int index);
+    void FlyToScore(int value, CNumberSprite* from, int duration);
+    CardFace FaceOf(int pile) const;
+
+    CSoundEffect* cheer_ = nullptr;
+    CSoundEffect* select_ = nullptr;
+    CSoundEffect* deck_ = nullptr;
+    CSoundEffect* refuse_ = nullptr;
+    CSoundEffect* levelJingle_ = nullptr;
+    CSoundEffect* gameOverJingle_ = nullptr;
+    CMusicTrack* music_ = nullptr;
+    CGapiSurface* cardSheet_ = nullptr;
+
+    CImageSprite* cheering_ = nullptr;
+    CImageSprite* mug_ = nullptr;
+    CNumberSprite* timerNumber_ = nullptr;
+    CImageSprite* pauseIcon_ = nullptr;
+    CImageSprite* soundIcon_ = nullptr;
+    CTextSprite* pausedText_ = nullptr;
+    CNumberSprite* deckCount_ = nullptr;
+    CNumberSprite* score_ = nullptr;
+    CNumberSprite* hiScore_ = nullptr;
+    CNumberSprite* quickHand_ = nullptr;
+    CNumberSprite* sameValue_ = nullptr;
+    CNumberSprite* sequence_ = nullptr;
+    CNumberSprite* sameSuit_ = nullptr;
+    CScoreAdderAction* collector_ = nullptr;
+
+    CTimerAction* timer_ = nullptr;          // one reference held
+    CCountdownAction* countdown_ = nullptr;  // one reference held
+    std::unique_ptr<CCardField> field_;
+    CGrowArray<SelectedCard> selection_;
+    std::unique_ptr<CGameLog> log_;
+    int cardEvents_ = 0;
+    int level_ = 0;
+    bool playing_ = false;
+    bool paused_ = false;
+    bool muted_ = false;
+    bool soundRecorded_ = false;
+    bool recordedMusic_ = true;
+    bool recordedEffects_ = true;
+};
