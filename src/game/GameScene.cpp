@@ -276,9 +276,7 @@ void CGameScene::EndLevel(bool cleared) {
     const CStr text = log_ ? log_->LogText() : CStr();
     const bool due =
         RecordResult(static_cast<std::uint32_t>(score_->GetValue()), log_ ? &text : nullptr);
-    // Until the name entry is part of the program, a result worth a name goes to the table.
-    const bool nameEntry = due && score_->GetValue() > 0 && FindScene(kNameEntryScreen);
-    RequestScene(nameEntry ? kNameEntryScreen : kHallOfFameScreen);
+    RequestScene(due && score_->GetValue() > 0 ? kNameEntryScreen : kHallOfFameScreen);
 }
 
 void CGameScene::Leave() {

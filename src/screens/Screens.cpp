@@ -5,15 +5,17 @@
 #include "screens/HelpScene.h"
 #include "screens/IntroScene.h"
 #include "screens/MenuScene.h"
+#include "screens/NameEntryScene.h"
 #include "screens/OptionsScene.h"
 
 void RegisterGameScreens() {
-    // The name entry (100) and the tournament chooser (9) join when they exist; until then
-    // choosing the chooser ends the program, as any unknown screen does.
+    // The tournament chooser (9) joins when it exists; until then choosing it ends the
+    // program, as any unknown screen does.
     RegisterScene(new CGameScene());
     RegisterScene(new CHelpScene());
     RegisterScene(new CHallOfFameScene());
     RegisterScene(new CIntroScene());
     RegisterScene(new CMenuScene());
+    RegisterScene(new CNameEntryScene());
     RegisterScene(new COptionsScene());
 }

@@ -1,0 +1,77 @@
+#include "screens/NameEntryScene.h"
+
+#include "engine/EditField.h"
+#include "engine/RectSprite.h"
+#include "engine/TextSprite.h"
+#include "online/RegStore.h"
+#include "online/Results.h"
+#include "online/Settings.h"
+#include "online/TournamentList.h"
+#include "online/TournamentTable.h"
+#include "screens/OnScreenKeyboard.h"
+
+namespace {
+
+constexpr int kOkTag = 333;
+constexpr int kMaxName = 15;
+
+}  // namespace
+
+CNameEntryScene::CNameEntryScene() : CScreen(kNameEntryScreen) {}
+
+CNameEntryScene::~CNameEntryScene() = default;
+
+void CNameEntryScene::Enter() {
+    list_ = std::make_unique<CTournamentList>();
+    list_->Load(TournamentsKeyPath());
+    table_ = std::make_unique<CTournamentTable>();
+    const CTournament* t = list_->Find(gSettings.currentTournamentId);
+    if (!t) t = CurrentTournament(*list_);
+    table_->Load(*t);
+    row_ = table_->EntryAt(gLastPlace);
+    if (!row_) {  // only a shown local result leads here; without one there is nothing to name
+        RequestScene(kHallOfFameScreen);
+        return;
+    }
+
+    AddBox(20, 40, 280, 160, 100, RGB(66, 0, 148), 255, RGB(255, 255, 255), true, 0, true);
+    AddText(CStr("You  are  ") + CStr(gLastPlace + 1) + CStr(".  Score  =  ") +
+                CStr(static_cast<std::int32_t>(row_->score)) + CStr(".  Time :  ") +
+                (row_->scoreDate == 0 ? CStr("...") : FormatDate(row_->scoreDate + t->start)),
+            30, 55, 101, kAnchorStart, kAnchorStart);
+    AddText(CStr("Player :  "), 30, 80, 101, kAnchorStart, kAnchorStart);
+    keyboard_ = std::make_unique<COnScreenKeyboard>(4, RGB(0, 200, 8), RGB(0, 200, 8), 120, 1000,
+                                                    92, 113, 101);
+    keyboard_->SetKeySound(gShared.keyClick);
+    field_ = keyboard_->AddField(4, 85, 79, 101, 159, 20, row_->playerName, kMaxName);
+    field_->SetBackground(true, RGB(0, 200, 8));
+    CEditField::SetFocused(field_);
+    AddText(CStr("OK"), 160, 185, 102, kAnchorCentre, kAnchorCentre);
+    AddBox(145, 175, 30, 16, 101, RGB(255, 255, 255), 180, RGB(255, 255, 255), true, kOkTag, true);
+}
+
+void CNameEntryScene::OnSpriteTapped(CSprite* sprite, int, int) {
+    if (keyboard_) keyboard_->Press(sprite);
+    PlayEffect(gShared.buttonClick);
+    if (sprite->Tag() == kOkTag && row_) {
+        Commit();
+        RequestScene(kHallOfFameScreen);
+    }
+}
+
+void CNameEntryScene::Commit() {
+    const CStr name = field_->GetText();
+    row_->playerName = name;
+    if (CTournament* t = list_->Find(gSettings.currentTournamentId)) {
+        t->player = name;
+        CRegStore(CRegStore::kCurrentUser, TournamentsKeyPath() + CStr("\\") + CStr(t->id))
+            .WriteString(CStr("TOURNAMENT_PLAYER"), name);
+    }
+    table_->Destroy(true);
+    table_.reset();
+    list_.reset();
+    row_ = nullptr;
+    RemoveAdded();
+    keyboard_.reset();
+    field_ = nullptr;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// A four-row keyboard drawn on the current scene, typing into the focused edit field: a lower
+// and an upper set of keys at the same places, Shift for one capital, Caps to lock them, BS
+// and Space. At most one exists at a time. Screens pass every tapped sprite to Press first.
+// Primary thread.
+
+#include "app/GrowArray.h"
+#include "app/Str.h"
+#include "platform/gapi/GapiTypes.h"
+
+class CEditField;
+class CRectSprite;
+class CScene;
+class CSoundEffect;
+class CSprite;
+
+class COnScreenKeyboard {
+public:
+    static constexpr int kBackspace = 10001;
+    static constexpr int kShift = 10002;
+    static constexpr int kCaps = 10003;
+    static constexpr int kSpace = 10004;
+
+    COnScreenKeyboard(int labelFont, COLORREF fill, COLORREF border, int opacity, int tagBase,
+                      int x0, int y0, int layer);
+    ~COnScreenKeyboard();  // takes every key and field off the scene and drops the focus
+    COnScreenKeyboard(const COnScreenKeyboard&) = delete;
+    COnScreenKeyboard& operator=(const COnScreenKeyboard&) = delete;
+
+    static COnScreenKeyboard* Current();
+
+    CEditField* AddField(int font, int x, int y, int layer, int width, int height, const CStr& text,
+                         int maxLength);
+    bool Press(CSprite* sprite);  // true when it was one of the keys
+    void SetKeySound(CSoundEffect* sound) { keySound_ = sound; }
+    bool UpperShown() const { return currentSet_ == 1; }
+    bool ShiftPending() const { return shiftPending_; }
+
+private:
+    void AddKey(CGrowArray<CSprite*>& list, int left, int top, int width, int tag,
+                const CStr& label, bool labelLeft, bool visible);
+    void ShowSet(int set, bool visible);
+    void SwitchSets();
+    void Sound() const;
+
+    CScene* scene_;
+    CGrowArray<CEditField*> fields_;
+    CGrowArray<CSprite*> special_;
+    CGrowArray<CSprite*> sets_[2];
+    int tagBase_;
+    int currentSet_ = 0;
+    bool shiftPending_ = false;
+    CSoundEffect* keySound_ = nullptr;
+    int labelFont_;
+    COLORREF fill_;
+    COLORREF border_;
+    int opacity_;
+    int layer_;
+};
