@@ -41,9 +41,10 @@ def _font_for(rows):
     raise ValueError("no font size fits")
 
 
-# Glyphs no text of the game uses: they take up the width the pictures have beyond what the
-# letters need, so the letters keep their natural shapes and spacing.
-PADDED = "#$%&*<>@[\\]^_`{|}~"
+# The three glyphs no text of the game can hold (the on-screen keyboard has no key for them)
+# take up the width the pictures have beyond what the letters need, so the letters keep their
+# natural shapes and spacing.
+PADDED = "`|~"
 
 
 def make_font(height, width, ink_rows):

@@ -1,0 +1,239 @@
+// A whole game played through the real binary: the test deals the same cards with the game's
+// own rules, plays real combinations and the deck, lets the time run out, types a name on the
+// on-screen keyboard, and reads the result back from the settings store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Program.h"
+#include "TempDir.h"
+#include "engine/Scene.h"
+#include "game/CardField.h"
+#include "game/Combination.h"
+#include "game/Random.h"
+#include "platform/gapi/GapiSurface.h"
+
+namespace {
+
+const std::string kGame = FROTHEX_BINARY;
+constexpr std::int64_t kEpoch = 1100000000;
+// The intro ends after 6.9 s; Play is tapped at 7.2 s and the level is dealt in that second.
+constexpr std::uint32_t kFirstSeed = static_cast<std::uint32_t>(kEpoch + 7);
+
+// The table as the game holds it, played along with the script.
+class CModel {
+public:
+    explicit CModel(std::uint32_t seed) {
+        sheet_.CreateSurface(1, 481, 648);
+        field_.reset(CCardField::Build(&scene_, &sheet_));
+        SeedRandom(seed);
+        field_->Shuffle();
+        field_->Deal();
+    }
+
+    CardFace Face(int pile) const {
+        const CCardSprite* c = field_->TopCard(pile);
+        return {c->Suit(), c->Rank()};
+    }
+
+    // The first three open cards that make a combination, in the order the game judges them.
+    bool FindCombination(std::vector<int>& piles, Judgement& j) const {
+        std::vector<int> open;
+        for (int i = 1; i <= 19; ++i)
+            if (field_->IsOpen(i)) open.push_back(i);
+        for (std::size_t a = 0; a < open.size(); ++a)
+            for (std::size_t b = a + 1; b < open.size(); ++b)
+                for (std::size_t c = b + 1; c < open.size(); ++c) {
+                    std::vector<int> sel = {open[a], open[b], open[c]};
+                    std::stable_sort(sel.begin(), sel.end(), [&](int x, int y) {
+                        const CardFace fx = Face(x), fy = Face(y);
+                        if ((fx.suit == 4) != (fy.suit == 4)) return fy.suit == 4;
+                        return fx.rank > fy.rank;
+                    });
+                    j = JudgeCards(Face(sel[0]), Face(sel[1]), Face(sel[2]));
+                    if (j.kind != kNoCombination) {
+                        piles = sel;
+                        return true;
+                    }
+                }
+        return false;
+    }
+
+    void Take(const std::vector<int>& piles) {
+        for (int p : piles)
+            field_->MoveTop(p, CCardField::kDiscard, 1);
+        field_->FlipOpenCardsUp();
+        if (field_->IsEmpty(CCardField::kWaste) && !field_->IsEmpty(CCardField::kDeck)) {
+            field_->MoveTop(CCardField::kDeck, CCardField::kWaste, 1);
+            field_->TurnTopUp(CCardField::kWaste);
+        }
+    }
+    void Deck() { field_->DrawFromDeck(); }
+    bool DeckEmpty() const { return field_->IsEmpty(CCardField::kDeck); }
+    int DeckCount() const { return field_->CardCount(CCardField::kDeck); }
+    bool FieldClear() const {
+        for (int i = 2; i <= 19; ++i)
+            if (!field_->IsEmpty(i)) return false;
+        return true;
+    }
+    static std::string Tap(int pile) {
+        static std::vector<std::string> taps;
+        if (taps.empty()) {
+            CScene scene(7);
+            CGapiSurface sheet;
+            sheet.CreateSurface(1, 481, 648);
+            std::unique_ptr<CCardField> f(CCardField::Build(&scene, &sheet));
+            for (int i = 0; i < CCardField::kPileCount; ++i) {
+                const Rect& r = f->PileAt(i)->BaseRect();
+                taps.push_back("tap " + std::to_string(r.left + 18) + " " +
+                               std::to_string(r.top + 27) + "\n");
+            }
+        }
+        return taps[static_cast<std::size_t>(pile)];
+    }
+
+private:
+    CScene scene_{2};
+    CGapiSurface sheet_;
+    std::unique_ptr<CCardField> field_;
+};
+
+struct Played {
+    std::string script;
+    int points = 0;
+    int combinations = 0;
+    bool cleared = false;
+    int deckLeft = 0;
+};
+
+// Plays greedily: a combination when there is one, else the deck (at most maxDeckTaps times in
+// a row), up to maxCombinations.
+Played PlayLevel(CModel& model, int maxCombinations, int maxDeckTaps) {
+    Played p;
+    int deckTaps = 0;
+    while (p.combinations < maxCombinations && !model.FieldClear()) {
+        std::vector<int> piles;
+        Judgement j;
+        if (model.FindCombination(piles, j)) {
+            for (int pile : piles)
+                p.script += CModel::Tap(pile) + "wait 30\n";
+            p.points += CombinationPoints(j, 1) + 1000;  // each made at once: the full QuickHand
+            model.Take(piles);
+            ++p.combinations;
+            deckTaps = 0;
+        } else if (!model.DeckEmpty() && deckTaps < maxDeckTaps) {
+            p.script += CModel::Tap(CCardField::kDeck) + "wait 30\n";
+            model.Deck();
+            ++deckTaps;
+        } else {
+            break;
+        }
+    }
+    p.cleared = model.FieldClear();
+    p.deckLeft = model.DeckCount();
+    return p;
+}
+
+class GamePlayTest : public testing::Test {
+protected:
+    ProgramResult Run(const std::string& script, std::int64_t epoch) {
+        const std::string path = dir_.Path() + "/game.txt";
+        std::ofstream(path) << script;
+        return RunProgram(kGame,
+                          {"--headless", "--data-dir", dir_.Path(), "--script", path, "--fast",
+                           "--epoch", std::to_string(epoch)},
+                          240);
+    }
+    std::string Settings() {
+        return RunProgram(kGame, {"--data-dir", dir_.Path(), "--export-registry", "-"}).output;
+    }
+    std::unique_ptr<CGapiSurface> Shot(const char* name) {
+        const auto bytes = ReadFileBytes(dir_.Path() + "/" + name);
+        auto s = std::make_unique<CGapiSurface>();
+        EXPECT_EQ(s->CreateSurface(bytes.data(), bytes.size()), S_OK) << name;
+        return s;
+    }
+    std::string ShotLine(const char* name) { return "shot " + dir_.Path() + "/" + name + "\n"; }
+    TempDir dir_;
+};
+
+std::string Dword(int v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "dword:%08x", static_cast<unsigned>(v));
+    return text;
+}
+
+// Keys of the on-screen keyboard at origin (92, 113): the centre of a key by row and index.
+std::string Key(int row, int index) {
+    const int offsets[] = {0, 30, 40, 50};
+    return "tap " + std::to_string(86 + offsets[row] + 14 * index + 6) + " " +
+           std::to_string(113 + 14 * row) + "\nwait 150\n";
+}
+const std::string kBackspace = "tap 277 113\nwait 150\n";
+const std::string kShiftKey = "tap 100 141\nwait 150\n";
+
+TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
+    CModel model(kFirstSeed);
+    const Played level = PlayLevel(model, 4, 3);
+    ASSERT_GE(level.combinations, 1) << "the deal offers no combination to play";
+    ASSERT_FALSE(level.cleared);
+
+    std::string name;  // "Player" goes, "Joex" is typed with Shift for the capital, BS takes the x
+    for (int i = 0; i < 6; ++i)
+        name += kBackspace;
+    name += kShiftKey + Key(2, 6) + Key(1, 8) + Key(1, 2) + Key(3, 1) + kBackspace;
+    const std::string script = "wait 7200\ntap 160 60\nwait 1590\n" + level.script + "wait 100\n" +
+                               ShotLine("played.png") + "wait 245000\n" + ShotLine("entry.png") +
+                               name + ShotLine("typed.png") + "tap 160 183\nwait 500\n" +
+                               ShotLine("table.png");
+    const ProgramResult r = Run(script, kEpoch);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    const std::string s = Settings();
+    const std::string row =
+        "[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n\"PLAYER_NAME\"=\"Joe\"";
+    EXPECT_NE(s.find(row), std::string::npos) << s;
+    EXPECT_NE(s.find("\"SCORE\"=" + Dword(level.points)), std::string::npos)
+        << "expected " << level.points << " for " << level.combinations << " combinations\n"
+        << s;
+    EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"Joe\""), std::string::npos) << s;
+    auto table = Shot("table.png");
+    EXPECT_EQ(table->GetPixel(6, 25), RGB(140, 88, 46))
+        << "the hall of fame follows the name entry";
+}
+
+TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
+    // A deal that greedy play clears.
+    std::int64_t epoch = kEpoch;
+    Played level;
+    for (int k = 0; k < 3000 && !level.cleared; ++k) {
+        epoch = kEpoch + 10 * k;
+        CModel model(static_cast<std::uint32_t>(epoch + 7));
+        level = PlayLevel(model, 40, 40);
+    }
+    ASSERT_TRUE(level.cleared) << "no deal found that greedy play clears";
+    // Level 2 starts some 3 s after the last tap; its 200 s run out by 208 s, 240 s would not.
+    const std::string script = "wait 7200\ntap 160 60\nwait 1590\n" + level.script + "wait 3000\n" +
+                               "wait 195000\n" + ShotLine("before.png") + "wait 10000\n" +
+                               ShotLine("after.png") + "tap 160 183\nwait 500\n";
+    const ProgramResult r = Run(script, epoch);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const COLORREF panel = RGB(66, 0, 148);
+    EXPECT_NE(Shot("before.png")->GetPixel(150, 60), panel) << "level 2 still runs at 198 s";
+    EXPECT_EQ(Shot("after.png")->GetPixel(150, 60), panel) << "the name entry after 200 s";
+
+    // The score: the combinations, each with a QuickHand of at most 1000, and the bonus of 10000
+    // for level 1, 1000 a card left in the deck and 10 a tenth of a second left (at most 2400).
+    const std::string s = Settings();
+    const auto at = s.find("\"SCORE\"=dword:");
+    ASSERT_NE(at, std::string::npos) << s;
+    const long score = std::stol(s.substr(at + 14, 8), nullptr, 16);
+    const long least = level.points - 1000L * level.combinations + 10000 + 1000L * level.deckLeft;
+    EXPECT_GE(score, least + 10) << "the time bonus";
+    EXPECT_LE(score, level.points + 10000 + 1000L * level.deckLeft + 24000);
+}
+
+}  // namespace
