@@ -1,7 +1,6 @@
 #include "app/AppFrame.h"
 
 #include <cstdio>
-#include <system_error>
 
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
@@ -31,9 +30,9 @@ CAppFrame::CAppFrame(const AppConfig& config) : config_(config) {
 
 CAppFrame::~CAppFrame() {
     if (script_) script_->Stop();
-    if (primary_.joinable()) {
+    if (primary_.Joinable()) {
         quit_ = true;
-        primary_.join();
+        primary_.Join();
     }
     if (gCurrent == this) gCurrent = nullptr;
 }
@@ -60,7 +59,7 @@ HRESULT CAppFrame::SetSkipFrames(std::uint32_t count) {
 
 HRESULT CAppFrame::ChangeDisplayMode(std::uint32_t mode) {
     config_.displayMode = mode;
-    if (primary_.joinable()) modeChangePending_ = true;
+    if (primary_.Joinable()) modeChangePending_ = true;
     return S_OK;
 }
 
@@ -149,13 +148,8 @@ HRESULT CAppFrame::Run() {
 
     CClock::RealSleep(100);
     timer_.StartTimer(config_.framesPerSecond);
-    try {
-        primary_ = std::thread(&CAppFrame::PrimaryThread, this);
-    } catch (const std::system_error& e) {
-        SetErrorText((CStr("Could not create primary thread.\nError code=") +
-                      CStr(static_cast<std::int32_t>(e.code().value())) + CStr("."))
-                         .Chars(),
-                     0);
+    if (!primary_.Start("primary", [this] { PrimaryThread(); })) {
+        SetErrorText(u"Could not create primary thread.", E_FAIL);
         CleanUpAfterFailedStart();
         return E_FAIL;
     }
@@ -164,7 +158,7 @@ HRESULT CAppFrame::Run() {
     MessageLoop();
 
     if (script_) script_->Stop();
-    primary_.join();
+    primary_.Join();
     CClock::RealSleep(100);
     HRESULT result = OnStop();
     const HRESULT closed = display_.CloseDisplay();

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "app/Str.h"
 #include "platform/gapi/GapiDisplay.h"
@@ -21,6 +20,7 @@
 #include "platform/os/AutoResetEvent.h"
 #include "platform/os/SceneLock.h"
 #include "platform/os/SingleInstance.h"
+#include "platform/os/Thread.h"
 #include "platform/os/Window.h"
 
 class CResourceModule;
@@ -113,7 +113,7 @@ private:
     std::atomic<bool> modeChangePending_{false};
     std::atomic<bool> suspendPending_{false};
     std::atomic<std::uint32_t> framesToSkip_{0};
-    std::thread primary_;
+    CThread primary_;
     std::atomic<bool> quit_{false};
     std::atomic<bool> suspensionAnnounced_{false};
     CAutoResetEvent threadFinished_;

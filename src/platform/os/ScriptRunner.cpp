@@ -16,12 +16,12 @@ void CScriptRunner::Start(CGapiDisplay& display, std::function<bool()> ended) {
     ended_ = std::move(ended);
     stop_ = false;
     if (fast_) CClock::LimitVirtualTime(limitMicros_);
-    thread_ = std::thread(&CScriptRunner::Run, this);
+    thread_.Start("script", [this] { Run(); });
 }
 
 void CScriptRunner::Stop() {
     stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
     if (fast_) CClock::UnlimitVirtualTime();
 }
 

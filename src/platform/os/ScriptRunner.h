@@ -7,11 +7,11 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/os/AutoResetEvent.h"
 #include "platform/os/Script.h"
+#include "platform/os/Thread.h"
 #include "platform/os/Window.h"
 
 class CGapiDisplay;
@@ -39,7 +39,7 @@ private:
     bool fast_;
     CGapiDisplay* display_ = nullptr;
     std::function<bool()> ended_;
-    std::thread thread_;
+    CThread thread_;
     std::atomic<bool> stop_{false};
     std::uint64_t limitMicros_ = 0;
     bool buttonDown_ = false;

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/os/Thread.h"
 #include "platform/soundkit/KitModule.h"
 #include "platform/soundkit/KitSample.h"
 
@@ -34,16 +34,16 @@ struct OutputState {
     const CKitModule* repeating = nullptr;  // guarded by lock, as are the two below
     bool songEnded = false;
     bool stopping = false;
-    std::thread restarter;
+    CThread restarter;
 
     ~OutputState() {  // a program that never closed the output
-        if (!restarter.joinable()) return;
+        if (!restarter.Joinable()) return;
         {
             std::lock_guard<std::mutex> guard(lock);
             stopping = true;
         }
         wake.notify_one();
-        restarter.join();
+        restarter.Join();
     }
 };
 
@@ -78,7 +78,7 @@ void RestartLoop() {
 // The sound systems worth trying: without a sound card ALSA (and sndio over it) only fill
 // standard error with complaints; the dummy and disk outputs are for tests, chosen by name.
 void ChooseDrivers() {
-    const char* chosen = SDL_getenv("SDL_AUDIODRIVER");
+    const char* chosen = SDL_GetHint(SDL_HINT_AUDIODRIVER);  // the environment, or --headless
     if (chosen && *chosen) return;
     std::error_code ignored;
     const bool soundCards = std::filesystem::exists("/dev/snd", ignored);
@@ -113,7 +113,7 @@ bool CSoundOutput::Open(int sampleRate, int sampleBits, bool stereo, int /*music
     Mix_Volume(-1, ToMixer(s.sampleVolume));
     Mix_VolumeMusic(ToMixer(s.musicVolume));
     s.stopping = false;
-    s.restarter = std::thread(RestartLoop);
+    s.restarter.Start("music", RestartLoop);
     s.open = true;
     return true;
 }
@@ -127,7 +127,7 @@ void CSoundOutput::Close() {
         s.repeating = nullptr;
     }
     s.wake.notify_one();
-    s.restarter.join();
+    s.restarter.Join();
     Mix_HookMusicFinished(nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
