@@ -203,3 +203,101 @@ TEST_F(GameFlowTest, WhenTheTimeRunsOutTheResultGoesIntoTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+class GameControlsTest : public ScreensTest {
+protected:
+    // Whether the timer's digits look the same in two frames.
+    static bool SameTimer(const CGapiSurface& a, const CGapiSurface& b) {
+        for (int y = 11; y < 28; ++y)
+            for (int x = 27; x < 72; ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+        return true;
+    }
+    static bool PausedShown(const CGapiSurface& s) {
+        int ink = 0;
+        for (int x = 120; x < 200; ++x)
+            ink += s.GetPixel(x, 100) == RGB(255, 244, 214);
+        return ink > 5;
+    }
+};
+
+constexpr COLORREF kCardFace = RGB(250, 246, 236);
+const char* kPlayTap = "tap 160 60\nwait 2000\n";
+
+TEST_F(GameControlsTest, PauseHidesTheCardsAndFreezesTheTimer) {
+    Play(std::string(kPastIntro) + kPlayTap + ShotLine("running.png") + "tap 282 18\nwait 100\n" +
+         ShotLine("paused.png") + "wait 3000\n" + ShotLine("later.png") +
+         "tap 282 18\nwait 1000\n" + ShotLine("resumed.png") + "quit\n");
+    auto running = Shot("running.png"), paused = Shot("paused.png"), later = Shot("later.png"),
+         resumed = Shot("resumed.png");
+    EXPECT_EQ(running->GetPixel(77, 110), kCardFace);
+    EXPECT_NE(paused->GetPixel(77, 110), kCardFace) << "the cards are hidden";
+    EXPECT_TRUE(PausedShown(*paused));
+    EXPECT_TRUE(SameTimer(*paused, *later)) << "the timer stands still";
+    EXPECT_EQ(resumed->GetPixel(77, 110), kCardFace);
+    EXPECT_FALSE(SameTimer(*later, *resumed)) << "and runs on after the pause";
+}
+
+TEST_F(GameControlsTest, AKeyPausesTheGameAndSuspendsTheProgram) {
+    const ProgramResult r =
+        Play(std::string(kPastIntro) + kPlayTap + "key Escape\nwait 500\n" + ShotLine("key.png") +
+             "wait 2000\n" + ShotLine("later.png") + "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    auto key = Shot("key.png");
+    EXPECT_TRUE(PausedShown(*key));
+    EXPECT_NE(key->GetPixel(77, 110), kCardFace);
+    EXPECT_TRUE(SameTimer(*key, *Shot("later.png")));
+}
+
+TEST_F(GameControlsTest, MuteHoldsUntilUnmutedAcrossGames) {
+    // The sound button's second cell carries a red cross.
+    auto crossed = [](const CGapiSurface& s) {
+        int red = 0;
+        for (int y = 7; y < 27; ++y)
+            for (int x = 297; x < 313; ++x)
+                red += s.GetPixel(x, y) == RGB(200, 24, 36);
+        return red > 3;
+    };
+    Play(std::string(kPastIntro) + kPlayTap + ShotLine("before.png") + "tap 304 16\nwait 200\n" +
+         ShotLine("muted.png") + "tap 260 15\nwait 300\n" + kPlayTap + ShotLine("again.png") +
+         "tap 304 16\nwait 200\n" + ShotLine("unmuted.png") + "quit\n");
+    EXPECT_FALSE(crossed(*Shot("before.png")));
+    EXPECT_TRUE(crossed(*Shot("muted.png")));
+    EXPECT_TRUE(crossed(*Shot("again.png"))) << "a new game starts muted";
+    EXPECT_FALSE(crossed(*Shot("unmuted.png")));
+    EXPECT_TRUE(Has(Settings(), "\"MUSIC_ONOFF\"=dword:00000001")) << "muting is not stored";
+}
+
+TEST_F(GameControlsTest, ATournamentGameLogsACheckPointAfterEveryTenthEvent) {
+    Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=dword:0000002a\n\n"
+        "[Software\\qorvel\\Frothex\\Tournaments\\42]\n\"TOURNAMENT_PLAYER\"=\"Ann\"\n"
+        "\"TOURNAMENT_TITLE\"=\"Cup\"\n\"TOURNAMENT_START_DATE\"=dword:41000000\n"
+        "\"TOURNAMENT_ID\"=dword:0000002a\n\"TOURNAMENT_SEED\"=dword:00000007\n"
+        "\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n");
+    std::string taps;
+    for (int i = 0; i < 11; ++i)
+        taps += "tap 143 211\nwait 40\n";  // the deck
+    Play(std::string(kPastIntro) + kPlayTap + taps + "wait 245000\n" + "quit\n");
+    const std::string s = Settings();
+    const auto at = s.find("\"SCORE_LOG\"=\"");
+    ASSERT_NE(at, std::string::npos) << s;
+    const std::string log = s.substr(at + 13, s.find('"', at + 13) - at - 13);
+    // The level start and its seed, ten deck taps, a check point, the eleventh tap, the end.
+    std::vector<std::string> events;
+    for (std::size_t from = 0, slash; (slash = log.find('/', from)) != std::string::npos;
+         from = slash + 1)
+        events.push_back(log.substr(from, slash - from));
+    ASSERT_EQ(events.size(), 15u) << log;
+    EXPECT_EQ(events[0].substr(0, 2), "A1");
+    EXPECT_EQ(events[1].substr(0, 2), "A6");
+    for (int i = 2; i < 12; ++i)
+        EXPECT_EQ(events[static_cast<std::size_t>(i)], "0") << log;
+    EXPECT_EQ(events[12].substr(0, 2), "A2") << log;
+    EXPECT_EQ(events[13], "0");
+    EXPECT_EQ(events[14].substr(0, 2), "A5");
+}
+
+}  // namespace
