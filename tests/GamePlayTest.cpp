@@ -151,10 +151,9 @@ protected:
         return RunProgram(kGame, {"--data-dir", dir_.Path(), "--export-registry", "-"}).output;
     }
     std::unique_ptr<CGapiSurface> Shot(const char* name) {
-        const auto bytes = ReadFileBytes(dir_.Path() + "/" + name);
-        auto s = std::make_unique<CGapiSurface>();
-        EXPECT_EQ(s->CreateSurface(bytes.data(), bytes.size()), S_OK) << name;
-        return s;
+        auto shot = LoadShot(dir_.Path() + "/" + name);
+        EXPECT_EQ(shot->GetWidth(), 320) << name;
+        return shot;
     }
     std::string ShotLine(const char* name) { return "shot " + dir_.Path() + "/" + name + "\n"; }
     TempDir dir_;

@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "platform/gapi/GapiSurface.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,4 +91,11 @@ ProgramResult RunProgram(const std::string& binary, const std::vector<std::strin
 std::vector<unsigned char> ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<unsigned char>((std::istreambuf_iterator<char>(in)), {});
+}
+
+std::unique_ptr<CGapiSurface> LoadShot(const std::string& path) {
+    const auto bytes = ReadFileBytes(path);
+    auto shot = std::make_unique<CGapiSurface>();
+    if (!bytes.empty()) shot->CreateSurface(bytes.data(), bytes.size());
+    return shot;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real binaries for the integration tests: a child process with its output captured.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,3 +30,7 @@ private:
 };
 
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
+
+class CGapiSurface;
+// A frame a script's shot wrote, decoded; empty (0 by 0) when it cannot be read.
+std::unique_ptr<CGapiSurface> LoadShot(const std::string& path);

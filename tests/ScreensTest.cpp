@@ -34,10 +34,9 @@ protected:
             RunProgram(kGame, {"--data-dir", dir_.Path(), "--import-registry", path}).exitCode, 0);
     }
     std::unique_ptr<CGapiSurface> Shot(const char* name) {
-        const auto bytes = ReadFileBytes(dir_.Path() + "/" + name);
-        auto s = std::make_unique<CGapiSurface>();
-        EXPECT_EQ(s->CreateSurface(bytes.data(), bytes.size()), S_OK) << name;
-        return s;
+        auto shot = LoadShot(dir_.Path() + "/" + name);
+        EXPECT_EQ(shot->GetWidth(), 320) << name;
+        return shot;
     }
     std::string ShotLine(const char* name) { return "shot " + dir_.Path() + "/" + name + "\n"; }
     static bool Has(const std::string& text, const std::string& part) {
