@@ -56,6 +56,8 @@ public:
     void AwardLevelBonus();
 
     int Level() const { return level_; }
+    bool IsPlaying() const { return playing_; }
+    bool IsPaused() const { return paused_; }
     const CCardField* Field() const { return field_.get(); }
 
 private:
