@@ -263,7 +263,11 @@ void CAppFrame::Suspend() {
     // Announced first: the primary thread that sees the frame inactive must also see why.
     suspensionAnnounced_ = true;
     active_ = false;
-    threadIdle_.Wait();
+    // A scripted run may hold the primary thread's sleep at its clock limit while the script
+    // waits for this thread: let such a sleep go until the primary thread is idle.
+    do {
+        CClock::InterruptHeldSleepers();
+    } while (!threadIdle_.Wait(20));
     window_.LeaveFullScreen();
     window_.Minimize();
     input_.CloseInput();

@@ -19,6 +19,7 @@ struct ClockState {
     std::uint64_t virtualMicros = 0;  // guarded by lock, as are the two below
     std::uint64_t limitMicros = UINT64_MAX;
     int heldAtLimit = 0;
+    std::uint64_t interruptions = 0;
     std::int64_t epochSeconds = 0;
     Steady::time_point realStart = Steady::now();
 };
@@ -89,8 +90,14 @@ void CClock::SleepUntilMicros(std::uint64_t micros) {
             s.virtualMicros = std::max(s.virtualMicros, s.limitMicros);
             ++s.heldAtLimit;
             s.advanced.notify_all();
-            s.advanced.wait(guard, [&] { return micros <= s.limitMicros; });
+            const std::uint64_t interruptions = s.interruptions;
+            s.advanced.wait(
+                guard, [&] { return micros <= s.limitMicros || s.interruptions != interruptions; });
             --s.heldAtLimit;
+            if (micros > s.limitMicros) {  // interrupted: time stays at the limit
+                s.advanced.notify_all();
+                return;
+            }
         }
         s.virtualMicros = std::max(s.virtualMicros, micros);
     }
@@ -108,6 +115,15 @@ void CClock::LimitVirtualTime(std::uint64_t limitMicros) {
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.limitMicros = limitMicros;
+    }
+    s.advanced.notify_all();
+}
+
+void CClock::InterruptHeldSleepers() {
+    ClockState& s = State();
+    {
+        std::lock_guard<std::mutex> guard(s.lock);
+        ++s.interruptions;
     }
     s.advanced.notify_all();
 }

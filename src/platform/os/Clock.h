@@ -27,6 +27,10 @@ public:
     // limit moves on. A script moves the limit, so every run of it sees the same frames.
     static void LimitVirtualTime(std::uint64_t limitMicros);
     static void UnlimitVirtualTime();
+    // Lets every sleeper held at the limit return early, the clock staying where it is: the
+    // window thread, about to wait for the primary thread, must not find it held by a script
+    // that in turn waits for the window thread.
+    static void InterruptHeldSleepers();
     // Blocks until a sleeper is held at the limit (the program has done all it can before it)
     // or realTimeoutMs of real time passes; returns whether it got there.
     static bool WaitForLimit(std::uint32_t realTimeoutMs);
