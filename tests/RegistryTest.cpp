@@ -209,14 +209,17 @@ TEST_F(RegistryTest, AKilledWriterLosesNothingThatReturned) {
             }
         }
         close(pipeFds[1]);
-        usleep(static_cast<useconds_t>(20000 + random() % 200000));
-        kill(child, SIGKILL);
+        // The kill falls at a random moment once the child is writing (on a loaded machine
+        // opening the file alone can take longer than the shortest delay).
         std::int32_t last = -1, i = 0;
+        if (read(pipeFds[0], &i, sizeof i) == sizeof i) last = i;
+        usleep(static_cast<useconds_t>(random() % 200000));
+        kill(child, SIGKILL);
         while (read(pipeFds[0], &i, sizeof i) == sizeof i)
             last = i;
         close(pipeFds[0]);
         waitpid(child, nullptr, 0);
-        ASSERT_GT(last, 0) << "the child wrote nothing";
+        ASSERT_GE(last, 0) << "the child wrote nothing";
 
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
