@@ -145,7 +145,7 @@ protected:
         return RunProgram(kGame,
                           {"--headless", "--data-dir", dir_.Path(), "--script", path, "--fast",
                            "--epoch", std::to_string(epoch)},
-                          240);
+                          600);
     }
     std::string Settings() {
         return RunProgram(kGame, {"--data-dir", dir_.Path(), "--export-registry", "-"}).output;

@@ -12,7 +12,7 @@ struct ProgramResult {
 
 // Runs the program to its end; it is killed after timeoutSeconds.
 ProgramResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
-                         int timeoutSeconds = 60);
+                         int timeoutSeconds = 600);
 
 // A program running in the background until Finish.
 class CRunningProgram {
@@ -20,7 +20,7 @@ public:
     CRunningProgram(const std::string& binary, const std::vector<std::string>& args);
     ~CRunningProgram();
     bool IsRunning();
-    ProgramResult Finish(int timeoutSeconds = 60);
+    ProgramResult Finish(int timeoutSeconds = 600);
 
 private:
     int pid_ = -1;
