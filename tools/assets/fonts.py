@@ -8,6 +8,7 @@ strokes stay crisp at 1x.
 from PIL import Image, ImageDraw, ImageFont
 
 import palette
+import tinyfont
 
 MARKER = (255, 0, 255)
 SUPER = 4
@@ -47,13 +48,22 @@ def _font_for(rows):
 PADDED = "`|~"
 
 
+def _pixel_ink(char):
+    """A glyph of the 5 by 7 pixel font with its empty columns trimmed: at the smallest size
+    hand-set pixels read better than any outline font."""
+    rows = [[c != "." for c in row] for row in tinyfont.G[char]]
+    used = [x for x in range(5) if any(row[x] for row in rows)] or [0]
+    return [row[used[0]:used[-1] + 1] for row in rows]
+
+
 def make_font(height, width, ink_rows):
     """A glyph's cell is its outline, its ink and its outline again: drawn with spacing -1 two
     letters share one column of outline, so the ink of neighbours stays apart."""
-    font = _font_for(ink_rows)
-    # Thin strokes of the smallest size need a lower threshold to survive.
-    threshold = 110 if ink_rows < 10 else 150
-    inks = [_ink(chr(c), font, ink_rows, 1.0, threshold) for c in range(FIRST, LAST + 1)]
+    if ink_rows == 7:
+        inks = [_pixel_ink(chr(c)) for c in range(FIRST, LAST + 1)]
+    else:
+        font = _font_for(ink_rows)
+        inks = [_ink(chr(c), font, ink_rows, 1.0) for c in range(FIRST, LAST + 1)]
     widths = [len(ink[0]) + 2 for ink in inks]
     widths[0] += 1  # a column of background before "!", where the colour key is read
     padded = [ord(c) - FIRST for c in PADDED]
@@ -91,4 +101,4 @@ def make_font(height, width, ink_rows):
     return picture
 
 
-FONTS = {2: (17, 1150, 11), 3: (31, 2974, 22), 4: (13, 1140, 9)}
+FONTS = {2: (17, 1150, 11), 3: (31, 2974, 22), 4: (13, 1140, 7)}
