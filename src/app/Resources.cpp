@@ -62,20 +62,35 @@ CGapiBitmapFont* GetFont(int id, const char16_t* type, int fontFlags) {
     return font;
 }
 
+namespace {
+
+// Effects and tracks are shared: the cache holds one reference of each.
+template <typename T>
+T* GetShared(CGrowArray<CacheEntry<T>>& cache, int id, const char16_t* type) {
+    if (T* cached = Lookup(cache, id)) return cached;
+    auto* object = new T(gInstance, id, CStr(type));
+    object->AddRef();
+    cache.Add({id, type, object});
+    return object;
+}
+
+template <typename T>
+void ReleaseShared(CGrowArray<CacheEntry<T>>& cache) {
+    while (!cache.IsEmpty()) {
+        T* object = cache[0].object;
+        cache.RemoveAt(0);
+        object->Release();
+    }
+}
+
+}  // namespace
+
 CSoundEffect* GetSoundEffect(int id, const char16_t* type) {
-    if (CSoundEffect* cached = Lookup(gEffects, id)) return cached;
-    auto* effect = new CSoundEffect(gInstance, id, CStr(type));
-    effect->AddRef();
-    gEffects.Add({id, type, effect});
-    return effect;
+    return GetShared(gEffects, id, type);
 }
 
 CMusicTrack* GetMusicTrack(int id, const char16_t* type) {
-    if (CMusicTrack* cached = Lookup(gTracks, id)) return cached;
-    auto* track = new CMusicTrack(gInstance, id, CStr(type));
-    track->AddRef();
-    gTracks.Add({id, type, track});
-    return track;
+    return GetShared(gTracks, id, type);
 }
 
 void ReleaseSurface(int id) {
@@ -98,16 +113,8 @@ void ReleaseAllResources() {
         delete gFonts[0].object;
         gFonts.RemoveAt(0);
     }
-    while (!gEffects.IsEmpty()) {
-        CSoundEffect* effect = gEffects[0].object;
-        gEffects.RemoveAt(0);
-        effect->Release();
-    }
-    while (!gTracks.IsEmpty()) {
-        CMusicTrack* track = gTracks[0].object;
-        gTracks.RemoveAt(0);
-        track->Release();
-    }
+    ReleaseShared(gEffects);
+    ReleaseShared(gTracks);
 }
 
 CStr LoadText(int id) {

@@ -128,13 +128,10 @@ void CEditField::Draw(CGapiSurface& surface) {
     if (textWidth_ <= maxWidth) {
         if (GetFont()) DrawSpaced(surface, textX, textY, shown, GetFont(), Spacing());
     } else if (GetFont()) {
-        CGapiSurface aside;
-        if (aside.CreateSurface(1, textWidth_, textHeight_) == S_OK) {
-            aside.SetColorKey(aside.GetPixel(0, 0));
-            DrawSpaced(aside, 0, 0, shown, GetFont(), Spacing());
-            const Rect end{textWidth_ - maxWidth, 0, textWidth_ - 1, textHeight_};
-            surface.BltFast(textX, textY, &aside, &end, kBltKeySrc, nullptr);
-        }
+        DrawEnd(surface, textX, textY, textWidth_, textHeight_, maxWidth,
+                [&](CGapiSurface& s, int x, int y) {
+                    DrawSpaced(s, x, y, shown, GetFont(), Spacing());
+                });
     }
     if (caret_ && gFocused == this) {
         const int x = textX + std::min(textWidth_, maxWidth);

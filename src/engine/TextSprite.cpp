@@ -101,11 +101,16 @@ void CTextSprite::Draw(CGapiSurface& surface) {
         DrawText(surface, Left(), Top());
         return;
     }
-    // Too large: draw it whole aside and show its end.
+    DrawEnd(surface, Left(), Top(), width_, height_, maxWidth_,
+            [this](CGapiSurface& s, int x, int y) { DrawText(s, x, y); });
+}
+
+void CTextSprite::DrawEnd(CGapiSurface& surface, int x, int y, int width, int height, int maxWidth,
+                          const std::function<void(CGapiSurface&, int, int)>& draw) {
     CGapiSurface aside;
-    if (aside.CreateSurface(1, width_, height_) != S_OK) return;
+    if (aside.CreateSurface(1, width, height) != S_OK) return;
     aside.SetColorKey(aside.GetPixel(0, 0));
-    DrawText(aside, 0, 0);
-    const Rect end{width_ - maxWidth_, 0, width_ - 1, height_};
-    surface.BltFast(Left(), Top(), &aside, &end, kBltKeySrc, nullptr);
+    draw(aside, 0, 0);
+    const Rect end{width - maxWidth, 0, width - 1, height};
+    surface.BltFast(x, y, &aside, &end, kBltKeySrc, nullptr);
 }

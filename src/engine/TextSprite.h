@@ -3,6 +3,8 @@
 // built-in font. A text larger than its maximum area shows its end: the beginning is cut off.
 // Suits short and changing texts; CTextImageSprite suits fixed or animated ones.
 
+#include <functional>
+
 #include "app/Str.h"
 #include "engine/Sprite.h"
 
@@ -36,6 +38,10 @@ public:
     // Draws text character by character, each followed by spacing extra pixels.
     static void DrawSpaced(CGapiSurface& surface, int x, int y, const CStr& text,
                            const CGapiBitmapFont* font, int spacing);
+    // Draws a text of width by height whole aside (draw puts it at a point of a surface) and
+    // shows at (x, y) only its last maxWidth columns, less the very last one.
+    static void DrawEnd(CGapiSurface& surface, int x, int y, int width, int height, int maxWidth,
+                        const std::function<void(CGapiSurface&, int, int)>& draw);
 
 private:
     void DrawText(CGapiSurface& surface, int x, int y);

@@ -135,6 +135,7 @@ void CGameScene::Enter() {
     table.Load(*t);
     if (const CScoreEntry* best = table.EntryAt(0))
         hiScore_->SetValue(static_cast<int>(best->score));
+    tournamentSeed_ = t->seed;
     if (gSettings.currentTournamentId != 0) log_ = std::make_unique<CGameLog>(t->start);
 }
 
@@ -151,11 +152,8 @@ void CGameScene::StartLevel() {
     field_.reset(CCardField::Build(this, cardSheet_));
     const std::int32_t time = TimeSeed();
     std::uint32_t seed = static_cast<std::uint32_t>(time);
-    if (gSettings.currentTournamentId != 0) {
-        CTournamentList list;
-        list.Load(TournamentsKeyPath());
-        seed = static_cast<std::uint32_t>(time % 16000 + CurrentTournament(list)->seed);
-    }
+    if (gSettings.currentTournamentId != 0)
+        seed = static_cast<std::uint32_t>(time % 16000 + tournamentSeed_);
     if (log_) {
         log_->AddLevelStart(time);
         log_->AddSeed(static_cast<std::int32_t>(seed));

@@ -103,6 +103,7 @@ private:
     std::unique_ptr<CCardField> field_;
     CGrowArray<SelectedCard> selection_;
     std::unique_ptr<CGameLog> log_;
+    std::int32_t tournamentSeed_ = 0;  // of the current tournament, read on entering
     int cardEvents_ = 0;
     int level_ = 0;
     bool playing_ = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/Resources.h"
+#include "online/Settings.h"
 #include "platform/registry/Registry.h"
 
 namespace {
@@ -14,6 +15,18 @@ constexpr int kStringCharacters = 1023;
 bool CRegStore::OpenProductKey(int stringId, CRegStore& store) {
     store = CRegStore(kCurrentUser, LoadText(stringId));
     return !store.Path().IsEmpty();
+}
+
+CRegStore CRegStore::ProductKey() {
+    CRegStore store(kCurrentUser, CStr());
+    OpenProductKey(kProductKeyString, store);
+    return store;
+}
+
+std::int32_t CRegStore::ReadNumberOrWrite(const CStr& name, std::int32_t fallback) const {
+    std::int32_t value = fallback;
+    if (!ReadNumber(name, value)) WriteNumber(name, fallback);
+    return value;
 }
 
 bool CRegStore::ReadText(const CStr& name, CStr& out, int maxCharacters) const {

@@ -19,12 +19,16 @@ public:
 
     // The product key, whose path is the text of a string resource (10).
     static bool OpenProductKey(int stringId, CRegStore& store);
+    // The product key of the program's string table.
+    static CRegStore ProductKey();
 
     bool ReadString(const CStr& name, CStr& out) const;  // at most 1023 characters
     bool ReadStringOfLength(const CStr& name, CStr& out, int length) const;
     bool WriteString(const CStr& name, const CStr& text) const;
     bool ReadNumber(const CStr& name, std::int32_t& out) const;
     bool WriteNumber(const CStr& name, std::int32_t value) const;
+    // The stored number, or the fallback, which is then written back for next time.
+    std::int32_t ReadNumberOrWrite(const CStr& name, std::int32_t fallback) const;
     bool EnumSubKey(int index, CStr& name) const;
     // Deletes the key and everything below it; false when any part of it stays.
     bool DeleteTree() const;

@@ -21,18 +21,6 @@ constexpr int kSliderTag = 777;
 constexpr COLORREF kPanelFill = RGB(255, 211, 0);
 constexpr COLORREF kPanelBorder = RGB(249, 170, 1);
 
-CRegStore ProductKey() {
-    CRegStore store(CRegStore::kCurrentUser, CStr());
-    CRegStore::OpenProductKey(kProductKeyString, store);
-    return store;
-}
-
-std::int32_t ReadOr(const CRegStore& store, const char16_t* name, std::int32_t fallback) {
-    std::int32_t value = fallback;
-    if (!store.ReadNumber(CStr(name), value)) store.WriteNumber(CStr(name), fallback);
-    return value;
-}
-
 }  // namespace
 
 void COptionsScene::Panel(int y, int h) {
@@ -70,18 +58,18 @@ void COptionsScene::Enter() {
     burst_ = AddCheckBox(85, 152, cardWay);
     hide_ = AddCheckBox(85, 173, cardWay);
 
-    const CRegStore store = ProductKey();
-    music_->SetState(ReadOr(store, u"MUSIC_ONOFF", 1) != 0);
-    effects_->SetState(ReadOr(store, u"EFFECTS_ONOFF", 1) != 0);
-    const std::int32_t volume = ReadOr(store, u"SOUND_VOLUME", 50);
+    const CRegStore store = CRegStore::ProductKey();
+    music_->SetState(store.ReadNumberOrWrite(CStr(u"MUSIC_ONOFF"), 1) != 0);
+    effects_->SetState(store.ReadNumberOrWrite(CStr(u"EFFECTS_ONOFF"), 1) != 0);
+    const std::int32_t volume = store.ReadNumberOrWrite(CStr(u"SOUND_VOLUME"), 50);
     slider_->SetValue(static_cast<double>(static_cast<float>(volume) * 0.01f));
     if (slider_->Value() == 0.0) {
         music_->SetState(false);
         effects_->SetState(false);
     }
-    gSettings.burstCards = ReadOr(store, u"BURST_CARDS", 0) != 0;
+    gSettings.burstCards = store.ReadNumberOrWrite(CStr(u"BURST_CARDS"), 0) != 0;
     burst_->SetState(gSettings.burstCards);
-    gSettings.flyingCards = ReadOr(store, u"FLYING_CARDS", 0) != 0;
+    gSettings.flyingCards = store.ReadNumberOrWrite(CStr(u"FLYING_CARDS"), 0) != 0;
     flying_->SetState(gSettings.flyingCards);
     hide_->SetState(!gSettings.burstCards && !gSettings.flyingCards);
 
@@ -136,7 +124,7 @@ void COptionsScene::OnSpriteTapped(CSprite* sprite, int, int) {
 }
 
 void COptionsScene::Leave() {
-    const CRegStore store = ProductKey();
+    const CRegStore store = CRegStore::ProductKey();
     store.WriteNumber(CStr("MUSIC_ONOFF"), music_->GetState() ? 1 : 0);
     store.WriteNumber(CStr("EFFECTS_ONOFF"), effects_->GetState() ? 1 : 0);
     store.WriteNumber(CStr("SOUND_VOLUME"), static_cast<std::int32_t>(slider_->Value() * 100));
