@@ -20,6 +20,8 @@
 
 namespace {
 
+const char* const kProduct = "Software\\qorvel\\Frothex";
+
 class RegistryTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -136,7 +138,8 @@ TEST_F(RegistryTest, ExportImportExportGivesTheSameText) {
     TempDir other;
     ASSERT_TRUE(CRegistry::Instance().Open(other.Path() + "/registry.sqlite3"));
     std::string error;
-    ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), first, "backup.reg", error)) << error;
+    ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), first, "backup.reg", kProduct, error))
+        << error;
     EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex"), first);
 }
 
@@ -150,15 +153,16 @@ TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
     const Case cases[] = {
         {"REGEDIT5\n", "in.reg:1: the first line must read REGEDIT4"},
         {"REGEDIT4\n\"A\"=dword:1\n", "in.reg:2: a value before any [key]"},
-        {"REGEDIT4\n[Software\\New]\n\"A\"=dword:00000002\n\"B\"=dword:xyz\n",
+        {"REGEDIT4\n[Software\\qorvel\\Frothex\\New]\n\"A\"=dword:00000002\n\"B\"=dword:xyz\n",
          "in.reg:4: dword: takes one to eight hexadecimal digits"},
-        {"REGEDIT4\n[Software\\New]\n\"A\"=\"open\n", "in.reg:3: a string value needs"},
-        {"REGEDIT4\n[Software\\New\n", "in.reg:2: a key line is [path]"},
-        {"REGEDIT4\n[Software\\New]\nA=dword:1\n", "in.reg:3: a value line is"},
+        {"REGEDIT4\n[Software\\qorvel\\Frothex\\New]\n\"A\"=\"open\n",
+         "in.reg:3: a string value needs"},
+        {"REGEDIT4\n[Software\\qorvel\\Frothex\\New\n", "in.reg:2: a key line is [path]"},
+        {"REGEDIT4\n[Software\\qorvel\\Frothex\\New]\nA=dword:1\n", "in.reg:3: a value line is"},
     };
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(CRegFile::Import(CRegistry::Instance(), c.text, "in.reg", error));
+        EXPECT_FALSE(CRegFile::Import(CRegistry::Instance(), c.text, "in.reg", kProduct, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software"), before);
     }

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -30,16 +29,9 @@ int RunRegistryCommand(const CommandLine& options) {
         return 1;
     }
     if (!options.importRegistry.empty()) {
-        std::ifstream in(options.importRegistry, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "frothex: %s: cannot read the file\n",
-                         options.importRegistry.c_str());
-            return 2;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!CRegFile::Import(registry, text.str(), options.importRegistry, error)) {
+        if (!CRegFile::ImportFile(registry, options.importRegistry,
+                                  LoadText(kProductKeyString).ToUtf8(), error)) {
             std::fprintf(stderr, "frothex: %s; nothing was imported\n", error.c_str());
             return 2;
         }

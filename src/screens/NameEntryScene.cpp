@@ -8,6 +8,7 @@
 #include "online/Settings.h"
 #include "online/TournamentList.h"
 #include "online/TournamentTable.h"
+#include "platform/registry/RegTransaction.h"
 #include "screens/OnScreenKeyboard.h"
 
 namespace {
@@ -62,12 +63,18 @@ void CNameEntryScene::OnSpriteTapped(CSprite* sprite, int, int) {
 void CNameEntryScene::Commit() {
     const CStr name = field_->GetText();
     row_->playerName = name;
-    if (CTournament* t = list_->Find(gSettings.currentTournamentId)) {
-        t->player = name;
-        CRegStore(CRegStore::kCurrentUser, TournamentsKeyPath() + CStr("\\") + CStr(t->id))
-            .WriteString(CStr("TOURNAMENT_PLAYER"), name);
+    {
+        // The row's name and the tournament's player change together or not at all.
+        CRegTransaction transaction;
+        if (CTournament* t = list_->Find(gSettings.currentTournamentId)) {
+            t->player = name;
+            CRegStore(CRegStore::kCurrentUser, TournamentsKeyPath() + CStr("\\") + CStr(t->id))
+                .WriteString(CStr("TOURNAMENT_PLAYER"), name);
+        }
+        const bool saved = table_->Save() && transaction.Commit();
+        if (!saved) gResultLost = true;
     }
-    table_->Destroy(true);
+    table_->Destroy(false);
     table_.reset();
     list_.reset();
     row_ = nullptr;
