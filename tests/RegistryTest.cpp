@@ -5,6 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +17,7 @@
 #include "app/Resources.h"
 #include "online/RegStore.h"
 #include "online/Settings.h"
+#include "online/TournamentTable.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceModule.h"
@@ -244,6 +249,136 @@ TEST_F(RegistryTest, AKilledWriterLosesNothingThatReturned) {
         }
         CRegistry::Instance().Close();
     }
+}
+
+// A save of the hall of fame shifts every row down by one. A child saves table after table;
+// each time it is killed inside a save (at the first write to the journal, or at a random
+// moment within the time a save takes), with ten earlier rows present. Afterwards the table
+// must be the one before that save or the one after it, every row whole.
+struct KillTable {
+    static CStr Log(std::uint32_t score) {
+        return CStr(
+            std::u16string(200 + score % 97, static_cast<char16_t>(u'a' + score % 26)).c_str());
+    }
+    static CTournament Local() {
+        CTournament t;
+        t.player = u"Player";
+        t.keyPath = CStr("Software\\qorvel\\Frothex\\Tournaments\\0");
+        return t;
+    }
+    // Saves the table of scores last, last - 1, ... (the best ten of them).
+    static bool SaveUpTo(std::uint32_t last) {
+        CTournamentTable table;
+        table.Load(Local());
+        auto* e = new CScoreEntry();
+        e->score = last;
+        e->scoreDate = static_cast<std::int32_t>(last * 3);
+        e->playerName = CStr("P") + CStr(static_cast<std::int32_t>(last));
+        e->log = Log(last);
+        table.Insert(e);
+        return table.Save();
+    }
+    // The top score of a whole table as one save left it, or a description of the damage.
+    static std::string Check(std::uint32_t& top) {
+        CTournamentTable table;
+        table.Load(Local());
+        if (table.Count() != 10) return "rows: " + std::to_string(table.Count());
+        top = table.EntryAt(0)->score;
+        for (int i = 0; i < 10; ++i) {
+            const CScoreEntry& e = *table.EntryAt(i);
+            const std::uint32_t want = top - static_cast<std::uint32_t>(i);
+            if (e.score != want || e.scoreDate != static_cast<std::int32_t>(want * 3) ||
+                !(e.playerName == CStr("P") + CStr(static_cast<std::int32_t>(want))) ||
+                !(e.log == Log(want)))
+                return "row " + std::to_string(i) + " is " + e.playerName.ToUtf8() + " " +
+                       std::to_string(e.score) + " under a top of " + std::to_string(top);
+        }
+        return "";
+    }
+};
+
+struct stat FileState(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) st = {};
+    return st;
+}
+
+bool Changed(const struct stat& a, const struct stat& b) {
+    return a.st_size != b.st_size || a.st_mtim.tv_sec != b.st_mtim.tv_sec ||
+           a.st_mtim.tv_nsec != b.st_mtim.tv_nsec;
+}
+
+TEST_F(RegistryTest, AKillInsideATableSaveLeavesTheOldTableOrTheNewOneWhole) {
+    for (std::uint32_t s = 1; s <= 10; ++s)
+        ASSERT_TRUE(KillTable::SaveUpTo(s));
+    CRegistry::Instance().Close();
+    std::mt19937 random(std::random_device{}());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    std::uint32_t top = 10;
+    int kills = 0, inside = 0;
+    for (; kills < 60 && std::chrono::steady_clock::now() < deadline; ++kills) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            if (!CRegistry::Instance().Open(file_)) _exit(3);
+            for (std::uint32_t next = top + 1;; ++next) {
+                const auto start = std::chrono::steady_clock::now();
+                std::int64_t report[2] = {0, next};  // 0: a save begins; else how long it took
+                if (write(pipeFds[1], report, sizeof report) != sizeof report) _exit(5);
+                if (!KillTable::SaveUpTo(next)) _exit(4);
+                report[0] =
+                    std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count());
+                if (write(pipeFds[1], report, sizeof report) != sizeof report) _exit(5);
+            }
+        }
+        close(pipeFds[1]);
+        // Let a few saves finish, then kill inside the next one.
+        const int before = 1 + static_cast<int>(random() % 3);
+        std::int64_t report[2] = {0, 0}, saveMicros = 1000;
+        std::uint32_t done = top;
+        for (int finished = 0; finished < before;) {
+            ASSERT_EQ(read(pipeFds[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+            if (report[0] > 0) {
+                ++finished;
+                done = static_cast<std::uint32_t>(report[1]);
+                saveMicros = report[0];
+            }
+        }
+        ASSERT_EQ(read(pipeFds[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+        const auto begun = std::chrono::steady_clock::now();
+        const struct stat journal = FileState(file_ + "-wal");
+        const auto limit = begun + std::chrono::microseconds(random() % (saveMicros + 1));
+        while (!Changed(journal, FileState(file_ + "-wal")) &&
+               std::chrono::steady_clock::now() < limit) {
+        }
+        kill(child, SIGKILL);
+        bool finishedAnyway = false;
+        while (read(pipeFds[0], report, sizeof report) == sizeof report)
+            if (report[0] > 0) {
+                finishedAnyway = true;
+                done = static_cast<std::uint32_t>(report[1]);
+            }
+        close(pipeFds[0]);
+        waitpid(child, nullptr, 0);
+        inside += !finishedAnyway;
+
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+        EXPECT_EQ(CRegistry::Instance().OpenNotice(), "");
+        std::uint32_t found = 0;
+        const std::string damage = KillTable::Check(found);
+        ASSERT_EQ(damage, "") << "after kill " << kills + 1;
+        ASSERT_TRUE(found == done || found == done + 1)
+            << "the table of " << found << " after the save of " << done << " returned";
+        top = found;
+        CRegistry::Instance().Close();
+    }
+    EXPECT_GE(kills, 10) << "too few kills in the time";
+    EXPECT_GT(inside, 0) << "no kill fell inside a save";
+    std::printf("%d kills, %d inside a save\n", kills, inside);
 }
 
 }  // namespace
