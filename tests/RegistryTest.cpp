@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "TempDir.h"
@@ -379,6 +381,145 @@ TEST_F(RegistryTest, AKillInsideATableSaveLeavesTheOldTableOrTheNewOneWhole) {
     EXPECT_GE(kills, 10) << "too few kills in the time";
     EXPECT_GT(inside, 0) << "no kill fell inside a save";
     std::printf("%d kills, %d inside a save\n", kills, inside);
+}
+
+// Runs check in a child process that has no rights beyond its files' modes (as nobody when the
+// tests run as root, who may write anywhere); returns what the check found wrong.
+std::string WithoutRootRights(const std::function<std::string()>& check) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        std::string found = "cannot drop root rights";
+        if (geteuid() != 0 ||
+            (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0))
+            found = check();
+        if (write(pipeFds[1], found.data(), found.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string found;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        found.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? found : "the check crashed: " + found;
+}
+
+// A store that cannot be written is read as it is, told once, and never moved aside; every
+// write says it failed, an export works and an import is refused.
+TEST_F(RegistryTest, AStoreThatCannotBeWrittenIsStillReadAndStaysWhereItIs) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&dir, const std::string&file)> fault, undo;
+    };
+    const Case cases[] = {
+        {"the file is read only", [](auto&, auto& file) { chmod(file.c_str(), 0444); },
+         [](auto&, auto& file) { chmod(file.c_str(), 0644); }},
+        {"the data directory is read only", [](auto& dir, auto&) { chmod(dir.c_str(), 0555); },
+         [](auto& dir, auto&) { chmod(dir.c_str(), 0755); }},
+        {"the journal is a directory",
+         [](auto&, auto& file) { fs::create_directory(file + "-wal"); },
+         [](auto&, auto& file) { fs::remove(file + "-wal"); }},
+    };
+    chmod(dir_.Path().c_str(), 0755);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+        ASSERT_TRUE(key_.WriteNumber(CStr("KEEP"), 7));
+        CRegistry::Instance().Close();
+        chmod(file_.c_str(), 0644);
+        c.fault(dir_.Path(), file_);
+        const std::string found = WithoutRootRights([this]() -> std::string {
+            CRegistry& registry = CRegistry::Instance();
+            if (!registry.Open(file_)) return "not opened: " + registry.OpenNotice();
+            if (registry.IsWritable()) return "taken for writable";
+            if (registry.OpenNotice().find("results will not be saved") == std::string::npos)
+                return "notice: " + registry.OpenNotice();
+            std::int32_t value = 0;
+            if (!key_.ReadNumber(CStr("KEEP"), value) || value != 7) return "KEEP not read";
+            if (key_.WriteNumber(CStr("NEW"), 1)) return "a write said it happened";
+            if (CRegStore::CanWrite()) return "the store says it can write";
+            if (CRegFile::Export(registry, kProduct).find("\"KEEP\"=dword:00000007") ==
+                std::string::npos)
+                return "export: " + CRegFile::Export(registry, kProduct);
+            std::string error;
+            if (CRegFile::Import(registry, "REGEDIT4\n[Software\\qorvel\\Frothex]\n\"A\"=\"b\"\n",
+                                 "in.reg", kProduct, error))
+                return "an import said it happened";
+            registry.Close();
+            return "";
+        });
+        EXPECT_EQ(found, "");
+        c.undo(dir_.Path(), file_);
+        for (const char* aside : {".damaged", ".damaged-2"})
+            EXPECT_FALSE(fs::exists(file_ + aside)) << "a healthy file was moved aside";
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+        std::int32_t value = 0;
+        EXPECT_TRUE(key_.ReadNumber(CStr("KEEP"), value) && value == 7);
+        EXPECT_FALSE(key_.ReadNumber(CStr("NEW"), value));
+        CRegistry::Instance().Close();
+    }
+}
+
+// Another program holds the file locked, longer than a plain five-second wait: the store
+// waits for it and moves nothing. A write that cannot wait long enough fails, and says so.
+TEST_F(RegistryTest, ABusyStoreIsWaitedForAndAWriteThatWaitsInVainFails) {
+    ASSERT_TRUE(key_.WriteNumber(CStr("KEEP"), 7));
+    CRegistry::Instance().Close();
+    auto holdLock = [this](const char* sql, int seconds) {
+        int pipeFds[2];
+        if (pipe(pipeFds) != 0) return -1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            sqlite3* db = nullptr;
+            if (sqlite3_open(file_.c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                _exit(3);
+            char ready = 1;
+            if (write(pipeFds[1], &ready, 1) != 1) _exit(4);
+            sleep(static_cast<unsigned>(seconds));
+            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            _exit(0);
+        }
+        close(pipeFds[1]);
+        char ready = 0;
+        const bool locked = read(pipeFds[0], &ready, 1) == 1;
+        close(pipeFds[0]);
+        return locked ? static_cast<int>(child) : -1;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    int holder =
+        holdLock("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE vals SET data = data;", 6);
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(CRegistry::Instance().Open(file_)) << CRegistry::Instance().OpenNotice();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(CRegistry::Instance().OpenNotice(), "");
+    EXPECT_FALSE(std::filesystem::exists(file_ + ".damaged"));
+    std::int32_t value = 0;
+    EXPECT_TRUE(key_.ReadNumber(CStr("KEEP"), value) && value == 7);
+    waitpid(holder, nullptr, 0);
+
+    holder = holdLock("BEGIN IMMEDIATE; UPDATE vals SET data = data;", 2);
+    ASSERT_GT(holder, 0);
+    EXPECT_TRUE(key_.WriteNumber(CStr("WAITED"), 1)) << "a write waits for the lock";
+    waitpid(holder, nullptr, 0);
+
+    CRegistry::Instance().SetBusyWait(300);
+    holder = holdLock("BEGIN IMMEDIATE; UPDATE vals SET data = data;", 2);
+    ASSERT_GT(holder, 0);
+    EXPECT_FALSE(key_.WriteNumber(CStr("LOST"), 1));
+    waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(key_.ReadNumber(CStr("LOST"), value)) << "it did not happen";
+    EXPECT_TRUE(key_.WriteNumber(CStr("LATER"), 1));
+    CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
 }
 
 }  // namespace
