@@ -153,26 +153,82 @@ TEST_F(RegistryTest, ExportImportExportGivesTheSameText) {
 TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
     key_.WriteNumber(CStr("KEEP"), 1);
     const std::string before = CRegFile::Export(CRegistry::Instance(), "Software");
+    using namespace std::string_literals;
+    const std::string head = "REGEDIT4\n[Software\\qorvel\\Frothex\\New]\n\"A\"=dword:00000002\n";
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
         {"REGEDIT5\n", "in.reg:1: the first line must read REGEDIT4"},
         {"REGEDIT4\n\"A\"=dword:1\n", "in.reg:2: a value before any [key]"},
-        {"REGEDIT4\n[Software\\qorvel\\Frothex\\New]\n\"A\"=dword:00000002\n\"B\"=dword:xyz\n",
-         "in.reg:4: dword: takes one to eight hexadecimal digits"},
-        {"REGEDIT4\n[Software\\qorvel\\Frothex\\New]\n\"A\"=\"open\n",
-         "in.reg:3: a string value needs"},
+        {head + "\"B\"=dword:xyz\n", "in.reg:4: dword: takes one to eight hexadecimal digits"},
+        {head + "\"B\"=\"open\n", "in.reg:4: a string value needs"},
         {"REGEDIT4\n[Software\\qorvel\\Frothex\\New\n", "in.reg:2: a key line is [path]"},
-        {"REGEDIT4\n[Software\\qorvel\\Frothex\\New]\nA=dword:1\n", "in.reg:3: a value line is"},
+        {head + "A=dword:1\n", "in.reg:4: a value line is"},
+        {head + "\"B\0C\"=dword:00000001\n"s, "in.reg:4: a NUL character in a quoted text"},
+        {head + "\"B\"=\"b\0c\"\n"s, "in.reg:4: a NUL character in a quoted text"},
+        {head + "[Software\\qorvel\\Frothex\\N\0w]\n"s, "in.reg:4: a NUL character in a key name"},
+        {head + "[-Software\\qorvel\\Frothex\\New]\n",
+         "in.reg:4: [-Software\\qorvel\\Frothex\\New] would delete a key"},
+        {head + "[HKEY_LOCAL_MACHINE\\Software\\qorvel\\Frothex]\n\"B\"=dword:00000001\n",
+         "in.reg:4: [HKEY_LOCAL_MACHINE\\Software\\qorvel\\Frothex] lies outside "
+         "Software\\qorvel\\Frothex"},
+        {head + "[Software\\qorvel\\FrothexTwo]\n",
+         "in.reg:4: [Software\\qorvel\\FrothexTwo] lies"},
+        {head + "[Software]\n", "in.reg:4: [Software] lies outside"},
+        {head + "\"B\"=\"a\\qb\"\n", "in.reg:4: unknown escape \\q"},
+        {head + "\"B\"=hex(1):41,00,\\\r\n  4x,00\r\n", "in.reg:4: malformed hex bytes"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
         std::string error;
         EXPECT_FALSE(CRegFile::Import(CRegistry::Instance(), c.text, "in.reg", kProduct, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software"), before);
+        for (const char* stray : {"HKEY_LOCAL_MACHINE", "-Software"})
+            EXPECT_FALSE(CRegistry::Instance().KeyExists(stray)) << stray;
     }
+}
+
+TEST_F(RegistryTest, LongHexValuesGoOnOverLinesWithEitherLineEnd) {
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
+        const std::string text = std::string("REGEDIT4") + end + end +
+                                 "[Software\\qorvel\\Frothex\\Hex]" + end +
+                                 "\"H\"=hex(1):41,00,\\" + end + "  42,00,\\" + end + "  43,00" +
+                                 end + "\"Q\"=\"a \\\"b\\\" \\\\\"" + end;
+        std::string error;
+        ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), text, "in.reg", kProduct, error))
+            << error;
+        CRegStore hex(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Hex"));
+        CStr read;
+        ASSERT_TRUE(hex.ReadString(CStr("H"), read));
+        EXPECT_TRUE(read == u"ABC");
+        ASSERT_TRUE(hex.ReadString(CStr("Q"), read));
+        EXPECT_TRUE(read == u"a \"b\" \\");
+        ASSERT_TRUE(hex.DeleteTree());
+    }
+}
+
+TEST_F(RegistryTest, AnInputOver64MegabytesIsRefusedBeforeItIsReadWhole) {
+    const std::string big = dir_.Path() + "/big.reg";
+    {
+        std::ofstream out(big);
+        out << "REGEDIT4\n[Software\\qorvel\\Frothex]\n\"A\"=dword:00000001\n";
+    }
+    std::filesystem::resize_file(big, CRegFile::kMaxImportBytes + 1);
+    for (const std::string& file : {big, std::string("/dev/zero")}) {
+        std::string error;
+        EXPECT_FALSE(CRegFile::ImportFile(CRegistry::Instance(), file, kProduct, error));
+        EXPECT_EQ(error, file + ": larger than 64 MB, which no backup of the settings is");
+    }
+    EXPECT_FALSE(CRegistry::Instance().KeyExists(kProduct));
+    std::filesystem::resize_file(big, 54);  // the three lines alone
+    std::string error;
+    EXPECT_TRUE(CRegFile::ImportFile(CRegistry::Instance(), big, kProduct, error)) << error;
+    std::int32_t value = 0;
+    EXPECT_TRUE(CRegStore::ProductKey().ReadNumber(CStr("A"), value) && value == 1);
 }
 
 TEST_F(RegistryTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
