@@ -15,6 +15,7 @@
 #include <functional>
 #include <random>
 
+#include "StoreLock.h"
 #include "TempDir.h"
 #include "app/Resources.h"
 #include "online/RegStore.h"
@@ -529,27 +530,7 @@ TEST_F(RegistryTest, ABusyStoreIsWaitedForAndAWriteThatWaitsInVainFails) {
     ASSERT_TRUE(key_.WriteNumber(CStr("KEEP"), 7));
     CRegistry::Instance().Close();
     auto holdLock = [this](const char* sql, int seconds) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return -1;
-        const pid_t child = fork();
-        if (child == 0) {
-            close(pipeFds[0]);
-            sqlite3* db = nullptr;
-            if (sqlite3_open(file_.c_str(), &db) != SQLITE_OK ||
-                sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-                _exit(3);
-            char ready = 1;
-            if (write(pipeFds[1], &ready, 1) != 1) _exit(4);
-            sleep(static_cast<unsigned>(seconds));
-            sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-            sqlite3_close(db);
-            _exit(0);
-        }
-        close(pipeFds[1]);
-        char ready = 0;
-        const bool locked = read(pipeFds[0], &ready, 1) == 1;
-        close(pipeFds[0]);
-        return locked ? static_cast<int>(child) : -1;
+        return HoldStoreLock(file_, sql, seconds * 1000);
     };
     const auto start = std::chrono::steady_clock::now();
     int holder =
@@ -563,13 +544,13 @@ TEST_F(RegistryTest, ABusyStoreIsWaitedForAndAWriteThatWaitsInVainFails) {
     EXPECT_TRUE(key_.ReadNumber(CStr("KEEP"), value) && value == 7);
     waitpid(holder, nullptr, 0);
 
-    holder = holdLock("BEGIN IMMEDIATE; UPDATE vals SET data = data;", 2);
+    holder = holdLock(kWriteLock, 2);
     ASSERT_GT(holder, 0);
     EXPECT_TRUE(key_.WriteNumber(CStr("WAITED"), 1)) << "a write waits for the lock";
     waitpid(holder, nullptr, 0);
 
     CRegistry::Instance().SetBusyWait(300);
-    holder = holdLock("BEGIN IMMEDIATE; UPDATE vals SET data = data;", 2);
+    holder = holdLock(kWriteLock, 2);
     ASSERT_GT(holder, 0);
     EXPECT_FALSE(key_.WriteNumber(CStr("LOST"), 1));
     waitpid(holder, nullptr, 0);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <functional>
+
+#include "StoreLock.h"
 #include "TempDir.h"
 #include "app/Resources.h"
 #include "online/RegStore.h"
@@ -209,6 +214,79 @@ TEST_F(TournamentTest, AnOnlinePlayerKeepsOneRowThatOnlyImproves) {
     ASSERT_EQ(table->Count(), 1);
     EXPECT_TRUE(table->EntryAt(0)->log == highLog) << "an equal score takes the new log";
     EXPECT_EQ(table->EntryAt(0)->scoreDate, kEpoch + 5 - 1000000000);
+}
+
+// While another program holds the store's write lock longer than the store waits, every
+// operation that writes says it failed and leaves the store as it was.
+TEST_F(TournamentTest, AWriteTheStoreDidNotTakeIsReportedAndLeavesNothingHalfDone) {
+    const std::string file = dir_.Path() + "/registry.sqlite3";
+    {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        list.Store(Online(42, "Spring Cup"));
+        CTournamentTable table;
+        table.Load(*CurrentTournament(list));
+        for (std::uint32_t s = 100; s <= 300; s += 100)
+            table.Insert(Row(s, "p"));
+        ASSERT_TRUE(table.Save());
+    }
+    struct Case {
+        const char* name;
+        std::function<bool()> write;
+    };
+    auto local = [] {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        return *list.Find(0);
+    };
+    const Case cases[] = {
+        {"saving a table",
+         [&] {
+             CTournamentTable table;
+             table.Load(local());
+             table.Insert(Row(1000, "new"));
+             return table.Save();
+         }},
+        {"clearing a table",
+         [&] {
+             CTournamentTable table;
+             table.Load(local());
+             return table.Clear();
+         }},
+        {"storing a tournament",
+         [] {
+             CTournamentList list;
+             list.Load(TournamentsKeyPath());
+             return list.Store(Online(43, "Autumn Cup"));
+         }},
+        {"removing a tournament",
+         [] {
+             CTournamentList list;
+             list.Load(TournamentsKeyPath());
+             return list.RemoveAt(1);
+         }},
+        {"recording a result",
+         [] {
+             RecordResult(5000, nullptr);
+             return !gResultLost;
+         }},
+    };
+    const std::string before = Export();
+    CRegistry::Instance().SetBusyWait(100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t holder = HoldStoreLock(file, kWriteLock, 600);
+        ASSERT_GT(holder, 0);
+        EXPECT_FALSE(c.write());
+        waitpid(holder, nullptr, 0);
+        EXPECT_EQ(Export(), before);
+    }
+    EXPECT_FALSE(gNameEntryDue) << "no name for a result that is not there";
+    EXPECT_EQ(gLastPlace, -1);
+    CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
+    EXPECT_TRUE(RecordResult(5000, nullptr)) << "the best result asks for a name";
+    EXPECT_FALSE(gResultLost) << "a saved result clears it";
+    EXPECT_EQ(gLastPlace, 0);
 }
 
 }  // namespace
