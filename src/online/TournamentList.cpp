@@ -1,6 +1,7 @@
 #include "online/TournamentList.h"
 
 #include "online/RegStore.h"
+#include "platform/registry/RegSnapshot.h"
 #include "platform/registry/RegTransaction.h"
 
 CTournamentList::~CTournamentList() {
@@ -10,6 +11,7 @@ CTournamentList::~CTournamentList() {
 
 bool CTournamentList::Load(const CStr& basePath) {
     basePath_ = basePath;
+    const CRegSnapshot snapshot;  // one state of the store, each key found once
     std::vector<CStr> subs;
     CRegStore(CRegStore::kCurrentUser, basePath).ListSubKeys(subs);
     for (const CStr& sub : subs) {

@@ -5,6 +5,7 @@
 
 #include "online/RegStore.h"
 #include "online/TournamentList.h"
+#include "platform/registry/RegSnapshot.h"
 #include "platform/registry/RegTransaction.h"
 
 CTournamentTable::~CTournamentTable() {
@@ -23,6 +24,7 @@ void CTournamentTable::Destroy(bool save) {
 bool CTournamentTable::Load(const CTournament& tournament) {
     delete tournament_;
     tournament_ = new CTournament(tournament);
+    const CRegSnapshot snapshot;  // one state of the store, each key found once
     std::vector<CStr> subs;
     CRegStore(CRegStore::kCurrentUser, tournament_->keyPath).ListSubKeys(subs);
     for (const CStr& sub : subs) {

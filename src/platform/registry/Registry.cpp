@@ -482,6 +482,11 @@ bool CRegistry::VisitTree(
     const std::function<void(const std::string& path, const std::vector<Value>& values)>& visit) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!db_) return false;
+    Begin(false);  // one state of the store from the first key to the last
+    struct Done {
+        CRegistry& registry;
+        ~Done() { registry.End(true); }
+    } done{*this};
     const std::int64_t root = FindKey(path);
     if (root == 0) return false;
     // Depth first without recursion: a tree may be thousands of levels deep.
@@ -513,9 +518,10 @@ bool CRegistry::VisitTree(
 // ---------------------------------------------------------------------------------------------
 // Transactions
 
-bool CRegistry::Begin() {
+bool CRegistry::Begin(bool write) {
     if (depth_++ > 0) return !failed_;
-    failed_ = !IsWritable() || Exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK;
+    failed_ = !db_ || (write && !writable_) ||
+              Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK;
     return !failed_;
 }
 

@@ -69,6 +69,7 @@ public:
 
 private:
     friend class CRegTransaction;
+    friend class CRegSnapshot;
     enum class OpenResult { kOk, kDamaged, kBusy, kUnwritable, kForeign };
     class CQuery;
 
@@ -78,8 +79,9 @@ private:
     std::int64_t MakeKey(const std::string& path);
     void ListValuesOf(std::int64_t key, std::vector<Value>& values);
     // The writes between Begin and End form one transaction; nested pairs join the outer one,
-    // and one failure inside makes End of the outermost roll everything back.
-    bool Begin();
+    // and one failure inside makes End of the outermost roll everything back. An outermost
+    // pair for reading only takes no lock that keeps writers out: it sees one state.
+    bool Begin(bool write = true);
     bool End(bool ok);
 
     sqlite3* db_ = nullptr;
