@@ -22,6 +22,7 @@
 #include "online/Settings.h"
 #include "online/TournamentTable.h"
 #include "platform/registry/RegFile.h"
+#include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/soundkit/SoundOutput.h"
@@ -100,6 +101,12 @@ TEST_F(RegistryTest, EnumerationAndDeletingATreeTwoLevelsDeep) {
         EXPECT_TRUE(name == CStr(children[i])) << "in the order they were made";
     }
     EXPECT_FALSE(key_.EnumSubKey(4, name));
+    std::vector<CStr> names;
+    ASSERT_TRUE(key_.ListSubKeys(names));
+    ASSERT_EQ(names.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(names[i] == CStr(children[i])) << "listed in the order they were made";
+    EXPECT_FALSE(CRegStore(CRegStore::kCurrentUser, CStr("No\\Such")).ListSubKeys(names));
     EXPECT_FALSE(
         CRegStore(CRegStore::kCurrentUser, key_.Path() + CStr("\\b\\deep")).EnumSubKey(0, name));
 
@@ -308,6 +315,78 @@ TEST_F(RegistryTest, AKilledWriterLosesNothingThatReturned) {
         }
         CRegistry::Instance().Close();
     }
+}
+
+// Values written in a transaction are kept all together or not at all; an inner transaction
+// joins the outer one, and one that ends without Commit fails the whole.
+TEST_F(RegistryTest, ATransactionKeepsAllOrNothingAndAnInnerOneJoinsTheOuterOne) {
+    auto write = [this](const char* name) { return key_.WriteNumber(CStr(name), 1); };
+    struct Case {
+        const char* name;
+        std::function<bool()> run;  // returns the outer Commit's result
+        bool kept;
+    };
+    const Case cases[] = {
+        {"both committed",
+         [&] {
+             CRegTransaction outer;
+             write("A");
+             {
+                 CRegTransaction inner;
+                 write("B");
+                 if (!inner.Commit()) return false;
+             }
+             return outer.Commit();
+         },
+         true},
+        {"the inner one not committed",
+         [&] {
+             CRegTransaction outer;
+             write("A");
+             {
+                 CRegTransaction inner;
+                 write("B");
+             }
+             write("C");
+             return outer.Commit();
+         },
+         false},
+        {"the outer one not committed",
+         [&] {
+             CRegTransaction outer;
+             write("A");
+             write("B");
+             return false;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_.DeleteTree();
+        ASSERT_FALSE(CRegistry::Instance().KeyExists(key_.Path().ToUtf8()));
+        EXPECT_EQ(c.run(), c.kept);
+        std::int32_t value = 0;
+        EXPECT_EQ(key_.ReadNumber(CStr("A"), value), c.kept);
+        EXPECT_EQ(key_.ReadNumber(CStr("B"), value), c.kept);
+        EXPECT_FALSE(key_.ReadNumber(CStr("C"), value));
+    }
+    // Until the commit another program sees none of it.
+    CRegTransaction transaction;
+    write("D");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    auto count = [other] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT count(*) FROM vals WHERE name = 'D'", -1, &st, nullptr);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(transaction.Commit());
+    EXPECT_FALSE(transaction.Commit()) << "a second commit";
+    EXPECT_EQ(count(), 1);
+    sqlite3_close(other);
 }
 
 // A save of the hall of fame shifts every row down by one. A child saves table after table;
