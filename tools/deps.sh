@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
+  util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
 )
 
 missing=()
