@@ -218,7 +218,10 @@ TEST_F(ScreensTest, AStoreThatCannotBeWrittenIsToldOnTheMenuAndTheLostResultOnTh
         auto menu = LoadShot(shots.Path() + "/menu.png");
         auto tapped = LoadShot(shots.Path() + "/tapped.png");
         auto after = LoadShot(shots.Path() + "/after.png");
-        ASSERT_EQ(after->GetWidth(), 320);
+        if (after->GetWidth() != 320) {
+            ADD_FAILURE() << "no frame after the game";
+            continue;  // on to the mode change back, which the temporary folder's removal needs
+        }
         EXPECT_EQ(menu->GetPixel(8, 216), RGB(120, 16, 20)) << "the notice on the menu";
         EXPECT_NE(tapped->GetPixel(8, 216), RGB(120, 16, 20)) << "gone at the first tap";
         EXPECT_EQ(after->GetPixel(8, 221), RGB(120, 16, 20)) << "the lost result is told";
