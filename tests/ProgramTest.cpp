@@ -134,6 +134,27 @@ TEST(Program, ScriptTapsReachTheSceneAndShotsShowWhatItDrew) {
     EXPECT_EQ(one, ReadFileBytes(dir.Path() + "/two.png"));
 }
 
+// A short wait after a longer one, in the intro, in the game and while suspended, ends.
+TEST(Program, EveryScriptWaitEnds) {
+    TempDir dir;
+    const char* scripts[] = {
+        "wait 1\n",
+        "wait 5\nwait 1\n",
+        "wait 3000\nwait 20\nwait 1\n",
+        "wait 7200\ntap 160 60\nwait 2000\nwait 1\nwait 5\nwait 3000\nwait 20\n",
+        "wait 300\nkey Escape\nwait 200\nwait 1\n",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        const std::string script = WriteScript(dir, "waits.txt", text);
+        const ProgramResult r = RunProgram(kGame,
+                                           {"--headless", "--data-dir", dir.Path(), "--script",
+                                            script, "--fast", "--epoch", "1100000000"},
+                                           120);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+    }
+}
+
 // The game table built from the real pictures: a dealt field, numbers, froth and the mug.
 TEST(Program, TheDealtTableShowsItsCardsFrothAndNumbers) {
     TempDir dir;
