@@ -211,4 +211,26 @@ TEST_F(TournamentTest, AnOnlinePlayerKeepsOneRowThatOnlyImproves) {
     EXPECT_EQ(table->EntryAt(0)->scoreDate, kEpoch + 5 - 1000000000);
 }
 
+TEST_F(TournamentTest, AStartNearTheLowestNumberStillRecordsTheResult) {
+    {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        CTournament t = Online(42, "Edge Cup");
+        t.start = INT32_MIN + 3;
+        list.Store(t);
+    }
+    gSettings.currentTournamentId = 42;
+    const CStr log("A1/");
+    RecordResult(700, &log);
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    CTournamentTable table;
+    table.Load(*list.Find(42));
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.EntryAt(0)->score, 700u);
+    EXPECT_EQ(table.EntryAt(0)->scoreDate,
+              static_cast<std::int32_t>(static_cast<std::uint32_t>(kEpoch) - 0x80000003u))
+        << "the seconds since the start, wrapped";
+}
+
 }  // namespace

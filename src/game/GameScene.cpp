@@ -4,6 +4,7 @@
 
 #include "app/AppFrame.h"
 #include "app/Resources.h"
+#include "app/Wrapping.h"
 #include "engine/ImageSprite.h"
 #include "engine/NumberImageSprite.h"
 #include "engine/NumberSprite.h"
@@ -153,7 +154,7 @@ void CGameScene::StartLevel() {
     const std::int32_t time = TimeSeed();
     std::uint32_t seed = static_cast<std::uint32_t>(time);
     if (gSettings.currentTournamentId != 0)
-        seed = static_cast<std::uint32_t>(time % 16000 + tournamentSeed_);
+        seed = static_cast<std::uint32_t>(WrappingAdd(time % 16000, tournamentSeed_));
     if (log_) {
         log_->AddLevelStart(time);
         log_->AddSeed(static_cast<std::int32_t>(seed));
