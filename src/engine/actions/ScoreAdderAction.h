@@ -1,6 +1,7 @@
 #pragma once
 // Collects the bonus numbers that fly to the score: as each flight lands, its value is added
-// to the score number. Runs for the whole life of the game screen.
+// to the score number, and the hi-score number, when given, follows the score up. Runs for the
+// whole life of the game screen; a flight launched while it is paused waits paused.
 
 #include "app/GrowArray.h"
 #include "engine/actions/FlightAction.h"
@@ -14,6 +15,7 @@ class CScoreFlightAction;
 class CScoreAdderAction : public CPausableAction {
 public:
     CScoreAdderAction(CScene* scene, CNumberSprite* score);
+    void SetHiScore(CNumberSprite* hiScore) { hiScore_ = hiScore; }
     ~CScoreAdderAction() override;
 
     void Stop() override;
@@ -25,11 +27,14 @@ public:
     void LaunchFlight(CNumberImageSprite* label, FlightPoint from, const FlightPoint* to,
                       int duration);
     int FlightsUnderWay() const { return flights_.Count(); }
+    // Adds every value still on its way to the score at once and ends those flights.
+    void LandAll();
 
 private:
     void Land(CScoreFlightAction* flight);
 
     CScene* scene_;
     CNumberSprite* score_;
+    CNumberSprite* hiScore_ = nullptr;
     CGrowArray<CScoreFlightAction*> flights_;  // one reference each
 };
