@@ -105,6 +105,36 @@ TEST_F(TournamentTest, RowsRankByUnsignedScoreNewestFirst) {
     EXPECT_EQ(table.EntryAt(6), nullptr);
 }
 
+// Tied players keep their places from one load to the next; a new result still goes above.
+TEST_F(TournamentTest, LoadingKeepsTheStoredOrderOfEqualScores) {
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    CTournament* local = CurrentTournament(list);
+    {
+        CTournamentTable table;
+        table.Load(*local);
+        for (const char* name : {"first", "second", "third"})
+            table.Insert(Row(300, name));
+        table.Insert(Row(400, "top"));
+        table.Insert(Row(100, "last"));
+        table.Save();
+    }
+    const char* stored[] = {"top", "third", "second", "first", "last"};
+    for (int round = 0; round < 3; ++round) {  // each game loads and saves the table
+        SCOPED_TRACE(round);
+        CTournamentTable table;
+        table.Load(*local);
+        ASSERT_EQ(table.Count(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(table.EntryAt(i)->playerName == CStr(stored[i]))
+                << i << ": " << table.EntryAt(i)->playerName.ToUtf8();
+        table.Save();
+    }
+    CTournamentTable table;
+    table.Load(*local);
+    EXPECT_EQ(table.Insert(Row(300, "new")), 1) << "a new result goes above its equals";
+}
+
 TEST_F(TournamentTest, TwelveRowsSaveAsTenAndClearingKeepsTheKey) {
     CTournamentList list;
     list.Load(TournamentsKeyPath());
