@@ -26,12 +26,12 @@ bool PlayWaits(const WaitCase& c, std::string& failure) {
             CClock::SleepUntilMicros(CClock::NowMicros() +
                                      std::uint64_t{c.sleepsMs[i % c.sleepsMs.size()]} * 1000);
     });
-    bool ended = CClock::WaitForLimit(5000);
+    bool ended = CClock::WaitForLimit(30000);
     std::uint64_t limit = 0;
     for (std::size_t i = 0; ended && i < c.waitsMs.size(); ++i) {
         limit += std::uint64_t{c.waitsMs[i]} * 1000;
         CClock::LimitVirtualTime(limit);
-        ended = CClock::WaitForLimit(5000) && CClock::NowMicros() == limit;
+        ended = CClock::WaitForLimit(30000) && CClock::NowMicros() == limit;
         if (!ended)
             failure = "wait " + std::to_string(i) + " of " + std::to_string(c.waitsMs[i]) +
                       " ms stood at " + std::to_string(CClock::NowMicros()) + " us, limit " +

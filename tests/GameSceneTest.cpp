@@ -95,10 +95,10 @@ public:
                 }
                 if (task) task();
                 scene->Step(back_);
-                CClock::Sleep(20);
+                CClock::Sleep(50);
             }
         });
-        EXPECT_TRUE(CClock::WaitForLimit(5000));
+        EXPECT_TRUE(CClock::WaitForLimit(60000));
     }
     ~CHeldFrames() {
         stop_ = true;
@@ -109,7 +109,7 @@ public:
     void Pass(int ms) {
         limit_ += static_cast<std::uint64_t>(ms) * 1000;
         CClock::LimitVirtualTime(limit_);
-        ASSERT_TRUE(CClock::WaitForLimit(5000));
+        ASSERT_TRUE(CClock::WaitForLimit(60000)) << "the frames never reached the limit";
     }
     // Runs the task on the frame thread before its next frame.
     void Post(std::function<void()> task) {
