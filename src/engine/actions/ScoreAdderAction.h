@@ -15,8 +15,8 @@ class CScoreFlightAction;
 class CScoreAdderAction : public CPausableAction {
 public:
     CScoreAdderAction(CScene* scene, CNumberSprite* score);
-    void SetHiScore(CNumberSprite* hiScore) { hiScore_ = hiScore; }
     ~CScoreAdderAction() override;
+    void SetHiScore(CNumberSprite* hiScore) { hiScore_ = hiScore; }
 
     void Stop() override;
     void Advance(std::int32_t now) override;
