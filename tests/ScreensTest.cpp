@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -363,6 +364,29 @@ TEST_F(GameControlsTest, ATournamentGameLogsACheckPointAfterEveryTenthEvent) {
     EXPECT_EQ(events[12].substr(0, 2), "A2") << log;
     EXPECT_EQ(events[13], "0");
     EXPECT_EQ(events[14].substr(0, 2), "A5");
+}
+
+// A seed near the top of the numbers and a start near the bottom: the deal seed and the log's
+// times wrap, the game plays and its result is recorded.
+TEST_F(GameControlsTest, ATournamentAtTheEdgesOfTheNumbersPlaysAndRecords) {
+    Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=dword:0000002a\n\n"
+        "[Software\\qorvel\\Frothex\\Tournaments\\42]\n\"TOURNAMENT_PLAYER\"=\"Ann\"\n"
+        "\"TOURNAMENT_TITLE\"=\"Cup\"\n\"TOURNAMENT_START_DATE\"=dword:80000000\n"
+        "\"TOURNAMENT_ID\"=dword:0000002a\n\"TOURNAMENT_SEED\"=dword:7fffffff\n"
+        "\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n");
+    const ProgramResult r =
+        Play(std::string(kPastIntro) + kPlayTap + "tap 143 211\nwait 245000\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string s = Settings();
+    const std::uint32_t levelStart = 1100000007u;  // the level is dealt 7 s into the run
+    char seed[16];
+    std::snprintf(seed, sizeof seed, "/A6%X/", levelStart % 16000 + 0x7fffffffu);
+    char start[16];
+    std::snprintf(start, sizeof start, "\"A1%X/", levelStart - 0x80000000u);
+    EXPECT_TRUE(Has(s, std::string("\"SCORE_LOG\"=") + start)) << s;
+    EXPECT_TRUE(Has(s, seed)) << seed << "\n" << s;
+    EXPECT_TRUE(Has(s, "[Software\\qorvel\\Frothex\\Tournaments\\42\\0]")) << s;
 }
 
 }  // namespace

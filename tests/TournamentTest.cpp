@@ -110,6 +110,36 @@ TEST_F(TournamentTest, RowsRankByUnsignedScoreNewestFirst) {
     EXPECT_EQ(table.EntryAt(6), nullptr);
 }
 
+// Tied players keep their places from one load to the next; a new result still goes above.
+TEST_F(TournamentTest, LoadingKeepsTheStoredOrderOfEqualScores) {
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    CTournament* local = CurrentTournament(list);
+    {
+        CTournamentTable table;
+        table.Load(*local);
+        for (const char* name : {"first", "second", "third"})
+            table.Insert(Row(300, name));
+        table.Insert(Row(400, "top"));
+        table.Insert(Row(100, "last"));
+        table.Save();
+    }
+    const char* stored[] = {"top", "third", "second", "first", "last"};
+    for (int round = 0; round < 3; ++round) {  // each game loads and saves the table
+        SCOPED_TRACE(round);
+        CTournamentTable table;
+        table.Load(*local);
+        ASSERT_EQ(table.Count(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(table.EntryAt(i)->playerName == CStr(stored[i]))
+                << i << ": " << table.EntryAt(i)->playerName.ToUtf8();
+        table.Save();
+    }
+    CTournamentTable table;
+    table.Load(*local);
+    EXPECT_EQ(table.Insert(Row(300, "new")), 1) << "a new result goes above its equals";
+}
+
 TEST_F(TournamentTest, TwelveRowsSaveAsTenAndClearingKeepsTheKey) {
     CTournamentList list;
     list.Load(TournamentsKeyPath());
@@ -287,6 +317,28 @@ TEST_F(TournamentTest, AWriteTheStoreDidNotTakeIsReportedAndLeavesNothingHalfDon
     EXPECT_TRUE(RecordResult(5000, nullptr)) << "the best result asks for a name";
     EXPECT_FALSE(gResultLost) << "a saved result clears it";
     EXPECT_EQ(gLastPlace, 0);
+}
+
+TEST_F(TournamentTest, AStartNearTheLowestNumberStillRecordsTheResult) {
+    {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        CTournament t = Online(42, "Edge Cup");
+        t.start = INT32_MIN + 3;
+        list.Store(t);
+    }
+    gSettings.currentTournamentId = 42;
+    const CStr log("A1/");
+    RecordResult(700, &log);
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    CTournamentTable table;
+    table.Load(*list.Find(42));
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.EntryAt(0)->score, 700u);
+    EXPECT_EQ(table.EntryAt(0)->scoreDate,
+              static_cast<std::int32_t>(static_cast<std::uint32_t>(kEpoch) - 0x80000003u))
+        << "the seconds since the start, wrapped";
 }
 
 }  // namespace

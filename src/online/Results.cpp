@@ -1,5 +1,6 @@
 #include "online/Results.h"
 
+#include "app/Wrapping.h"
 #include "online/Settings.h"
 #include "online/Tournament.h"
 #include "online/TournamentList.h"
@@ -39,7 +40,7 @@ bool RecordResult(std::uint32_t score, const CStr* log) {
     auto* entry = new CScoreEntry();
     entry->playerName = t->player;
     entry->score = score;
-    entry->scoreDate = LocalNow() - t->start;
+    entry->scoreDate = WrappingSub(LocalNow(), t->start);
 
     if (gSettings.currentTournamentId != 0) {
         if (log) entry->log = *log;

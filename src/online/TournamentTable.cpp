@@ -38,7 +38,12 @@ bool CTournamentTable::Load(const CTournament& tournament) {
         row.ReadNumber(CStr("SCORE_DATE"), e->scoreDate);
         std::int32_t score = 0;
         if (row.ReadNumber(CStr("SCORE"), score)) e->score = static_cast<std::uint32_t>(score);
-        Insert(e);
+        // The stored rows are in rank order already: a row goes below its equals, so tied
+        // players keep their places from one load to the next.
+        int at = 0;
+        while (at < rows_.Count() && rows_[at]->score >= e->score)
+            ++at;
+        rows_.InsertAt(at, e);
     }
     return true;
 }

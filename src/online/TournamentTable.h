@@ -12,8 +12,8 @@ public:
     CTournamentTable(const CTournamentTable&) = delete;
     CTournamentTable& operator=(const CTournamentTable&) = delete;
 
-    bool Load(const CTournament& tournament);
-    int Insert(CScoreEntry* entry);  // takes the row; returns its place
+    bool Load(const CTournament& tournament);  // keeps the stored order of equal scores
+    int Insert(CScoreEntry* entry);            // takes the row; returns its place
     CScoreEntry* EntryAt(int index) const;
     int Count() const { return rows_.Count(); }
     // Writes the first max-records rows in one transaction; false when the store did not
