@@ -6,7 +6,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include "GamePortStub.h"
 #include "ScriptedGame.h"
@@ -389,3 +391,44 @@ TEST_F(OwnServerTest, ATimeOutAfterTheLastRequestKeepsTheLoginScreen) {
 }
 
 }  // namespace
+
+// The server lists two tournaments and hangs on the first table: after the time-out the
+// second table is not asked for on the aborted link, and neither table is written.
+TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    CGamePortStub server([&](const FormFields& form) {
+        const std::string& cmd = form.at("cmd");
+        if (cmd == "getTourList")
+            return StubReply{200, ListRecord(1, "One", 7, -1, 3) + ListRecord(2, "Two", 7, -1, 4) +
+                                      "STATE=OK%ALIAS=Ann%"};
+        if (cmd == "getTourTable" && form.at("tour") == "1") {
+            std::unique_lock<std::mutex> guard(lock);
+            released.wait_for(guard, std::chrono::seconds(120), [&] { return release; });
+        }
+        return StubReply{200, "Ann#|500#|0.5 <br>STATE=OK%"};
+    });
+    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
+                                                       game_.ShotLine("first.png") + "wait 3500\n" +
+                                                       game_.ShotLine("second.png") +
+                                                       "wait 3000\n" + game_.ShotLine("after.png"));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("first.png"), CStr("ERROR: Can't send request!")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("second.png"), CStr("ERROR: Can't send request!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+    std::vector<std::string> commands;
+    for (const FormFields& f : server.Requests())
+        commands.push_back(f.at("cmd") + (f.count("tour") ? " " + f.at("tour") : ""));
+    EXPECT_EQ(commands, (std::vector<std::string>{"getTourList", "getTourList", "getTourTable 1"}));
+    const std::string stored = game_.Export();
+    EXPECT_TRUE(Has(stored, "Tournaments\\1]")) << stored;
+    EXPECT_TRUE(Has(stored, "Tournaments\\2]")) << stored;
+    EXPECT_FALSE(Has(stored, "PLAYER_NAME")) << "no table written\n" << stored;
+    EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+}
