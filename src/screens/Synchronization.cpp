@@ -100,7 +100,8 @@ SyncEnd CSynchronization::Run(const CStr& user, const CStr& password) {
             AbortLink();
             aborted = true;
         }
-        if (aborted || !inRequest_) {
+        // On real time the clock runs by itself; only a virtual one needs moving on.
+        if (aborted || !inRequest_ || !CClock::IsVirtual()) {
             pollsInRequest = 0;
             continue;
         }
