@@ -51,7 +51,8 @@ int CInetSession::Run(void* easy) {
                 done = true;
             }
         }
-        // A wake from Abort ends this wait at once; otherwise it lasts until the socket stirs.
+        // A wake from Abort ends this wait at once; otherwise the socket or a timer of
+        // libcurl's ends it.
         if (!done && running) curl_multi_poll(multi, nullptr, 0, kLongestWaitMs, nullptr);
         if (!done && !running) {
             result = CURLE_FAILED_INIT;
