@@ -87,14 +87,20 @@ TEST(ReplyParser, NumbersReadAsTheCLibraryReadsThem) {
         const char* text;
         double value;
     };
-    const Real reals[] = {{"1.5", 1.5},     {"-2", -2.0}, {".5", 0.5},     {"7e0", 7.0},
-                          {"2.5e-1", 0.25}, {"1e", 1.0},  {"x", 0.0},      {" 3 ", 3.0},
-                          {"1,5", 1.0},     {"-", 0.0},   {"1e-999", 0.0}, {"1.5x", 1.5}};
+    const Real reals[] = {{"1.5", 1.5},     {"-2", -2.0},     {".5", 0.5},        {"7e0", 7.0},
+                          {"2.5e-1", 0.25}, {"1e", 1.0},      {"x", 0.0},         {" 3 ", 3.0},
+                          {"1,5", 1.0},     {"-", 0.0},       {"1e-999", 0.0},    {"1.5x", 1.5},
+                          {"1.5e+1", 15.0}, {"00.00e5", 0.0}, {"0.001e-999", 0.0}};
     for (const Real& c : reals) {
         SCOPED_TRACE(c.text);
         EXPECT_DOUBLE_EQ(ParseRealNumber(CStr(c.text)), c.value);
     }
-    EXPECT_TRUE(std::isinf(ParseRealNumber(CStr("1e999"))));
+    for (const char* huge : {"1e999", "0.001e999", "-1e999"}) {
+        SCOPED_TRACE(huge);
+        EXPECT_TRUE(std::isinf(ParseRealNumber(CStr(huge))));
+    }
+    const std::string manyDigits = std::string(400, '9') + "e-100";  // 1e300
+    EXPECT_NEAR(ParseRealNumber(CStr(manyDigits.c_str())), 1e300, 1e286);
 }
 
 TEST(ReplyParser, RecordsBecomeTournamentsAndRows) {

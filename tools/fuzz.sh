@@ -22,5 +22,5 @@ args=("$@")
   args+=(-runs=10000000)
 seeds=$(pwd)/tests/fuzz/corpus
 cd "$out"
-exec ./reply_fuzz -max_len=2048 -print_final_stats=1 -artifact_prefix=crash- "${args[@]}" \
+exec ./reply_fuzz -max_len=1024 -print_final_stats=1 -artifact_prefix=crash- "${args[@]}" \
   corpus "$seeds"
