@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Frothex needs to build, run and test, when any is missing.
 # As root it calls apt-get itself, otherwise sudo; without either it prints the line to run.
+# With --fuzz it also installs clang and its libFuzzer, which only tools/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -10,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
 )
+if [[ "${1-}" == "--fuzz" ]]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
