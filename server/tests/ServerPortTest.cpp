@@ -41,7 +41,7 @@ std::string Table(const std::string& user, const std::string& pass, const std::s
     return GameBody(user, pass, "cmd=getTourTable&tour=" + tour);
 }
 
-class PortTest : public ServerTest {
+class ServerPortTest : public ServerTest {
 protected:
     void SetUp() override {
         AddAccount("bob", "pw", "Bob");
@@ -69,7 +69,7 @@ std::string Players(int n) {
 
 }  // namespace
 
-TEST_F(PortTest, EveryCommandAndStateInTurn) {
+TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
     const std::vector<PortCase> cases = {
         {"the list: open tournaments only, then the alias", List("bob", "pw"), 200,
          Players(0) + kSummer + "STATE=OK%ALIAS=Bob%", true},
@@ -167,7 +167,7 @@ TEST_F(PortTest, EveryCommandAndStateInTurn) {
                              kSqlAlias + "\t200\t1.500000\n");
 }
 
-TEST_F(PortTest, OtherRoutesAndMethodsAreNotFound) {
+TEST_F(ServerPortTest, OtherRoutesAndMethodsAreNotFound) {
     httplib::Client client("127.0.0.1", server_->Port());
     auto get = client.Get("/qorvel/qoGamePort.jsp");
     ASSERT_TRUE(get);
@@ -178,7 +178,7 @@ TEST_F(PortTest, OtherRoutesAndMethodsAreNotFound) {
     EXPECT_EQ(other.body, "Not Found");
 }
 
-TEST_F(PortTest, StartOffsetIsDaysFromNow) {
+TEST_F(ServerPortTest, StartOffsetIsDaysFromNow) {
     const auto before = std::chrono::system_clock::now();
     const PortAnswer a = Post(List("bob", "pw"));
     const auto after = std::chrono::system_clock::now();
@@ -192,7 +192,7 @@ TEST_F(PortTest, StartOffsetIsDaysFromNow) {
     EXPECT_GE(offsetSeconds, start - unix(after) - 1.0);
 }
 
-TEST_F(PortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
+TEST_F(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
     const std::string log(70000, 'A');
     for (bool chunked : {false, true}) {
         SCOPED_TRACE(chunked ? "chunked" : "with a length");
@@ -219,7 +219,7 @@ TEST_F(PortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
     EXPECT_EQ(Post(Table("bob", "pw", "1")).body, "Bob#|10#|0.500000 <br>STATE=OK%");
 }
 
-TEST_F(PortTest, AccessLogHasEachRequestButNoSecret) {
+TEST_F(ServerPortTest, AccessLogHasEachRequestButNoSecret) {
     const std::string secretLog = "A1CAFE/";
     Post(List("bob", "pw"));
     Post(Result("bob", "pw", "1", "77", "0.5", secretLog));
