@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
+  libcpp-httplib-dev libsodium-dev libssl-dev openssl libcurl4-openssl-dev
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -49,7 +49,9 @@ void AppendReal(std::string& out, double value) {
     out += text;
 }
 
-void EndRecord(std::string& out) { out += " <br>"; }
+void EndRecord(std::string& out) {
+    out += " <br>";
+}
 
 const char* const kSep = "#|";
 
@@ -76,7 +78,8 @@ PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now) {
     PortReply reply;
     const std::string* login = form.Find("login");
     const std::string* pass = form.Find("pass");
-    const LoginCheck check = gate_.Check(login ? *login : std::string(), pass ? *pass : std::string());
+    const LoginCheck check =
+        gate_.Check(login ? *login : std::string(), pass ? *pass : std::string());
     if (check.verdict == LoginVerdict::kFailed) {
         reply = StateReply("LOGIN_FAILED");
     } else if (check.verdict == LoginVerdict::kLocked) {
@@ -125,7 +128,8 @@ PortReply CGamePortHandler::TournamentTable(const std::string* tour) {
     // scores goes out in reverse: the earlier score stays ahead on the player's screen too.
     for (std::size_t runEnd = 0; runEnd < rows->size();) {
         const std::size_t runBegin = runEnd;
-        while (runEnd < rows->size() && (*rows)[runEnd].score == (*rows)[runBegin].score) ++runEnd;
+        while (runEnd < rows->size() && (*rows)[runEnd].score == (*rows)[runBegin].score)
+            ++runEnd;
         for (std::size_t i = runEnd; i-- > runBegin;) {
             const ResultRecord& r = (*rows)[i];
             out += r.alias;
@@ -170,5 +174,6 @@ PortReply CGamePortHandler::TournamentGame(const AccountRecord& account, const s
     const StoreOutcome outcome = store_.KeepBest(claim);
     if (outcome == StoreOutcome::kNoTournament)
         return StateReply("TOUR_UNAVAILABLE", 200, "unknown tournament");
-    return StateReply("OK", 200, outcome == StoreOutcome::kKeptBetter ? "kept the better score" : "");
+    return StateReply("OK", 200,
+                      outcome == StoreOutcome::kKeptBetter ? "kept the better score" : "");
 }

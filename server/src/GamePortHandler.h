@@ -10,7 +10,7 @@
 #include "Store.h"
 
 struct PortReply {
-    int status = 200;   // HTTP status
+    int status = 200;  // HTTP status
     std::string body;
     std::string cmd;     // for the access log: the command when known, else "-" or "?"
     std::string state;   // the reply's STATE

@@ -82,7 +82,8 @@ void CHttpService::Configure(httplib::Server& server) {
             return;
         }
         if (!read) {
-            SetReply(res, PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "body cut short"});
+            SetReply(res,
+                     PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "body cut short"});
             return;
         }
         try {
@@ -122,8 +123,8 @@ void CHttpService::Configure(httplib::Server& server) {
 int CHttpService::Run(const ServeOptions& options, std::string& error) {
     std::unique_ptr<httplib::Server> server;
     if (!options.tlsCert.empty()) {
-        server = std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(),
-                                                      options.tlsKey.c_str());
+        server =
+            std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
         if (!server->is_valid()) {
             error = "cannot use the TLS certificate " + options.tlsCert + " with the key " +
                     options.tlsKey;

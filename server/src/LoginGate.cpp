@@ -36,8 +36,7 @@ bool CLoginGate::Verify(const std::string& hash, const std::string& password) {
         hashFree_.wait(lock, [this] { return hashing_ < kMaxParallelHashes; });
         ++hashing_;
     }
-    const bool ok =
-        crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
     {
         std::lock_guard<std::mutex> lock(hashMutex_);
         --hashing_;
@@ -103,8 +102,8 @@ void CLoginGate::NoteFailure(const std::string& name, Clock::time_point now) {
     if (now < f.refusedUntil) return;  // a refused attempt was never checked
     if (++f.count < kFreeFailures) return;
     const int doublings = std::min(f.count - kFreeFailures, 6);
-    f.refusedUntil = now + std::min<Clock::duration>(std::chrono::seconds(1) * (1 << doublings),
-                                                     kMaxWait);
+    f.refusedUntil =
+        now + std::min<Clock::duration>(std::chrono::seconds(1) * (1 << doublings), kMaxWait);
 }
 
 void CLoginGate::NoteSuccess(const std::string& name, const std::string& key,

@@ -81,7 +81,7 @@ TournamentRecord ReadTournament(const CSqliteQuery& q) {
     return t;
 }
 
-#define TOURNAMENT_COLUMNS \
+#define TOURNAMENT_COLUMNS                                                           \
     "SELECT id, title, start_time, end_time, seed, "                                 \
     "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id) FROM " \
     "tournaments "
@@ -122,8 +122,9 @@ void CSqliteStore::CreateSchema(CSqliteConnection& db) {
 
 std::optional<AccountRecord> CSqliteStore::FindAccount(const std::string& name) {
     CLease db(*this);
-    CSqliteQuery q(*db, "SELECT id, name, hash, COALESCE(alias, ''), locked FROM accounts "
-                        "WHERE name = ?");
+    CSqliteQuery q(*db,
+                   "SELECT id, name, hash, COALESCE(alias, ''), locked FROM accounts "
+                   "WHERE name = ?");
     q.Bind(name);
     if (!q.Step()) return std::nullopt;
     return ReadAccount(q);
@@ -138,7 +139,8 @@ StoreOutcome CSqliteStore::AddAccount(const std::string& name, const std::string
         q.Bind(name);
         if (q.Step()) return StoreOutcome::kNameTaken;
     }
-    CSqliteQuery insert(*db, "INSERT INTO accounts (name, hash, alias) VALUES (?, ?, NULLIF(?, ''))");
+    CSqliteQuery insert(*db,
+                        "INSERT INTO accounts (name, hash, alias) VALUES (?, ?, NULLIF(?, ''))");
     insert.Bind(name).Bind(hash).Bind(alias);
     if (!insert.RunUnlessConstraint()) return StoreOutcome::kAliasTaken;
     tx.Commit();
@@ -171,8 +173,9 @@ std::int64_t CSqliteStore::AddTournament(const std::string& title, std::int64_t 
                                          std::int64_t end, std::int32_t seed) {
     CLease db(*this);
     CSqliteTransaction tx(*db, true);
-    CSqliteQuery insert(*db, "INSERT INTO tournaments (title, start_time, end_time, seed) "
-                             "VALUES (?, ?, ?, ?)");
+    CSqliteQuery insert(*db,
+                        "INSERT INTO tournaments (title, start_time, end_time, seed) "
+                        "VALUES (?, ?, ?, ?)");
     insert.Bind(title).Bind(start).Bind(end).Bind(std::int64_t{seed});
     insert.Run();
     const std::int64_t id = sqlite3_last_insert_rowid((*db).Handle());
@@ -193,7 +196,8 @@ std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64
     CSqliteQuery q(*db, TOURNAMENT_COLUMNS "WHERE end_time > ? ORDER BY id");
     q.Bind(endAfter ? *endAfter : INT64_MIN);
     std::vector<TournamentRecord> list;
-    while (q.Step()) list.push_back(ReadTournament(q));
+    while (q.Step())
+        list.push_back(ReadTournament(q));
     return list;
 }
 
@@ -201,9 +205,10 @@ std::optional<std::vector<ResultRecord>> CSqliteStore::Table(std::int64_t tourna
     CLease db(*this);
     CSqliteTransaction tx(*db, false);
     if (!TournamentExists(*db, tournamentId)) return std::nullopt;
-    CSqliteQuery q(*db, "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
-                        "JOIN accounts a ON a.id = r.account WHERE r.tournament = ? "
-                        "ORDER BY r.score DESC, r.days, a.alias");
+    CSqliteQuery q(*db,
+                   "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
+                   "JOIN accounts a ON a.id = r.account WHERE r.tournament = ? "
+                   "ORDER BY r.score DESC, r.days, a.alias");
     q.Bind(tournamentId);
     std::vector<ResultRecord> rows;
     while (q.Step()) {
@@ -244,8 +249,9 @@ StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::st
     CLease db(*this);
     CSqliteTransaction tx(*db, true);
     if (!TournamentExists(*db, tournamentId)) return StoreOutcome::kNoTournament;
-    CSqliteQuery remove(*db, "DELETE FROM results WHERE tournament = ? AND account = "
-                             "(SELECT id FROM accounts WHERE alias = ?)");
+    CSqliteQuery remove(*db,
+                        "DELETE FROM results WHERE tournament = ? AND account = "
+                        "(SELECT id FROM accounts WHERE alias = ?)");
     remove.Bind(tournamentId).Bind(alias);
     remove.Run();
     if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoResult;

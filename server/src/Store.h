@@ -51,12 +51,12 @@ public:
 
 enum class StoreOutcome {
     kDone,
-    kNameTaken,     // an account of that name exists
-    kAliasTaken,    // another account has that alias
+    kNameTaken,   // an account of that name exists
+    kAliasTaken,  // another account has that alias
     kNoAccount,
     kNoTournament,
     kNoResult,
-    kKeptBetter,    // a result at least as good was already there
+    kKeptBetter,  // a result at least as good was already there
 };
 
 class CStore {
