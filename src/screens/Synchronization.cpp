@@ -169,7 +169,9 @@ void CSynchronization::Status(const CStr& text) {
 
 void CSynchronization::Hold(int milliseconds) {
     // A closed window does not wait for the messages.
-    if (!Quitting()) scene_.Wait(milliseconds, true, false, false, true);
+    if (!Quitting())
+        scene_.Wait(milliseconds, /*stopOnTap=*/true, /*acceptInput=*/false, /*update=*/false,
+                    /*runActions=*/true);
 }
 
 void CSynchronization::RemoveStatus() {
