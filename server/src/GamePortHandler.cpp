@@ -54,6 +54,7 @@ void EndRecord(std::string& out) {
 }
 
 const char* const kSep = "#|";
+constexpr std::size_t kMaxCachedTables = 1000;
 
 }  // namespace
 
@@ -117,11 +118,20 @@ PortReply CGamePortHandler::TournamentTable(const std::string* tour) {
     if (!tour) return StateReply("BAD_REQUEST", 400, "no tour");
     std::int64_t id = 0;
     if (!ParseInteger(*tour, id)) return StateReply("TOUR_UNAVAILABLE", 200, "tour not a number");
+    const std::uint64_t version = store_.TablesVersion();
+    PortReply reply;
+    reply.state = "OK";
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        auto found = tables_.find(id);
+        if (found != tables_.end() && found->second.version == version) {
+            reply.body = found->second.records + "STATE=OK%";
+            return reply;
+        }
+    }
     const auto rows = store_.Table(id);
     if (!rows) return StateReply("TOUR_UNAVAILABLE", 200, "unknown tournament");
 
-    PortReply reply;
-    reply.state = "OK";
     std::string& out = reply.body;
     out.reserve(rows->size() * 40 + 16);
     // Of two equal scores the game ranks the one it reads later first, so each run of equal
@@ -139,6 +149,11 @@ PortReply CGamePortHandler::TournamentTable(const std::string* tour) {
             AppendReal(out, r.days);
             EndRecord(out);
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        if (tables_.size() >= kMaxCachedTables) tables_.clear();
+        tables_[id] = CachedTable{version, out};
     }
     out += "STATE=OK%";
     return reply;
