@@ -1,6 +1,7 @@
 #include "GamePortHandler.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -47,6 +48,14 @@ void AppendReal(std::string& out, double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
     out += text;
+}
+
+// The game keeps whole seconds, sends days with six decimals and reads them back truncated to
+// the second below: sent as they came, most times would lose a second on the way. The score
+// time goes back out as the middle of the whole second it stands for.
+void AppendScoreTime(std::string& out, double days) {
+    const double seconds = std::floor(days * 86400.0 + 0.5);
+    AppendReal(out, (seconds + 0.5) / 86400.0);
 }
 
 void EndRecord(std::string& out) {
@@ -146,7 +155,7 @@ PortReply CGamePortHandler::TournamentTable(const std::string* tour) {
             out += kSep;
             out += std::to_string(r.score);
             out += kSep;
-            AppendReal(out, r.days);
+            AppendScoreTime(out, r.days);
             EndRecord(out);
         }
     }
