@@ -10,7 +10,7 @@ packages=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
-  libcpp-httplib-dev libsodium-dev libssl-dev openssl libcurl4-openssl-dev
+  libsodium-dev openssl
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -57,6 +58,7 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
     std::atomic<int> ready{0}, ok{0};
     std::vector<int> best(kAccounts, 0);
     std::mutex bestMutex;
+    std::vector<std::string> failures;
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
@@ -70,8 +72,11 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
                 const int score = (c * 7919 + k * 104729) % 100000 + 1;
                 auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, score),
                                        "application/x-www-form-urlencoded");
-                if (res && res->body == "STATE=OK%") ok++;
                 std::lock_guard<std::mutex> lock(bestMutex);
+                if (res && res->body == "STATE=OK%")
+                    ok++;
+                else
+                    failures.push_back(res ? res->body : httplib::to_string(res.error()));
                 best[account] = std::max(best[account], score);
             }
         });
@@ -79,6 +84,15 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
     for (auto& t : clients)
         t.join();
     EXPECT_EQ(ok, kClients * kResultsEach);
+    for (const auto& f : failures)
+        ADD_FAILURE() << f;
+    if (!failures.empty()) {
+        std::istringstream log(server_->ErrorText());
+        for (std::string line; std::getline(log, line);)
+            if (line.find("status=200") == std::string::npos ||
+                line.find("state=OK") == std::string::npos)
+                ADD_FAILURE() << line;
+    }
 
     const auto rows = ParseTable(TableReply());
     ASSERT_EQ(rows.size(), static_cast<size_t>(kAccounts)) << TableReply();
