@@ -18,11 +18,14 @@ const char* kPastIntro = "wait 7200\n";
 class ScreensTest : public testing::Test {
 protected:
     // Runs a script and returns the program's output; shots land in the data directory.
-    ProgramResult Play(const std::string& script) {
+    ProgramResult Play(const std::string& script) { return RunProgramFor(script, 600); }
+    ProgramResult RunProgramFor(const std::string& script, int timeoutSeconds) {
         const std::string path = dir_.Path() + "/script.txt";
         std::ofstream(path) << script;
-        return RunProgram(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
-                                  "--fast", "--epoch", "1100000000"});
+        return RunProgram(kGame,
+                          {"--headless", "--data-dir", dir_.Path(), "--script", path, "--fast",
+                           "--epoch", "1100000000"},
+                          timeoutSeconds);
     }
     std::string Settings() {
         return RunProgram(kGame, {"--data-dir", dir_.Path(), "--export-registry", "-"}).output;
@@ -248,6 +251,14 @@ TEST_F(GameControlsTest, AKeySuspendsTheProgramMidGame) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(SameTimer(*Shot("key.png"), *Shot("later.png")))
         << "no frame is drawn while suspended";
+}
+
+// The key comes in the frame after the level's time ran out, as the 2.5 s "Game Over!"
+// banner starts: the suspension must not wait for the banner, nor the banner for it.
+TEST_F(GameControlsTest, AKeyAsTheTimeRunsOutSuspendsAndTheRunStillEnds) {
+    const ProgramResult r = RunProgramFor(
+        std::string(kPastIntro) + "tap 160 60\nwait 241542\nkey Escape\nwait 300\nwait 300\n", 300);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(GameControlsTest, MuteHoldsUntilUnmutedAcrossGames) {

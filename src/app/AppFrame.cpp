@@ -294,15 +294,36 @@ bool CAppFrame::ApplyDisplayModeChange() {
     return true;
 }
 
+void CAppFrame::PostPendingSuspension() {
+    if (quit_ || !suspendPending_) return;
+    WindowMessage suspend;
+    suspend.type = WindowMessageType::kSuspend;
+    CWindow::PostMessage(suspend);
+    suspendPending_ = false;
+}
+
+void CAppFrame::IdleWhileSuspended() {
+    if (suspensionAnnounced_.exchange(false)) threadIdle_.Set();
+    while (!quit_ && !active_)
+        CClock::Sleep(250);
+}
+
 void CAppFrame::PresentAndWait() {
+    // A modal wait is a frame loop of its own: it hands a suspension over as the outer loop
+    // does, and stops while suspended, so the window thread never waits for it to run out.
+    PostPendingSuspension();
     if (!quit_ && active_ && display_.Flip() == kGdBackBufferLost)
         display_.GetBackBuffer(backBuffer_);
     // A key handler may run while this thread sleeps.
     sceneLock_.Release();
-    if (quit_ || !active_) {
-        CClock::Sleep(10);  // suspended inside a modal wait: let its time pass without spinning
-    } else if (timer_.WaitForNextFrame() == kGdFrameLate) {
+    if (quit_) {
+        CClock::Sleep(10);  // a wait that goes on while the program ends: let its time pass
+    } else if (active_ && timer_.WaitForNextFrame() == kGdFrameLate) {
         CClock::Sleep(1);
+    }
+    if (!quit_ && !active_) {
+        IdleWhileSuspended();
+        resumedInWait_ = true;
     }
     sceneLock_.Acquire();
 }
@@ -312,12 +333,8 @@ void CAppFrame::PrimaryThread() {
     std::uint32_t flags = 0;
     while (!quit_) {
         if (modeChangePending_ && !ApplyDisplayModeChange()) break;
-        if (!quit_ && suspendPending_) {
-            WindowMessage suspend;
-            suspend.type = WindowMessageType::kSuspend;
-            CWindow::PostMessage(suspend);
-            suspendPending_ = false;
-        }
+        PostPendingSuspension();
+        if (resumedInWait_.exchange(false)) flags |= kFrameAfterSuspension;
         if (!quit_ && active_) {
             if (framesToSkip_ > 0) {
                 --framesToSkip_;
@@ -348,9 +365,7 @@ void CAppFrame::PrimaryThread() {
         flags &= ~kFrameAfterSuspension;
         if (quit_) break;
         if (!active_) {
-            if (suspensionAnnounced_.exchange(false)) threadIdle_.Set();
-            while (!quit_ && !active_)
-                CClock::Sleep(250);
+            IdleWhileSuspended();
             flags |= kFrameAfterSuspension;
         }
     }

@@ -119,7 +119,7 @@ void CGameScene::Play(CSoundEffect* effect) const {
 void CGameScene::Enter() {
     StopAllEffects();
     level_ = 0;
-    playing_ = paused_ = false;
+    playing_ = paused_ = pauseDue_ = false;
     pausedText_->SetVisible(false);
     pauseIcon_->SetSourceRect(0, 0, 18, 22);
     muted_ = !gSettings.musicOn && !gSettings.effectsOn;
@@ -166,9 +166,15 @@ void CGameScene::StartLevel() {
     ShowBanner(CStr(level_ == 1 ? "Start Game!" : "Next Deal!"), 1500, levelJingle_, true);
     timer_->Start(Tick());
     countdown_->Start(Tick());
+    inPlay_ = true;
+    if (pauseDue_) {
+        pauseDue_ = false;
+        TogglePause(true);
+    }
 }
 
 void CGameScene::ClearLevel() {
+    inPlay_ = false;
     if (field_) {
         field_->ClearAll();
         field_.reset();
@@ -329,7 +335,13 @@ void CGameScene::ToggleSound() {
 
 void CGameScene::OnKeyDown(std::uint32_t, const GDKEYLIST&) {
     if (!playing_) return;
-    if (!paused_) TogglePause(true);
+    // Only a running clock needs stopping. Pausing a banner, the bonus or a level whose time
+    // ran out would freeze the score's flights for good and let the next clock start unpaused.
+    if (inPlay_ && timer_ && !timer_->IsFinished()) {
+        if (!paused_) TogglePause(true);
+    } else {
+        pauseDue_ = true;
+    }
     if (CAppFrame* frame = CAppFrame::Current()) frame->RequestSuspend();
 }
 
@@ -465,6 +477,7 @@ void CGameScene::FlyToScore(int value, CNumberSprite* from, int duration) {
 }
 
 void CGameScene::AwardLevelBonus() {
+    inPlay_ = false;  // the field is clear and the clock stopped
     auto* bonus = new CNumberImageSprite(10000 * level_, gShared.largeFont, 180, 20, 20000, true,
                                          false, false, 0);
     SetColorKeyFromPixel(bonus, 0, 0);
