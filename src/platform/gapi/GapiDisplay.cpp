@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gapi/BlitLoops.h"
+
 namespace {
 
 constexpr std::size_t kPixels =
@@ -90,7 +92,7 @@ HRESULT CGapiDisplay::Flip() {
     if (suspended_) return S_OK;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
-        std::memcpy(front_.data(), back_.data(), kPixels * sizeof(std::uint32_t));
+        blit::CopyRows(front_.data(), 0, back_.data(), 0, static_cast<int>(kPixels), 1);
     }
     frameWaiting_ = true;
     if (flipListener_) flipListener_();
