@@ -8,6 +8,7 @@
 #include "Program.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
+#include "platform/os/Clock.h"
 
 namespace {
 
@@ -74,6 +75,20 @@ TEST_F(ScreensTest, EveryScreenOpensAndComesBackToTheMenu) {
     EXPECT_EQ(options->GetPixel(90, 136), RGB(250, 246, 236)) << "the flying box is clear";
     auto hof = Shot("hof.png");
     EXPECT_NE(hof->GetPixel(300, 90), Shot("help.png")->GetPixel(300, 90)) << "the Clear button";
+}
+
+// On real time, where the intro's 6.9 s could not pass unnoticed: a close half a second in
+// ends its waits at once, and nothing sleeps on the way out.
+TEST_F(ScreensTest, ACloseDuringTheIntroEndsTheProgramAtOnce) {
+    const std::string path = dir_.Path() + "/script.txt";
+    std::ofstream(path) << "wait 500\nquit\n";
+    CClock::UseRealTime();
+    const std::uint64_t start = CClock::NowMicros();
+    const ProgramResult r =
+        RunProgram(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path}, 60);
+    const std::uint64_t took = CClock::NowMicros() - start;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_LT(took, 3000000u) << "the intro would have taken 6.9 s";
 }
 
 TEST_F(ScreensTest, FirstStartWritesTheSixSettings) {

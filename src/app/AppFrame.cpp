@@ -129,12 +129,14 @@ HRESULT CAppFrame::Run() {
         window_.Destroy();
         return hr;
     }
-    display_.SetFlipListener([this] {
-        if (presentPosted_.exchange(true)) return;
-        WindowMessage present;
-        present.type = WindowMessageType::kPresent;
-        CWindow::PostMessage(present);
-    });
+    // Headless, nobody sees a frame: the window thread presents none.
+    if (!config_.headless)
+        display_.SetFlipListener([this] {
+            if (presentPosted_.exchange(true)) return;
+            WindowMessage present;
+            present.type = WindowMessageType::kPresent;
+            CWindow::PostMessage(present);
+        });
 
     if ((hr = OnStart()) < 0 || (hr = OnDisplayReady(display_, config_.instance)) < 0) {
         CleanUpAfterFailedStart();
@@ -146,7 +148,6 @@ HRESULT CAppFrame::Run() {
     threadFinished_.Reset();
     threadIdle_.Reset();
 
-    CClock::RealSleep(100);
     timer_.StartTimer(config_.framesPerSecond);
     if (!primary_.Start("primary", [this] { PrimaryThread(); })) {
         SetErrorText(u"Could not create primary thread.", E_FAIL);
@@ -159,7 +160,6 @@ HRESULT CAppFrame::Run() {
 
     if (script_) script_->Stop();
     primary_.Join();
-    CClock::RealSleep(100);
     HRESULT result = OnStop();
     const HRESULT closed = display_.CloseDisplay();
     if (result >= 0 && closed < 0) result = closed;
@@ -239,7 +239,7 @@ HRESULT CAppFrame::HandleWindowMessage(const WindowMessage& m) {
         case WindowMessageType::kPresent:
             presentPosted_ = false;
             if (m.x) display_.Invalidate();
-            display_.Present();
+            if (!config_.headless) display_.Present();
             return S_OK;
         case WindowMessageType::kRaise:
             window_.Raise();
