@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -64,7 +65,7 @@ FROTHEX_PIXEL_LOOP void CopyRows(std::uint32_t* dst, int dstPitch, const std::ui
     // The thread checker watches every byte that memmove touches: copy by hand, as memmove
     // would when the rows overlap.
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch) {
-        if (dst < src) {
+        if (std::less<const std::uint32_t*>()(dst, src)) {
             for (int x = 0; x < w; ++x)
                 dst[x] = src[x];
         } else {
