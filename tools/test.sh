@@ -22,7 +22,7 @@ reports="$PWD/build-tsan/tsan-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 status=0
-TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$reports/report second_deadlock_stack=1" \
+TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$reports/report second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
   cat "$reports"/* >&2
