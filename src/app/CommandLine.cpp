@@ -43,7 +43,7 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
         } else if (option == "--fullscreen") {
             fullScreen = true;
         } else if (option == "--window") {
-            fullScreen = false;
+            window = true;
         } else if (option == "--scale") {
             const char* n = argument("a whole number from 1 to 16");
             if (!n) return false;
@@ -85,6 +85,10 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             error = "unknown option '" + option + "'";
             return false;
         }
+    }
+    if (fullScreen && window) {
+        error = "--fullscreen and --window exclude each other: choose one";
+        return false;
     }
     if (fast && scriptPath.empty()) {
         error = "--fast goes with --script";

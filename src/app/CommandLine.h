@@ -7,7 +7,8 @@
 struct CommandLine {
     std::string dataDir;  // empty: the default
     bool fullScreen = false;
-    int scale = 0;  // 0: the largest that fits
+    bool window = false;  // --window, the default said out loud
+    int scale = 0;        // 0: the largest that fits
     bool headless = false;
     std::string scriptPath;
     bool fast = false;

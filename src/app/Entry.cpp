@@ -73,7 +73,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     std::string error;
     if (!options.Parse(argc, argv, error)) return Fail(error);
     if (options.help) {
-        std::fputs(CommandLine::Usage(), stdout);
+        std::printf("Frothex %s, a card game\n%s", FROTHEX_VERSION, CommandLine::Usage());
         return 0;
     }
     if (options.version) {
