@@ -58,6 +58,7 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
     const std::string bad = WriteScript(dir, "bad.txt", "wait 100\n# fine\nfly 3 4\n");
     const std::string number = WriteScript(dir, "number.txt", "tap 10 20\nwait 12x\n");
     const std::string key = WriteScript(dir, "key.txt", "key NoSuchKey\n");
+    const std::string text = WriteScript(dir, "text.txt", "wait 10\ntext \n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -72,6 +73,7 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--script", bad}, "bad.txt:3: unknown command 'fly'"},
         {{"--script", number}, "number.txt:2: '12x' is not a number"},
         {{"--script", key}, "key.txt:1: 'NoSuchKey' is not a key name"},
+        {{"--script", text}, "text.txt:2: 'text' takes STRING"},
         {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},
     };
     for (const auto& c : cases) {

@@ -37,7 +37,8 @@ bool CScript::Parse(const std::string& text, const std::string& name, std::strin
     for (int number = 1; std::getline(lines, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const auto start = line.find_first_not_of(" \t");
-        if (start != std::string::npos && line.compare(start, 5, "text ") == 0) {
+        if (start != std::string::npos && line.compare(start, 5, "text ") == 0 &&
+            line.size() > start + 5) {
             ScriptCommand c;
             c.kind = ScriptCommand::Kind::kText;
             c.line = number;
