@@ -10,6 +10,7 @@
 #include "app/GameApp.h"
 #include "app/Resources.h"
 #include "engine/Scene.h"
+#include "online/GameServer.h"
 #include "online/Settings.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
@@ -91,6 +92,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
 
     if (!options.dataDir.empty()) CDataDir::SetPath(options.dataDir);
+    if (!options.server.empty()) SetGameServerOverride(CStr::FromUtf8(options.server));
     SetModuleInstance(&CResourceModule::Program());
     if (!options.exportRegistry.empty() || !options.importRegistry.empty())
         return RunRegistryCommand(options);
