@@ -22,9 +22,9 @@ public:
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
 
-    // scale 0 picks the largest whole scale that fits the desktop comfortably, at least 2. No
-    // scale makes the window larger than the desktop's usable area; a chosen one that would is
-    // lowered, told in one line on standard error. Text input starts off.
+    // scale 0 picks the largest whole scale that fits the desktop comfortably, at least 2. Any
+    // scale that would make the window, with its frame, larger than the desktop's area for
+    // windows is lowered (Scale tells the one it opened at). Text input starts off.
     bool Create(const char* title, int scale, bool fullScreen);
     void Destroy();
     WindowHandle Handle() const { return window_; }
@@ -64,7 +64,6 @@ public:
 
 private:
     bool Translate(const SDL_Event& event, WindowMessage& message);
-    int FitToDesktop(int scale, bool chosen);
     void KeepMinimumSize(int width, int height);
 
     WindowHandle window_ = nullptr;
