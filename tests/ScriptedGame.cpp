@@ -84,6 +84,14 @@ int MainFontHeight() {
     return MainFont()->GetHeight();
 }
 
+int MainFontWidth(const CStr& text) {
+    CTextSprite sprite(text, 0, 0, 0, true, false, -1);
+    sprite.SetFont(MainFont());
+    Rect r;
+    sprite.GetRect(r);
+    return r.right - r.left;
+}
+
 bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int x, int y,
                int horizontal, int vertical, int spacing) {
     if (shot.GetWidth() != 320 || shot.GetHeight() != 240) return false;

@@ -39,8 +39,9 @@ std::string TypeLines(const std::string& text, int x0, int y0);
 // sprite's: -1 for the screens' texts, 0 for an edit field's.
 bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int x, int y,
                int horizontal, int vertical, int spacing = -1);
-// The main font's height in pixels.
+// The main font's height in pixels, and the width of a text in it as the screens draw it.
 int MainFontHeight();
+int MainFontWidth(const CStr& text);
 // A tournament key of the registry's text form.
 std::string TournamentKey(int id, const std::string& title, int start, int end,
                           const std::string& player = "ann", int seed = 7);

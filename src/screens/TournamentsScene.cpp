@@ -56,7 +56,7 @@ CStr RowText(int index, const CTournament& t) {
 
 }  // namespace
 
-CTournamentsScene::CTournamentsScene() : CScreen(kTournamentScreen) {}
+CTournamentsScene::CTournamentsScene() : CScreen(kTournamentScreen), sync_(*this) {}
 
 CTournamentsScene::~CTournamentsScene() = default;
 
@@ -259,4 +259,8 @@ void CTournamentsScene::HideLogin() {
 void CTournamentsScene::Synchronize() {
     const CStr user = userField_->GetText();
     if (user.IsEmpty() || passwordField_->GetText().IsEmpty()) return;
+    if (sync_.Run(user, passwordField_->GetText()) == SyncEnd::kBackToChooser) {
+        HideLogin();
+        Rebuild();
+    }
 }

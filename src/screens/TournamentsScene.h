@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "screens/Screen.h"
+#include "screens/Synchronization.h"
 
 class CEditField;
 class COnScreenKeyboard;
@@ -42,4 +43,5 @@ private:
     CEditField* userField_ = nullptr;      // the keyboard owns both fields
     CEditField* passwordField_ = nullptr;  // masked; its text is never stored
     CGrowArray<CSprite*> loginSprites_;
+    CSynchronization sync_;
 };
