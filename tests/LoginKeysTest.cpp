@@ -1,7 +1,9 @@
 // The login screen typed on the physical keyboard: the focused field takes the text, Escape is
-// Cancel, and Enter is Synchronize..., which starts nothing while a field is empty.
+// Cancel, and Enter is Synchronize..., which starts nothing while a field is empty and logs in
+// with what was typed otherwise.
 #include <gtest/gtest.h>
 
+#include "GamePortStub.h"
 #include "ScriptedGame.h"
 #include "engine/Sprite.h"
 #include "platform/gapi/GapiSurface.h"
@@ -50,6 +52,25 @@ TEST(LoginKeys, TheKeyboardTypesIntoTheFocusedFieldAndEscapeCancels) {
     EXPECT_TRUE(ShowsLogin(*noPassword)) << "Enter with an empty password starts nothing";
     EXPECT_TRUE(ShowsField(*noPassword, 49, "x")) << "a fresh login screen";
     EXPECT_EQ(game.Export().find("USER_ALIAS"), std::string::npos);
+}
+
+TEST(LoginKeys, EnterLogsInWithTheTypedNameAndPassword) {
+    CGamePortStub server([](const FormFields&) { return StubReply{200, "no state in here"}; });
+    CScriptedGame game;
+    const ProgramResult r =
+        game.Play(std::string(kToLogin) + "text Ann Lee\ntap 150 96\nwait 100\n" +
+                      "text p#ss word&=\nkey Return\nwait 500\n" + game.ShotLine("syncing.png") +
+                      "wait 6000\n" + game.ShotLine("after.png"),
+                  {"--server", server.Address()});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<FormFields> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 1u) << "the reply is no answer: the round ends there";
+    EXPECT_EQ(requests[0].at("login"), "Ann Lee");
+    EXPECT_EQ(requests[0].at("pass"), "p#ss word&=");
+    EXPECT_EQ(requests[0].at("cmd"), "getTourList");
+    EXPECT_EQ(game.Shot("syncing.png")->GetPixel(20, 80), RGB(250, 190, 80))
+        << "the status box's border";
+    EXPECT_FALSE(ShowsLogin(*game.Shot("after.png"))) << "back to the chooser";
 }
 
 }  // namespace
