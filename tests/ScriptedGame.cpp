@@ -1,6 +1,7 @@
 #include "ScriptedGame.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -16,6 +17,9 @@ const std::string kGame = FROTHEX_BINARY;
 
 CGapiBitmapFont* MainFont() {
     if (!ModuleInstance()) SetModuleInstance(&CResourceModule::Program());
+    // The font stays cached for the test; the cache is emptied before the test program ends.
+    static const bool emptiedAtExit = std::atexit(ReleaseAllResources) == 0;
+    (void)emptiedAtExit;
     return GetFont(2, u"GIF", 0);
 }
 
