@@ -37,6 +37,13 @@ CAppFrame::~CAppFrame() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
+void CAppFrame::SetTextInput(bool on) {
+    WindowMessage m;
+    m.type = WindowMessageType::kTextInput;
+    m.x = on ? 1 : 0;
+    CWindow::PostMessage(m);
+}
+
 void CAppFrame::SetScript(std::unique_ptr<CScriptRunner> script) {
     script_ = std::move(script);
 }
@@ -111,6 +118,11 @@ HRESULT CAppFrame::Run() {
                      0);
         return E_FAIL;
     }
+    if (config_.scale > 0 && window_.Scale() < config_.scale)
+        std::fprintf(stderr,
+                     "frothex: --scale %d does not fit the screen's %d by %d pixels for windows; "
+                     "the window opens at scale %d\n",
+                     config_.scale, window_.UsableWidth(), window_.UsableHeight(), window_.Scale());
 
     if (const auto icon = config_.instance->Find("ICON", config_.iconId))
         window_.SetIcon(icon.data, icon.size);
@@ -209,10 +221,18 @@ HRESULT CAppFrame::HandleWindowMessage(const WindowMessage& m) {
             return S_OK;
         case WindowMessageType::kDeactivate:
             return S_OK;  // a desktop program never takes the focus back
-        case WindowMessageType::kKeyDown:
+        case WindowMessageType::kKeyDown: {
             if (m.repeat) return S_OK;
             input_.GetKeyList(keys);
-            return OnKeyDown(m.key, keys);
+            const HRESULT hr = OnKeyDown(m.key, keys);
+            if (hr < 0 || m.editKey == EditKey::kNone) return hr;
+            return OnEditKey(m.editKey);
+        }
+        case WindowMessageType::kText:
+            return OnTextTyped(static_cast<char32_t>(m.key));
+        case WindowMessageType::kTextInput:
+            window_.SetTextInput(m.x != 0);
+            return S_OK;
         case WindowMessageType::kKeyUp:
             input_.GetKeyList(keys);
             return OnKeyUp(m.key, keys);

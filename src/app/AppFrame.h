@@ -68,6 +68,9 @@ public:
     }
     virtual HRESULT OnKeyDown(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) { return S_OK; }
     virtual HRESULT OnKeyUp(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) { return S_OK; }
+    // A character typed while text input is on, and the keys that edit text (after OnKeyDown).
+    virtual HRESULT OnTextTyped(char32_t /*character*/) { return S_OK; }
+    virtual HRESULT OnEditKey(EditKey /*key*/) { return S_OK; }
     virtual HRESULT OnStylusDown(int /*x*/, int /*y*/) { return S_OK; }
     virtual HRESULT OnStylusUp(int /*x*/, int /*y*/) { return S_OK; }
     virtual HRESULT OnStylusDoubleTap(int /*x*/, int /*y*/) { return S_OK; }
@@ -89,6 +92,8 @@ public:
     bool IsQuitting() const { return quit_; }
     int FrameRate() const { return frameRate_; }  // the adaptive rate
     std::uint32_t TimerRate() const { return timer_.FramesPerSecond(); }
+    // Any thread: the window takes typed text only while a text field is shown.
+    void SetTextInput(bool on);
     // A script to play once the frame runs; it owns nothing of the frame.
     void SetScript(std::unique_ptr<CScriptRunner> script);
 

@@ -6,8 +6,10 @@
 
 struct CommandLine {
     std::string dataDir;  // empty: the default
+    std::string server;   // HOST[:PORT] or https://HOST[:PORT] for this run; empty: the setting
     bool fullScreen = false;
-    int scale = 0;  // 0: the largest that fits
+    bool window = false;  // --window, the default said out loud
+    int scale = 0;        // 0: the largest that fits
     bool headless = false;
     std::string scriptPath;
     bool fast = false;

@@ -9,6 +9,7 @@
 #include "app/GameApp.h"
 #include "app/Resources.h"
 #include "engine/Scene.h"
+#include "online/GameServer.h"
 #include "online/Settings.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
@@ -65,7 +66,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     std::string error;
     if (!options.Parse(argc, argv, error)) return Fail(error);
     if (options.help) {
-        std::fputs(CommandLine::Usage(), stdout);
+        std::printf("Frothex %s, a card game\n%s", FROTHEX_VERSION, CommandLine::Usage());
         return 0;
     }
     if (options.version) {
@@ -83,6 +84,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
 
     if (!options.dataDir.empty()) CDataDir::SetPath(options.dataDir);
+    if (!options.server.empty()) SetGameServerOverride(CStr::FromUtf8(options.server));
     SetModuleInstance(&CResourceModule::Program());
     if (!options.exportRegistry.empty() || !options.importRegistry.empty())
         return RunRegistryCommand(options);

@@ -68,7 +68,7 @@ void CHallOfFameScene::Build() {
     const bool local = gSettings.currentTournamentId == 0;
 
     if (gCameFromChooser) {
-        AddPicture(7, 4, 58, 10);
+        SetColorKeyFromPixel(AddPicture(7, 4, 58, 10), 0, 0);
         AddBox(4, 58, 50, 15, 11, RGB(0, 0, 0), 0, 0, false, kBackTag, true);
         AddText(CStr("Back"), 22, 59, 10, kAnchorStart, kAnchorStart);
     }

@@ -26,7 +26,7 @@ const Entry kEntries[] = {
 
 void CMenuScene::Enter() {
     AddPicture(301, 0, 0, 0);
-    AddText(CStr("v3.0"), 313, 10, 10, kAnchorEnd, kAnchorCentre);
+    AddText(CStr("v" FROTHEX_VERSION), 313, 10, 10, kAnchorEnd, kAnchorCentre);
     for (int i = 0; i < 6; ++i)
         AddBox(73, kEntries[i].top, 175, 17, 10000, RGB(0, 0, 0), 0, 0, false, kEntryTag + i, true);
     if (!shownOnce_ && !CRegStore::CanWrite()) {

@@ -35,6 +35,17 @@ bool CScript::Parse(const std::string& text, const std::string& name, std::strin
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto start = line.find_first_not_of(" \t");
+        if (start != std::string::npos && line.compare(start, 5, "text ") == 0 &&
+            line.size() > start + 5) {
+            ScriptCommand c;
+            c.kind = ScriptCommand::Kind::kText;
+            c.line = number;
+            c.text = line.substr(start + 5);
+            commands_.push_back(c);
+            continue;
+        }
         if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> w;
@@ -79,13 +90,22 @@ bool CScript::Parse(const std::string& text, const std::string& name, std::strin
                      : verb == "move" ? ScriptCommand::Kind::kMove
                                       : ScriptCommand::Kind::kUp;
         } else if (verb == "key") {
-            if (!expect(1, "NAME")) return false;
-            c.kind = ScriptCommand::Kind::kKey;
-            c.key = SDL_GetKeyFromName(w[1].c_str());
-            if (c.key == SDLK_UNKNOWN) {
-                error = where + "'" + w[1] + "' is not a key name";
+            if (w.size() < 2) {
+                error = where + "'key' takes NAME";
                 return false;
             }
+            std::string name = w[1];  // some are two words: "Keypad Enter"
+            for (std::size_t i = 2; i < w.size(); ++i)
+                name += " " + w[i];
+            c.kind = ScriptCommand::Kind::kKey;
+            c.key = SDL_GetKeyFromName(name.c_str());
+            if (c.key == SDLK_UNKNOWN) {
+                error = where + "'" + name + "' is not a key name";
+                return false;
+            }
+        } else if (verb == "text") {
+            error = where + "'text' takes STRING";
+            return false;
         } else if (verb == "shot") {
             if (!expect(1, "FILE")) return false;
             c.kind = ScriptCommand::Kind::kShot;
