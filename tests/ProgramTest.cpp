@@ -59,6 +59,7 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
     const std::string number = WriteScript(dir, "number.txt", "tap 10 20\nwait 12x\n");
     const std::string key = WriteScript(dir, "key.txt", "key NoSuchKey\n");
     const std::string text = WriteScript(dir, "text.txt", "wait 10\ntext \n");
+    const std::string focus = WriteScript(dir, "focus.txt", "focus lost\nfocus elsewhere\n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -74,6 +75,7 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--script", number}, "number.txt:2: '12x' is not a number"},
         {{"--script", key}, "key.txt:1: 'NoSuchKey' is not a key name"},
         {{"--script", text}, "text.txt:2: 'text' takes STRING"},
+        {{"--script", focus}, "focus.txt:2: 'focus' takes lost or gained, not 'elsewhere'"},
         {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},
     };
     for (const auto& c : cases) {

@@ -220,7 +220,7 @@ HRESULT CAppFrame::HandleWindowMessage(const WindowMessage& m) {
             Activate();
             return S_OK;
         case WindowMessageType::kDeactivate:
-            return S_OK;  // a desktop program never takes the focus back
+            return OnFocusLost();  // a desktop program never takes the focus back
         case WindowMessageType::kKeyDown: {
             if (m.repeat) return S_OK;
             input_.GetKeyList(keys);

@@ -68,6 +68,9 @@ public:
     }
     virtual HRESULT OnKeyDown(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) { return S_OK; }
     virtual HRESULT OnKeyUp(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) { return S_OK; }
+    // The window lost the focus or was minimised; the frame stays active and never takes the
+    // focus back.
+    virtual HRESULT OnFocusLost() { return S_OK; }
     // A character typed while text input is on, and the keys that edit text (after OnKeyDown).
     virtual HRESULT OnTextTyped(char32_t /*character*/) { return S_OK; }
     virtual HRESULT OnEditKey(EditKey /*key*/) { return S_OK; }

@@ -44,6 +44,13 @@ HRESULT CGameApp::OnKeyUp(std::uint32_t key, const GDKEYLIST& keys) {
     return S_OK;
 }
 
+HRESULT CGameApp::OnFocusLost() {
+    SceneLock().Acquire();
+    if (CScene* scene = CurrentScene()) scene->OnFocusLost();
+    SceneLock().Release();
+    return S_OK;
+}
+
 HRESULT CGameApp::OnTextTyped(char32_t character) {
     QueueTyping(kInputText, static_cast<int>(character));
     return S_OK;

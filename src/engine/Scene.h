@@ -55,6 +55,7 @@ public:
     virtual void OnSpriteTapped(CSprite* /*sprite*/, int /*x*/, int /*y*/) {}
     virtual void OnKeyDown(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) {}  // window thread
     virtual void OnKeyUp(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) {}    // window thread
+    virtual void OnFocusLost() {}  // window thread: the window lost the focus or was minimised
     // Typing on the keyboard, taken from the queue in the frame like the stylus events: a
     // character (only while text input is on), Backspace, Enter and Escape. The key-down
     // handler has seen the key already.

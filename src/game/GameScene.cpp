@@ -333,6 +333,10 @@ void CGameScene::OnKeyDown(std::uint32_t, const GDKEYLIST&) {
     if (CAppFrame* frame = CAppFrame::Current()) frame->RequestSuspend();
 }
 
+void CGameScene::OnFocusLost() {
+    if (playing_ && !paused_) TogglePause(true);
+}
+
 // --- Selection and scoring.
 
 CardFace CGameScene::FaceOf(int pile) const {

@@ -36,6 +36,9 @@ public:
     void OnSpriteTapped(CSprite* sprite, int x, int y) override;
     // Window thread, under the scene lock: any key pauses a running level and suspends.
     void OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) override;
+    // Window thread, under the scene lock: a running level pauses as by the pause button, and
+    // stays paused when the focus comes back.
+    void OnFocusLost() override;
 
     void StartLevel();
     void ClearLevel();

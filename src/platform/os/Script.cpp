@@ -110,6 +110,18 @@ bool CScript::Parse(const std::string& text, const std::string& name, std::strin
             if (!expect(1, "FILE")) return false;
             c.kind = ScriptCommand::Kind::kShot;
             c.file = w[1];
+        } else if (verb == "focus") {
+            if (!expect(1, "lost or gained")) return false;
+            if (w[1] != "lost" && w[1] != "gained") {
+                error = where + "'focus' takes lost or gained, not '" + w[1] + "'";
+                return false;
+            }
+            c.kind = ScriptCommand::Kind::kWindow;
+            c.key = w[1] == "lost" ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+        } else if (verb == "minimize") {
+            if (!expect(0, "nothing")) return false;
+            c.kind = ScriptCommand::Kind::kWindow;
+            c.key = SDL_WINDOWEVENT_MINIMIZED;
         } else if (verb == "quit") {
             if (!expect(0, "nothing")) return false;
             c.kind = ScriptCommand::Kind::kQuit;

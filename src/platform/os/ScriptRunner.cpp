@@ -60,6 +60,9 @@ void CScriptRunner::Run() {
             case Kind::kText:
                 PushText(c.text);
                 break;
+            case Kind::kWindow:
+                PushWindowEvent(c.key);
+                break;
             case Kind::kShot:
                 Shoot(c);
                 break;
@@ -138,6 +141,14 @@ void CScriptRunner::PushText(const std::string& text) {
         SDL_PushEvent(&event);
         at += length;
     }
+}
+
+void CScriptRunner::PushWindowEvent(std::int32_t windowEvent) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(windowEvent);
+    event.window.timestamp = SDL_GetTicks();
+    SDL_PushEvent(&event);
 }
 
 void CScriptRunner::Shoot(const ScriptCommand& c) {

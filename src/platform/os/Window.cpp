@@ -186,6 +186,7 @@ bool CWindow::Translate(const SDL_Event& event, WindowMessage& m) {
                     m.type = WindowMessageType::kActivate;
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
                     m.type = WindowMessageType::kDeactivate;
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -7,7 +7,7 @@
 enum class WindowMessageType {
     kNone,
     kActivate,    // the window came back to the foreground (focus gained or restored)
-    kDeactivate,  // the window lost the focus
+    kDeactivate,  // the window lost the focus or was minimised
     kKeyDown,
     kKeyUp,
     kClose,  // the close command: the window's close button or the session asking
