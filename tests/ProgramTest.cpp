@@ -104,7 +104,12 @@ TEST(Program, OneVersionAWindowThatFitsAndOneWayToOpenIt) {
     };
     const Case cases[] = {
         {"the version", {"--version"}, nullptr, 0, "Frothex 3.0\n", true},
-        {"help opens with it", {"--help"}, nullptr, 0, "Frothex 3.0, a card game\nusage: ", false},
+        {"help opens with it",
+         {"--help"},
+         nullptr,
+         0,
+         "Frothex 3.0, a card game\n\nUsage: ",
+         false},
         {"a scale the desktop cannot hold", {"--scale", "9"}, "0,27,1920,1053", 0, lowered, true},
         {"a scale that fits says nothing", {"--scale", "4"}, "0,27,1920,1053", 0, "", true},
         {"the dummy screen of 1024 by 768",

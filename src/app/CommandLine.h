@@ -23,4 +23,5 @@ struct CommandLine {
     // False with error set when an option is unknown, lacks its argument or is malformed.
     bool Parse(int argc, const char* const* argv, std::string& error);
     static const char* Usage();
+    static const char* Options();  // what each option does, for --help (and so the manual)
 };

@@ -66,7 +66,8 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     std::string error;
     if (!options.Parse(argc, argv, error)) return Fail(error);
     if (options.help) {
-        std::printf("Frothex %s, a card game\n%s", FROTHEX_VERSION, CommandLine::Usage());
+        std::printf("Frothex %s, a card game\n\nUsage: frothex [OPTION]...\n%s", FROTHEX_VERSION,
+                    CommandLine::Options());
         return 0;
     }
     if (options.version) {
