@@ -10,6 +10,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
+  help2man  # the manual pages, made from --help
+  desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
+  xvfb xdotool x11-apps  # the real-window test: an X server, clicks, and xwd's screenshot
 )
 
 missing=()
