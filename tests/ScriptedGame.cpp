@@ -15,12 +15,16 @@ namespace {
 
 const std::string kGame = FROTHEX_BINARY;
 
-CGapiBitmapFont* MainFont() {
+CGapiBitmapFont* Font(int id) {
     if (!ModuleInstance()) SetModuleInstance(&CResourceModule::Program());
     // The font stays cached for the test; the cache is emptied before the test program ends.
     static const bool emptiedAtExit = std::atexit(ReleaseAllResources) == 0;
     (void)emptiedAtExit;
-    return GetFont(2, u"GIF", 0);
+    return GetFont(id, u"GIF", 0);
+}
+
+CGapiBitmapFont* MainFont() {
+    return Font(kMainFontId);
 }
 
 const char* const kLowerRows[] = {"\\1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
@@ -97,13 +101,13 @@ int MainFontWidth(const CStr& text) {
 }
 
 bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int x, int y,
-               int horizontal, int vertical, int spacing) {
+               int horizontal, int vertical, int spacing, int fontId) {
     if (shot.GetWidth() != 320 || shot.GetHeight() != 240) return false;
     CGapiSurface expected;
     expected.CreateSurface(0, 320, 240);
     expected.FillRect(&area, shot.GetPixel(area.left, area.top), 0, nullptr);
     CTextSprite sprite(text, x, y, 0, true, false, spacing);
-    sprite.SetFont(MainFont());
+    sprite.SetFont(Font(fontId));
     sprite.SetAnchor(horizontal, vertical);
     sprite.Draw(expected);
     for (int py = area.top; py < area.bottom; ++py)
