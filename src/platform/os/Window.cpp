@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/os/AutoResetEvent.h"
+#include "platform/os/Clock.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
 // user.code of our own events beyond the message types
 constexpr int kSyncCode = 1000;
+constexpr int kFrameWaitMs = 250;
 
 Uint32 PrivateEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
@@ -101,12 +103,20 @@ bool CWindow::Create(const char* title, int scale, bool fullScreen) {
                                kScreenWidth * scale, kScreenHeight * scale, flags);
     if (!window_) return false;
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-    // The frame's size is known once the window is on the screen: the title bar must fit too.
+    // The title bar must fit too. A window manager tells the frame's size a moment after the
+    // window is shown, if it draws one: wait for it a little.
     int top = 0, left = 0, bottom = 0, right = 0;
-    if (knowsArea && SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0) {
-        const int framed = FitScale(scale, usable.w, usable.h, left + right, top + bottom);
-        if (framed < scale) {
-            scale = framed;
+    bool framed = false;
+    for (int waited = 0; knowsArea && !fullScreen && waited <= kFrameWaitMs; waited += 10) {
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) break;
+        if ((framed = top > 0 || left > 0 || bottom > 0 || right > 0)) break;
+        SDL_PumpEvents();  // what comes meanwhile stays queued
+        CClock::RealSleep(10);
+    }
+    if (framed) {
+        const int fitting = FitScale(scale, usable.w, usable.h, left + right, top + bottom);
+        if (fitting < scale) {
+            scale = fitting;
             SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
             SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
