@@ -12,7 +12,8 @@ packages=(
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
   help2man  # the manual pages, made from --help
   desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
-  xvfb xdotool x11-apps  # the real-window test: an X server, clicks, and xwd's screenshot
+  xvfb xdotool x11-apps x11-utils imagemagick  # the real-window test: an X server, clicks,
+                                               # xwd's screenshot, xwininfo, and convert
 )
 
 missing=()

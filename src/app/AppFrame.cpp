@@ -111,7 +111,8 @@ HRESULT CAppFrame::Run() {
         }))
         return S_OK;
 
-    if (!window_.Create(CStr(config_.windowName).ToUtf8().c_str(), config_.scale,
+    if (!window_.Create(CStr(config_.windowName).ToUtf8().c_str(),
+                        config_.scale > 0 ? config_.scale : config_.rememberedScale,
                         config_.fullScreen)) {
         SetErrorText(window_.VideoReady() ? u"Could not create main window."
                                           : u"Could not register main window class.",
@@ -123,6 +124,7 @@ HRESULT CAppFrame::Run() {
                      "frothex: --scale %d does not fit the screen's %d by %d pixels for windows; "
                      "the window opens at scale %d\n",
                      config_.scale, window_.UsableWidth(), window_.UsableHeight(), window_.Scale());
+    openedScale_ = window_.Scale();
 
     if (const auto icon = config_.instance->Find("ICON", config_.iconId))
         window_.SetIcon(icon.data, icon.size);
@@ -175,11 +177,20 @@ HRESULT CAppFrame::Run() {
     HRESULT result = OnStop();
     const HRESULT closed = display_.CloseDisplay();
     if (result >= 0 && closed < 0) result = closed;
+    closingScale_ = window_.WindowedScale();
+    closingFullScreen_ = window_.FullScreenChoice();
     window_.LeaveFullScreen();
     ShowError();
     window_.Destroy();
     instance_.Release();
     return result < 0 ? result : S_OK;
+}
+
+bool CAppFrame::ClosingWindowState(int& scale, bool& fullScreen) const {
+    if (closingScale_ <= 0) return false;
+    scale = closingScale_;
+    fullScreen = closingFullScreen_;
+    return true;
 }
 
 void CAppFrame::CleanUpAfterFailedStart() {

@@ -78,6 +78,10 @@ int CWindow::FitScale(int wanted, int usableWidth, int usableHeight, int frameWi
     return std::max(1, scale);
 }
 
+int CWindow::ScaleInside(int width, int height) {
+    return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
+}
+
 void CWindow::UseDummyDrivers() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -121,7 +125,7 @@ bool CWindow::Create(const char* title, int scale, bool fullScreen) {
             SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
-    scale_ = scale;
+    scale_ = windowedScale_ = scale;
     usableWidth_ = knowsArea ? usable.w : 0;
     usableHeight_ = knowsArea ? usable.h : 0;
     return true;
@@ -256,9 +260,20 @@ void CWindow::SetFullScreenChoice(bool fullScreen) {
     fullScreenChoice_ = fullScreen;
 }
 
+int CWindow::WindowedScale() const {
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        return windowedScale_;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return ScaleInside(width, height);
+}
+
 void CWindow::EnterFullScreen() {
-    if (window_)
-        SDL_SetWindowFullscreen(window_, fullScreenChoice_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window_) return;
+    // The window's own size, read before full screen hides it, is what leaving returns to.
+    if (fullScreenChoice_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        windowedScale_ = WindowedScale();
+    SDL_SetWindowFullscreen(window_, fullScreenChoice_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void CWindow::LeaveFullScreen() {

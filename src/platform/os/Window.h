@@ -28,16 +28,23 @@ public:
     bool Create(const char* title, int scale, bool fullScreen);
     void Destroy();
     WindowHandle Handle() const { return window_; }
-    int Scale() const { return scale_; }              // the scale the window opened at
+    int Scale() const { return scale_; }  // the scale the window opened at
+    // What to open with next time: the largest whole scale that fits the window as it is (or
+    // as it was before full screen), and whether the player chose full screen.
+    int WindowedScale() const;
+    bool FullScreenChoice() const { return fullScreenChoice_; }
     int UsableWidth() const { return usableWidth_; }  // the desktop's area for windows; 0 unknown
     int UsableHeight() const { return usableHeight_; }
     bool VideoReady() const { return ownsVideo_; }  // false when the video system failed
+
+    // The largest whole scale at which the screen fits into width by height pixels; at least 1.
+    static int ScaleInside(int width, int height);
 
     // Waits up to timeoutMs of real time until a message is queued, without taking it.
     bool WaitForMessage(std::uint32_t timeoutMs);
     // Takes the next message; false when none is left. Events the frame has no message for are
     // dropped; F11 switches full screen here, and a window made smaller than the screen's 320
-    // by 240 pixels grows back to that.
+    // by 240 pixels grows back to that. Losing the focus and minimising give kDeactivate.
     bool PollMessage(WindowMessage& message);
     static void PostMessage(const WindowMessage& message);
     // Sets the event once every message posted before it has been taken.
@@ -70,6 +77,7 @@ private:
     bool ownsVideo_ = false;
     bool fullScreenChoice_ = false;
     int scale_ = 0;
+    int windowedScale_ = 0;  // before full screen
     int usableWidth_ = 0;
     int usableHeight_ = 0;
     std::deque<char32_t> typed_;  // characters of a text event not yet handed on
