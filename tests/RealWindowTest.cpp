@@ -134,8 +134,13 @@ protected:
         setenv("DISPLAY", x_.Display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Under the sanitizers: the desktop's libraries that a real window brings in (D-Bus, the
+        // GL driver, unloaded by the time the leak check runs) keep memory of their own to the
+        // end; the game's own memory is leak-checked in every headless run.
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     }
     void TearDown() override {
+        unsetenv("ASAN_OPTIONS");
         unsetenv("DISPLAY");
         setenv("SDL_VIDEODRIVER", "dummy", 1);  // as the other tests run
     }
