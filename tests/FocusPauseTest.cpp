@@ -54,4 +54,22 @@ TEST(FocusPause, LosingTheFocusOrMinimisingPausesARunningLevelUntilThePlayerResu
     }
 }
 
+TEST(FocusPause, ALevelPausedDuringItsStartBannerStartsHeld) {
+    CScriptedGame game;
+    const ProgramResult run = game.Play(
+        "wait 7200\ntap 160 60\nwait 500\nfocus lost\nwait 3000\n" + game.ShotLine("held.png") +
+        "wait 2000\n" + game.ShotLine("still.png") + "focus gained\ntap 283 18\nwait 1000\n" +
+        game.ShotLine("resumed.png") + "wait 1000\n" + game.ShotLine("later.png"));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const auto held = game.Shot("held.png");
+    const auto still = game.Shot("still.png");
+    const auto resumed = game.Shot("resumed.png");
+    const auto later = game.Shot("later.png");
+    ASSERT_EQ(later->GetWidth(), 320);
+    EXPECT_TRUE(SameArea(*held, *still, kWholeScreen))
+        << "after the banner the clock and the QuickHand bonus stay where they started";
+    EXPECT_FALSE(SameArea(*held, *resumed, kField)) << "the cards show once resumed";
+    EXPECT_FALSE(SameArea(*resumed, *later, kTimer)) << "and the clock runs";
+}
+
 }  // namespace

@@ -166,6 +166,11 @@ void CGameScene::StartLevel() {
     ShowBanner(CStr(level_ == 1 ? "Start Game!" : "Next Deal!"), 1500, levelJingle_, true);
     timer_->Start(Tick());
     countdown_->Start(Tick());
+    // Paused during the banner (a key, the focus gone): the level starts held until resumed.
+    if (paused_) {
+        timer_->Pause(Tick());
+        countdown_->Pause(Tick());
+    }
 }
 
 void CGameScene::ClearLevel() {
@@ -214,7 +219,7 @@ void CGameScene::ShowBanner(const CStr& text, int duration, CSoundEffect* jingle
     Wait(duration, false, false, false, true);
     RemoveSprite(label);
     RemoveSprite(panel);
-    if (levelStart && gSettings.musicOn && music_) music_->Play(true);
+    if (levelStart && gSettings.musicOn && music_ && !paused_) music_->Play(true);
 }
 
 void CGameScene::CountCardEvent(int pile) {
