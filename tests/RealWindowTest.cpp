@@ -150,10 +150,25 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << "xdotool " << args[0] << ": " << r.output;
         return r.output;
     }
-    // The game's window id, once it is shown.
+    // The game's window id, once it is shown and settled: SDL may make the window afresh as it
+    // sets up its renderer, so the id must be the same twice, a moment apart.
     std::string FindWindow() {
-        std::string id = Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Frothex$"});
-        return id.substr(0, id.find('\n'));
+        auto search = [] {
+            const std::string out =
+                RunProgram(kXdotool, {"search", "--onlyvisible", "--name", "^Frothex$"}, 10).output;
+            return out.substr(0, out.find('\n'));
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string seen;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string id = search();
+            if (!id.empty() && id == seen &&
+                RunProgram(kXdotool, {"getwindowgeometry", id}, 10).exitCode == 0)
+                return id;
+            seen = id;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        return std::string();
     }
     void Geometry(const std::string& window, int& x, int& y, int& width, int& height) {
         std::istringstream lines(Xdotool({"getwindowgeometry", "--shell", window}));
