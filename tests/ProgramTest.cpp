@@ -75,6 +75,9 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--script", key}, "key.txt:1: 'NoSuchKey' is not a key name"},
         {{"--script", text}, "text.txt:2: 'text' takes STRING"},
         {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},
+        {{"--server"}, "--server needs HOST[:PORT]"},
+        {{"--server", "evil.example@127.0.0.1"}, "--server takes HOST[:PORT]"},
+        {{"--server", "127.0.0.1:99999"}, "--server takes HOST[:PORT]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

@@ -1,11 +1,9 @@
 #include "ScriptedGame.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
-#include "app/Resources.h"
 #include "engine/TextSprite.h"
 #include "platform/gapi/GapiBitmapFont.h"
 #include "platform/gapi/GapiSurface.h"
@@ -15,12 +13,16 @@ namespace {
 
 const std::string kGame = FROTHEX_BINARY;
 
+// The game's main font, loaded as its resource cache loads it, owned here for the whole test run.
 CGapiBitmapFont* MainFont() {
-    if (!ModuleInstance()) SetModuleInstance(&CResourceModule::Program());
-    // The font stays cached for the test; the cache is emptied before the test program ends.
-    static const bool emptiedAtExit = std::atexit(ReleaseAllResources) == 0;
-    (void)emptiedAtExit;
-    return GetFont(2, u"GIF", 0);
+    static CGapiBitmapFont* font = [] {
+        static CGapiBitmapFont loaded;
+        loaded.CreateSurface(&CResourceModule::Program(), 2, u"GIF");
+        loaded.SetColorKey(loaded.GetPixel(0, 4));
+        loaded.CreateFont(0, nullptr);
+        return &loaded;
+    }();
+    return font;
 }
 
 const char* const kLowerRows[] = {"\\1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Frothex needs to build, run and test, when any is missing.
 # As root it calls apt-get itself, otherwise sudo; without either it prints the line to run.
+# With --fuzz it also installs clang and its libFuzzer, which only tools/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -9,7 +10,11 @@ packages=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
+  libsodium-dev openssl
 )
+if [[ "${1-}" == "--fuzz" ]]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
