@@ -77,6 +77,9 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--script", text}, "text.txt:2: 'text' takes STRING"},
         {{"--script", focus}, "focus.txt:2: 'focus' takes lost or gained, not 'elsewhere'"},
         {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},
+        {{"--server"}, "--server needs HOST[:PORT]"},
+        {{"--server", "evil.example@127.0.0.1"}, "--server takes HOST[:PORT]"},
+        {{"--server", "127.0.0.1:99999"}, "--server takes HOST[:PORT]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);

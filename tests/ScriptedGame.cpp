@@ -1,11 +1,11 @@
 #include "ScriptedGame.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
 
-#include "app/Resources.h"
 #include "engine/TextSprite.h"
 #include "platform/gapi/GapiBitmapFont.h"
 #include "platform/gapi/GapiSurface.h"
@@ -15,12 +15,18 @@ namespace {
 
 const std::string kGame = FROTHEX_BINARY;
 
+// The game's fonts by picture id, loaded as its resource cache loads them, owned here for the
+// whole test run.
 CGapiBitmapFont* Font(int id) {
-    if (!ModuleInstance()) SetModuleInstance(&CResourceModule::Program());
-    // The font stays cached for the test; the cache is emptied before the test program ends.
-    static const bool emptiedAtExit = std::atexit(ReleaseAllResources) == 0;
-    (void)emptiedAtExit;
-    return GetFont(id, u"GIF", 0);
+    static std::map<int, std::unique_ptr<CGapiBitmapFont>> fonts;
+    std::unique_ptr<CGapiBitmapFont>& font = fonts[id];
+    if (!font) {
+        font = std::make_unique<CGapiBitmapFont>();
+        font->CreateSurface(&CResourceModule::Program(), id, u"GIF");
+        font->SetColorKey(font->GetPixel(0, 4));
+        font->CreateFont(0, nullptr);
+    }
+    return font.get();
 }
 
 CGapiBitmapFont* MainFont() {

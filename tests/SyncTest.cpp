@@ -320,6 +320,16 @@ TEST_F(OwnServerTest, NoServerAtTheAddressCannotBeSent) {
     EXPECT_TRUE(ShowsStatus(*game_.Shot("refused.png"), CStr("ERROR: Can't send request!")));
 }
 
+TEST_F(OwnServerTest, AStoredServerAddressThatIsNoAddressCannotBeOpened) {
+    game_.Import("REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"GAME_SERVER\"=\"host:99999\"\n");
+    const ProgramResult r =
+        game_.Play(kToLogin + LogIn("ann", "pw") + "wait 2500\n" + game_.ShotLine("refused.png") +
+                   "wait 2500\n" + game_.ShotLine("after.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("refused.png"), CStr("ERROR: Can't open connection!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+}
+
 TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTime) {
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Frothex needs to build, run and test, when any is missing.
 # As root it calls apt-get itself, otherwise sudo; without either it prints the line to run.
+# With --fuzz it also installs clang and its libFuzzer, which only tools/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
@@ -9,12 +10,16 @@ packages=(
   libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
+  libsodium-dev openssl
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
   help2man  # the manual pages, made from --help
   desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
   xvfb xdotool x11-apps x11-utils imagemagick  # the real-window test: an X server, clicks,
                                                # xwd's screenshot, xwininfo, and convert
 )
+if [[ "${1-}" == "--fuzz" ]]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

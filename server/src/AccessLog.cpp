@@ -26,7 +26,9 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
-std::string OrDash(const std::string& text) { return text.empty() ? "-" : text; }
+std::string OrDash(const std::string& text) {
+    return text.empty() ? "-" : text;
+}
 
 }  // namespace
 
@@ -35,8 +37,8 @@ std::string FormatAccessLine(const AccessEntry& entry, long long unixSeconds) {
     std::snprintf(ms, sizeof ms, "%.3f", entry.milliseconds);
     std::string line = FormatIsoTime(unixSeconds) + " method=" + Quoted(entry.method) +
                        " path=" + Quoted(entry.path) + " status=" + std::to_string(entry.status) +
-                       " cmd=" + OrDash(entry.cmd) + " state=" + OrDash(entry.state) +
-                       " ms=" + ms + " peer=" + OrDash(entry.peer);
+                       " cmd=" + OrDash(entry.cmd) + " state=" + OrDash(entry.state) + " ms=" + ms +
+                       " peer=" + OrDash(entry.peer);
     if (!entry.reason.empty()) line += " reason=" + Quoted(entry.reason);
     return line;
 }

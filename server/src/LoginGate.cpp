@@ -36,8 +36,7 @@ bool CLoginGate::Verify(const std::string& hash, const std::string& password) {
         hashFree_.wait(lock, [this] { return hashing_ < kMaxParallelHashes; });
         ++hashing_;
     }
-    const bool ok =
-        crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
     {
         std::lock_guard<std::mutex> lock(hashMutex_);
         --hashing_;
@@ -67,20 +66,18 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     const std::string key = CacheKey(name, password);
     auto account = store_.FindAccount(name);
 
-    bool ok;
     if (account && IsRemembered(key, account->hash, now)) {
-        ok = true;
+        // Verified within the last minutes: no Argon2id, and no failures to clear.
     } else if (!account || IsRefused(name, now)) {
         Verify(decoyHash_, password);
-        ok = false;
-    } else {
-        ok = Verify(account->hash, password);
-    }
-    if (!ok) {
         if (account) NoteFailure(name, now);
         return check;
+    } else if (!Verify(account->hash, password)) {
+        NoteFailure(name, now);
+        return check;
+    } else {
+        NoteSuccess(name, key, account->hash, now);
     }
-    NoteSuccess(name, key, account->hash, now);
     check.account = std::move(*account);
     check.verdict = check.account.locked ? LoginVerdict::kLocked : LoginVerdict::kOk;
     return check;
@@ -103,8 +100,8 @@ void CLoginGate::NoteFailure(const std::string& name, Clock::time_point now) {
     if (now < f.refusedUntil) return;  // a refused attempt was never checked
     if (++f.count < kFreeFailures) return;
     const int doublings = std::min(f.count - kFreeFailures, 6);
-    f.refusedUntil = now + std::min<Clock::duration>(std::chrono::seconds(1) * (1 << doublings),
-                                                     kMaxWait);
+    f.refusedUntil =
+        now + std::min<Clock::duration>(std::chrono::seconds(1) * (1 << doublings), kMaxWait);
 }
 
 void CLoginGate::NoteSuccess(const std::string& name, const std::string& key,

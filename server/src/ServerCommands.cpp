@@ -80,7 +80,8 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t from,
         const std::string& a = args[i];
         if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             bool known = false;
-            for (const auto& name : allowed) known = known || name == a;
+            for (const auto& name : allowed)
+                known = known || name == a;
             if (!known) throw CUsageError("unknown option " + a + " for " + args[from - 1]);
             if (i + 1 >= args.size()) throw CUsageError(a + " needs a value");
             if (!words.options.emplace(a, args[i + 1]).second)
@@ -124,19 +125,24 @@ int AddAccount(CStore& store, const Words& w, std::istream& in) {
     if (alias) Require("the alias", AliasProblem(*alias));
     const std::string hash = CLoginGate::HashPassword(ReadPassword(in));
     switch (store.AddAccount(name, hash, alias ? *alias : std::string())) {
-        case StoreOutcome::kNameTaken: throw CUsageError("an account " + name + " exists");
-        case StoreOutcome::kAliasTaken: throw CUsageError("the alias " + *alias + " is taken");
-        default: return 0;
+        case StoreOutcome::kNameTaken:
+            throw CUsageError("an account " + name + " exists");
+        case StoreOutcome::kAliasTaken:
+            throw CUsageError("the alias " + *alias + " is taken");
+        default:
+            return 0;
     }
 }
 
 int SetAlias(CStore& store, const Words& w) {
     Require("the alias", AliasProblem(w.positional[1]));
     switch (store.SetAlias(w.positional[0], w.positional[1])) {
-        case StoreOutcome::kNoAccount: throw CUsageError("no account " + w.positional[0]);
+        case StoreOutcome::kNoAccount:
+            throw CUsageError("no account " + w.positional[0]);
         case StoreOutcome::kAliasTaken:
             throw CUsageError("the alias " + w.positional[1] + " is taken");
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -218,11 +224,13 @@ int ShowTable(CStore& store, const Words& w, std::ostream& out) {
 
 int RemoveResult(CStore& store, const Words& w) {
     switch (store.RemoveResult(ParseId(w.positional[0]), w.positional[1])) {
-        case StoreOutcome::kNoTournament: throw CUsageError("no tournament " + w.positional[0]);
+        case StoreOutcome::kNoTournament:
+            throw CUsageError("no tournament " + w.positional[0]);
         case StoreOutcome::kNoResult:
             throw CUsageError("no result of " + w.positional[1] + " in tournament " +
                               w.positional[0]);
-        default: return 0;
+        default:
+            return 0;
     }
 }
 

@@ -11,8 +11,8 @@ constexpr int kBusyTimeoutMs = 5000;
 CSqliteConnection::CSqliteConnection(const std::string& path) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-        std::string message = "cannot open " + path + ": " +
-                              (db_ ? sqlite3_errmsg(db_) : "out of memory");
+        std::string message =
+            "cannot open " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory");
         sqlite3_close(db_);
         db_ = nullptr;
         throw CStoreError(message);
@@ -25,7 +25,8 @@ CSqliteConnection::CSqliteConnection(const std::string& path) {
 }
 
 CSqliteConnection::~CSqliteConnection() {
-    for (auto& entry : statements_) sqlite3_finalize(entry.second);
+    for (auto& entry : statements_)
+        sqlite3_finalize(entry.second);
     sqlite3_close(db_);
 }
 

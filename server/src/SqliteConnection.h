@@ -17,7 +17,7 @@ public:
     CSqliteConnection(const CSqliteConnection&) = delete;
     CSqliteConnection& operator=(const CSqliteConnection&) = delete;
 
-    void Exec(const char* sql);  // statements without parameters or rows
+    void Exec(const char* sql);               // statements without parameters or rows
     sqlite3_stmt* Prepared(const char* sql);  // reset and unbound, owned by the connection
     [[noreturn]] void Fail(const char* what);
     sqlite3* Handle() const { return db_; }

@@ -46,9 +46,13 @@ bool CSqliteQuery::RunUnlessConstraint() {
     db_.Fail(sqlite3_sql(stmt_));
 }
 
-std::int64_t CSqliteQuery::Int(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t CSqliteQuery::Int(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 
-double CSqliteQuery::Real(int column) const { return sqlite3_column_double(stmt_, column); }
+double CSqliteQuery::Real(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
 
 std::string CSqliteQuery::Text(int column) const {
     const auto* text = sqlite3_column_text(stmt_, column);

@@ -31,7 +31,8 @@ private:
 
 namespace {
 
-// Version 1: accounts, tournaments and one best result per account and tournament.
+// Version 1: accounts, tournaments and one best result per account and tournament; the
+// generation counts every change of a table row or an alias, whichever process made it.
 const char* const kSchemaV1 = R"(
 CREATE TABLE accounts (
     id INTEGER PRIMARY KEY,
@@ -57,6 +58,16 @@ CREATE TABLE results (
     PRIMARY KEY (tournament, account)
 ) WITHOUT ROWID;
 CREATE INDEX results_rank ON results (tournament, score DESC, days);
+CREATE TABLE changes (id INTEGER PRIMARY KEY CHECK (id = 1), generation INTEGER NOT NULL);
+INSERT INTO changes VALUES (1, 0);
+CREATE TRIGGER results_insert AFTER INSERT ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER results_update AFTER UPDATE ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER results_delete AFTER DELETE ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER accounts_alias AFTER UPDATE OF alias ON accounts
+    BEGIN UPDATE changes SET generation = generation + 1; END;
 PRAGMA user_version = 1;
 )";
 
@@ -81,7 +92,7 @@ TournamentRecord ReadTournament(const CSqliteQuery& q) {
     return t;
 }
 
-#define TOURNAMENT_COLUMNS \
+#define TOURNAMENT_COLUMNS                                                           \
     "SELECT id, title, start_time, end_time, seed, "                                 \
     "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id) FROM " \
     "tournaments "
@@ -95,6 +106,10 @@ bool TournamentExists(CSqliteConnection& db, std::int64_t id) {
 }  // namespace
 
 CSqliteStore::CSqliteStore(const std::string& path) : path_(path) {
+    // SQLite's memory statistics take one process-wide mutex on every allocation, which request
+    // threads would queue on; nothing here reads them.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     auto db = Open();
     CreateSchema(*db);
     idle_.push_back(std::move(db));
@@ -122,8 +137,9 @@ void CSqliteStore::CreateSchema(CSqliteConnection& db) {
 
 std::optional<AccountRecord> CSqliteStore::FindAccount(const std::string& name) {
     CLease db(*this);
-    CSqliteQuery q(*db, "SELECT id, name, hash, COALESCE(alias, ''), locked FROM accounts "
-                        "WHERE name = ?");
+    CSqliteQuery q(*db,
+                   "SELECT id, name, hash, COALESCE(alias, ''), locked FROM accounts "
+                   "WHERE name = ?");
     q.Bind(name);
     if (!q.Step()) return std::nullopt;
     return ReadAccount(q);
@@ -138,7 +154,8 @@ StoreOutcome CSqliteStore::AddAccount(const std::string& name, const std::string
         q.Bind(name);
         if (q.Step()) return StoreOutcome::kNameTaken;
     }
-    CSqliteQuery insert(*db, "INSERT INTO accounts (name, hash, alias) VALUES (?, ?, NULLIF(?, ''))");
+    CSqliteQuery insert(*db,
+                        "INSERT INTO accounts (name, hash, alias) VALUES (?, ?, NULLIF(?, ''))");
     insert.Bind(name).Bind(hash).Bind(alias);
     if (!insert.RunUnlessConstraint()) return StoreOutcome::kAliasTaken;
     tx.Commit();
@@ -171,8 +188,9 @@ std::int64_t CSqliteStore::AddTournament(const std::string& title, std::int64_t 
                                          std::int64_t end, std::int32_t seed) {
     CLease db(*this);
     CSqliteTransaction tx(*db, true);
-    CSqliteQuery insert(*db, "INSERT INTO tournaments (title, start_time, end_time, seed) "
-                             "VALUES (?, ?, ?, ?)");
+    CSqliteQuery insert(*db,
+                        "INSERT INTO tournaments (title, start_time, end_time, seed) "
+                        "VALUES (?, ?, ?, ?)");
     insert.Bind(title).Bind(start).Bind(end).Bind(std::int64_t{seed});
     insert.Run();
     const std::int64_t id = sqlite3_last_insert_rowid((*db).Handle());
@@ -193,29 +211,39 @@ std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64
     CSqliteQuery q(*db, TOURNAMENT_COLUMNS "WHERE end_time > ? ORDER BY id");
     q.Bind(endAfter ? *endAfter : INT64_MIN);
     std::vector<TournamentRecord> list;
-    while (q.Step()) list.push_back(ReadTournament(q));
+    while (q.Step())
+        list.push_back(ReadTournament(q));
     return list;
 }
 
 std::optional<std::vector<ResultRecord>> CSqliteStore::Table(std::int64_t tournamentId) {
     CLease db(*this);
-    CSqliteTransaction tx(*db, false);
-    if (!TournamentExists(*db, tournamentId)) return std::nullopt;
-    CSqliteQuery q(*db, "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
-                        "JOIN accounts a ON a.id = r.account WHERE r.tournament = ? "
-                        "ORDER BY r.score DESC, r.days, a.alias");
+    // One statement, so one snapshot: the tournament's row tells that it exists even without
+    // results (their columns are then NULL).
+    CSqliteQuery q(*db,
+                   "SELECT r.score IS NOT NULL, COALESCE(a.alias, ''), r.score, r.days "
+                   "FROM tournaments t LEFT JOIN results r ON r.tournament = t.id "
+                   "LEFT JOIN accounts a ON a.id = r.account WHERE t.id = ? "
+                   "ORDER BY r.score DESC, r.days, r.account");
     q.Bind(tournamentId);
-    std::vector<ResultRecord> rows;
+    std::optional<std::vector<ResultRecord>> rows;
     while (q.Step()) {
+        if (!rows) rows.emplace();
+        if (q.Int(0) == 0) continue;
         ResultRecord r;
-        r.alias = q.Text(0);
-        r.score = static_cast<std::uint32_t>(q.Int(1));
-        r.days = q.Real(2);
-        r.log = q.Text(3);
-        rows.push_back(std::move(r));
+        r.alias = q.Text(1);
+        r.score = static_cast<std::uint32_t>(q.Int(2));
+        r.days = q.Real(3);
+        rows->push_back(std::move(r));
     }
-    tx.Commit();
     return rows;
+}
+
+std::uint64_t CSqliteStore::TablesVersion() {
+    CLease db(*this);
+    CSqliteQuery q(*db, "SELECT generation FROM changes");
+    if (!q.Step()) (*db).Fail("no generation");
+    return static_cast<std::uint64_t>(q.Int(0));
 }
 
 StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
@@ -244,8 +272,9 @@ StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::st
     CLease db(*this);
     CSqliteTransaction tx(*db, true);
     if (!TournamentExists(*db, tournamentId)) return StoreOutcome::kNoTournament;
-    CSqliteQuery remove(*db, "DELETE FROM results WHERE tournament = ? AND account = "
-                             "(SELECT id FROM accounts WHERE alias = ?)");
+    CSqliteQuery remove(*db,
+                        "DELETE FROM results WHERE tournament = ? AND account = "
+                        "(SELECT id FROM accounts WHERE alias = ?)");
     remove.Bind(tournamentId).Bind(alias);
     remove.Run();
     if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoResult;

@@ -25,7 +25,8 @@ bool HasControl(const std::string& text) {
 std::string ReplyTextProblem(const std::string& text, std::size_t maxChars) {
     if (text.empty()) return "is empty";
     if (!IsUtf8(text)) return "is not UTF-8";
-    if (CodePoints(text) > maxChars) return "is longer than " + std::to_string(maxChars) + " characters";
+    if (CodePoints(text) > maxChars)
+        return "is longer than " + std::to_string(maxChars) + " characters";
     if (HasControl(text)) return "holds a line break or another control character";
     for (char c : {'#', '<', '%'})
         if (text.find(c) != std::string::npos) return std::string("holds '") + c + "'";
@@ -36,9 +37,13 @@ std::string ReplyTextProblem(const std::string& text, std::size_t maxChars) {
 
 }  // namespace
 
-std::string AliasProblem(const std::string& alias) { return ReplyTextProblem(alias, kMaxAliasChars); }
+std::string AliasProblem(const std::string& alias) {
+    return ReplyTextProblem(alias, kMaxAliasChars);
+}
 
-std::string TitleProblem(const std::string& title) { return ReplyTextProblem(title, kMaxTitleChars); }
+std::string TitleProblem(const std::string& title) {
+    return ReplyTextProblem(title, kMaxTitleChars);
+}
 
 std::string AccountNameProblem(const std::string& name) {
     if (name.empty()) return "is empty";

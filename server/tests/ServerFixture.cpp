@@ -53,8 +53,8 @@ void ServerTest::AddAccount(const std::string& name, const std::string& password
 
 std::int64_t ServerTest::AddTournament(const std::string& title, const std::string& start,
                                        const std::string& days, const std::string& seed) {
-    const ToolResult r = Tool({"add-tournament", "--title", title, "--start", start, "--days",
-                               days, "--seed", seed});
+    const ToolResult r = Tool(
+        {"add-tournament", "--title", title, "--start", start, "--days", days, "--seed", seed});
     EXPECT_EQ(r.status, 0) << r.err;
     return std::atoll(r.out.c_str());
 }

@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
     static std::string binary = FROTHEX_SERVER_BINARY;
     argv.push_back(binary.data());
     std::vector<std::string> copy = args;
-    for (auto& a : copy) argv.push_back(a.data());
+    for (auto& a : copy)
+        argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(binary.c_str(), argv.data());
     _exit(127);
@@ -50,7 +51,8 @@ ToolResult RunServerTool(const std::vector<std::string>& args, const std::string
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
         ExecServer(args);
     }
     close(in[0]);

@@ -26,8 +26,8 @@ public:
 
     int Port() const { return port_; }
     const std::string& FirstLine() const { return firstLine_; }
-    int Stop();  // SIGTERM, then the exit status (-1 when it had to be killed)
-    void Kill();  // SIGKILL, no clean-up of any kind
+    int Stop();                     // SIGTERM, then the exit status (-1 when it had to be killed)
+    void Kill();                    // SIGKILL, no clean-up of any kind
     std::string ErrorText() const;  // standard error so far
 
 private:

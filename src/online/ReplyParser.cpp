@@ -1,5 +1,6 @@
 #include "online/ReplyParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -80,42 +81,47 @@ std::int32_t ParseWholeNumber(const CStr& text) {
 double ParseRealNumber(const CStr& text) {
     int i = 0;
     const int n = text.Length();
+    auto isDigit = [&](int at) { return at < n && text.At(at) >= u'0' && text.At(at) <= u'9'; };
     while (i < n && IsSpace(text.At(i)))
         ++i;
     bool negative = false;
     if (i < n && (text.At(i) == u'+' || text.At(i) == u'-')) negative = text.At(i++) == u'-';
-    // The number's own characters as narrow text, which from_chars reads without the locale.
+    // The number's own characters as narrow text, which from_chars reads without the locale;
+    // beside it the power of ten of its first significant digit, for a value out of range.
     std::string number;
-    bool wholeIsZero = true;
-    auto digits = [&](bool whole) {
-        for (; i < n && text.At(i) >= u'0' && text.At(i) <= u'9'; ++i) {
-            if (whole && text.At(i) != u'0') wholeIsZero = false;
-            number.push_back(static_cast<char>(text.At(i)));
-        }
-    };
-    digits(true);
+    std::int64_t magnitude = 0;
+    bool significant = false;
+    for (; isDigit(i); ++i) {
+        significant = significant || text.At(i) != u'0';
+        if (significant) ++magnitude;
+        number.push_back(static_cast<char>(text.At(i)));
+    }
     if (i < n && text.At(i) == u'.') {
         number.push_back('.');
-        ++i;
-        digits(false);
+        for (++i; isDigit(i); ++i) {
+            if (!significant && text.At(i) == u'0') --magnitude;
+            significant = significant || text.At(i) != u'0';
+            number.push_back(static_cast<char>(text.At(i)));
+        }
     }
-    bool smallExponent = false;
     if (i < n && (text.At(i) == u'e' || text.At(i) == u'E')) {
-        int e = i + 1;
-        if (e < n && (text.At(e) == u'+' || text.At(e) == u'-')) ++e;
-        if (e < n && text.At(e) >= u'0' && text.At(e) <= u'9') {
-            smallExponent = text.At(i + 1) == u'-';
-            for (; i < e; ++i)
+        const int sign = i + 1 < n && (text.At(i + 1) == u'+' || text.At(i + 1) == u'-') ? 1 : 0;
+        if (isDigit(i + 1 + sign)) {
+            const bool down = sign && text.At(i + 1) == u'-';
+            number.append(down ? "e-" : "e");
+            std::int64_t exponent = 0;
+            for (i += 1 + sign; isDigit(i); ++i) {
+                exponent = std::min<std::int64_t>(exponent * 10 + (text.At(i) - u'0'), 1 << 30);
                 number.push_back(static_cast<char>(text.At(i)));
-            digits(false);
+            }
+            magnitude += down ? -exponent : exponent;
         }
     }
     double value = 0.0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    (void)end;
-    if (error == std::errc::result_out_of_range)
-        value = smallExponent || wholeIsZero ? 0.0 : std::numeric_limits<double>::infinity();
-    else if (error != std::errc())
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    else if (result.ec != std::errc())
         value = 0.0;
     return negative ? -value : value;
 }

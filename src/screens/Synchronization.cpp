@@ -25,7 +25,7 @@ constexpr int kPollMs = 5;
 // On the virtual clock a reply takes no program time, so the same script gives the same run.
 // A request that has hung this long in real time lets program time run on, so the time-out
 // can come; a reply over the loopback is far quicker.
-constexpr int kHungRequestPolls = 3000 / kPollMs;
+constexpr int kHungRequestPolls = 10000 / kPollMs;
 constexpr std::uint32_t kHungRequestStepMs = 500;
 
 const char16_t* LoginError(int result) {
@@ -169,7 +169,9 @@ void CSynchronization::Status(const CStr& text) {
 
 void CSynchronization::Hold(int milliseconds) {
     // A closed window does not wait for the messages.
-    if (!Quitting()) scene_.Wait(milliseconds, true, false, false, true);
+    if (!Quitting())
+        scene_.Wait(milliseconds, /*stopOnTap=*/true, /*acceptInput=*/false, /*update=*/false,
+                    /*runActions=*/true);
 }
 
 void CSynchronization::RemoveStatus() {

@@ -8,6 +8,9 @@ namespace {
 
 std::once_flag gCurlReady;
 
+// A wait for the network ends sooner when libcurl has a timer due, or when Wake comes.
+constexpr int kLongestWaitMs = 5000;
+
 CURLM* Multi(void* multi) {
     return static_cast<CURLM*>(multi);
 }
@@ -48,8 +51,9 @@ int CInetSession::Run(void* easy) {
                 done = true;
             }
         }
-        // A wake from Abort ends this wait at once; otherwise it lasts until the socket stirs.
-        if (!done && running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        // A wake from Abort ends this wait at once; otherwise the socket or a timer of
+        // libcurl's ends it.
+        if (!done && running) curl_multi_poll(multi, nullptr, 0, kLongestWaitMs, nullptr);
         if (!done && !running) {
             result = CURLE_FAILED_INIT;
             break;
