@@ -87,6 +87,36 @@ TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
         << "the hall of fame follows the name entry";
 }
 
+// The same name entry typed on the physical keyboard: characters the keys lack and those beyond
+// the fifteenth go nowhere, Escape does nothing here and Enter is OK.
+TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
+    CModel model(kFirstSeed);
+    const Played level = PlayLevel(model, 1, 3);
+    ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
+
+    std::string typing;
+    for (int i = 0; i < 6; ++i)
+        typing += "key BackSpace\n";  // "Player" goes
+    typing += "text Ann \xc3\xa9|~#1\nkey BackSpace\ntext 2345678901234567\nwait 300\n";
+    const std::string script = "wait 7200\ntap 160 60\nwait 1590\n" + level.script +
+                               "text Q\nwait 245000\n" + typing + ShotLine("typed.png") +
+                               "key Escape\nwait 300\n" + ShotLine("escaped.png") +
+                               "key Return\nwait 500\n" + ShotLine("table.png");
+    const ProgramResult r = Run(script, kEpoch);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    const std::string s = Settings();
+    EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
+                     "\"PLAYER_NAME\"=\"Ann #2345678901\""),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"Ann #2345678901\""), std::string::npos) << s;
+    const COLORREF panel = RGB(66, 0, 148);
+    EXPECT_EQ(Shot("typed.png")->GetPixel(150, 47), panel);
+    EXPECT_EQ(Shot("escaped.png")->GetPixel(150, 47), panel) << "the name entry has no Cancel";
+    EXPECT_EQ(Shot("table.png")->GetPixel(6, 25), RGB(140, 88, 46)) << "the hall of fame";
+}
+
 TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     // A deal that greedy play clears.
     std::int64_t epoch = kEpoch;

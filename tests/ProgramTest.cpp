@@ -62,6 +62,8 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
     const std::string bad = WriteScript(dir, "bad.txt", "wait 100\n# fine\nfly 3 4\n");
     const std::string number = WriteScript(dir, "number.txt", "tap 10 20\nwait 12x\n");
     const std::string key = WriteScript(dir, "key.txt", "key NoSuchKey\n");
+    const std::string text = WriteScript(dir, "text.txt", "wait 10\ntext \n");
+    const std::string focus = WriteScript(dir, "focus.txt", "focus lost\nfocus elsewhere\n");
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -76,6 +78,8 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--script", bad}, "bad.txt:3: unknown command 'fly'"},
         {{"--script", number}, "number.txt:2: '12x' is not a number"},
         {{"--script", key}, "key.txt:1: 'NoSuchKey' is not a key name"},
+        {{"--script", text}, "text.txt:2: 'text' takes STRING"},
+        {{"--script", focus}, "focus.txt:2: 'focus' takes lost or gained, not 'elsewhere'"},
         {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},
         {{"--server"}, "--server needs HOST[:PORT]"},
         {{"--server", "evil.example@127.0.0.1"}, "--server takes HOST[:PORT]"},
@@ -89,6 +93,70 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     }
+}
+
+TEST(Program, OneVersionAWindowThatFitsAndOneWayToOpenIt) {
+    TempDir dir;
+    const std::string script = WriteScript(dir, "shot.txt", "shot " + dir.Path() + "/s.png\n");
+    const std::string lowered =
+        "frothex: --scale 9 does not fit the screen's 1920 by 1053 pixels for windows; the "
+        "window opens at scale 4\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* usableArea;  // the desktop's area for windows, as SDL lets a test say
+        int exitCode;
+        std::string output;  // its start
+        bool whole;          // the output is exactly that
+    };
+    const Case cases[] = {
+        {"the version", {"--version"}, nullptr, 0, "Frothex 3.0\n", true},
+        {"help opens with it",
+         {"--help"},
+         nullptr,
+         0,
+         "Frothex 3.0, a card game\n\nUsage: ",
+         false},
+        {"a scale the desktop cannot hold", {"--scale", "9"}, "0,27,1920,1053", 0, lowered, true},
+        {"a scale that fits says nothing", {"--scale", "4"}, "0,27,1920,1053", 0, "", true},
+        {"the dummy screen of 1024 by 768",
+         {"--scale", "16"},
+         nullptr,
+         0,
+         "frothex: --scale 16 does not fit the screen's 1024 by 768 pixels for windows; the "
+         "window opens at scale 3\n",
+         true},
+        {"window and full screen",
+         {"--window", "--fullscreen"},
+         nullptr,
+         2,
+         "frothex: --fullscreen and --window exclude each other",
+         false},
+        {"full screen and window",
+         {"--fullscreen", "--window"},
+         nullptr,
+         2,
+         "frothex: --fullscreen and --window exclude each other",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--headless", "--data-dir", dir.Path(),
+                                         "--script",   script,       "--fast"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (c.usableArea) setenv("SDL_DISPLAY_USABLE_BOUNDS", c.usableArea, 1);  // inherited
+        const ProgramResult r = RunProgram(kGame, args);
+        unsetenv("SDL_DISPLAY_USABLE_BOUNDS");
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        if (c.whole) {
+            EXPECT_EQ(r.output, c.output);
+        } else {
+            EXPECT_EQ(r.output.rfind(c.output, 0), 0u) << r.output;
+        }
+    }
+    CGapiSurface shot;
+    ASSERT_TRUE(LoadPng(dir.Path() + "/s.png", shot));
+    EXPECT_EQ(shot.GetWidth(), 320) << "the screen stays 320 by 240 at any scale";
 }
 
 TEST(Program, ScriptTapsReachTheSceneAndShotsShowWhatItDrew) {

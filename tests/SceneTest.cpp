@@ -36,6 +36,10 @@ public:
     void OnSpriteTapped(CSprite* s, int, int) override {
         gLog.push_back(std::string("tapped ") + static_cast<CNamedSprite*>(s)->Name());
     }
+    void OnTextTyped(char32_t c) override { gLog.push_back("typed " + std::to_string(c)); }
+    void OnBackspaceKey() override { gLog.push_back("backspace"); }
+    void OnEnterKey() override { gLog.push_back("enter"); }
+    void OnEscapeKey() override { gLog.push_back("escape"); }
     int loads = 0, enters = 0, leaves = 0;
 
 private:
@@ -142,6 +146,20 @@ TEST_F(SceneTest, InputIsHandledInOrderAndMovesCollapse) {
     EXPECT_EQ(gLog, (std::vector<std::string>{"move 9,9", "down 20,21", "tapped S", "move 22,23",
                                               "up 24,25"}));
     EXPECT_EQ(scene_->QueuedEvents(), 0);
+}
+
+TEST_F(SceneTest, TypingWaitsForTheFrameAndKeepsItsPlaceAmongTheTaps) {
+    scene_->AddSprite(new CNamedSprite("S", 1));
+    QueueTyping(kInputText, 'J');
+    QueueStylusDown(5, 6);
+    QueueTyping(kInputText, 0xE9);
+    QueueTyping(kInputBackspace, 0);
+    QueueTyping(kInputEnter, 0);
+    QueueTyping(kInputEscape, 0);
+    EXPECT_TRUE(gLog.empty()) << "queued, not handled on the typing thread";
+    scene_->RunActions(true);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"typed 74", "down 5,6", "tapped S", "typed 233",
+                                              "backspace", "enter", "escape"}));
 }
 
 TEST_F(SceneTest, ATapOlderThanTheLastIsDropped) {

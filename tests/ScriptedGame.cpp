@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
 
 #include "engine/TextSprite.h"
 #include "platform/gapi/GapiBitmapFont.h"
@@ -13,16 +15,22 @@ namespace {
 
 const std::string kGame = FROTHEX_BINARY;
 
-// The game's main font, loaded as its resource cache loads it, owned here for the whole test run.
+// The game's fonts by picture id, loaded as its resource cache loads them, owned here for the
+// whole test run.
+CGapiBitmapFont* Font(int id) {
+    static std::map<int, std::unique_ptr<CGapiBitmapFont>> fonts;
+    std::unique_ptr<CGapiBitmapFont>& font = fonts[id];
+    if (!font) {
+        font = std::make_unique<CGapiBitmapFont>();
+        font->CreateSurface(&CResourceModule::Program(), id, u"GIF");
+        font->SetColorKey(font->GetPixel(0, 4));
+        font->CreateFont(0, nullptr);
+    }
+    return font.get();
+}
+
 CGapiBitmapFont* MainFont() {
-    static CGapiBitmapFont* font = [] {
-        static CGapiBitmapFont loaded;
-        loaded.CreateSurface(&CResourceModule::Program(), 2, u"GIF");
-        loaded.SetColorKey(loaded.GetPixel(0, 4));
-        loaded.CreateFont(0, nullptr);
-        return &loaded;
-    }();
-    return font;
+    return Font(kMainFontId);
 }
 
 const char* const kLowerRows[] = {"\\1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
@@ -99,13 +107,13 @@ int MainFontWidth(const CStr& text) {
 }
 
 bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int x, int y,
-               int horizontal, int vertical, int spacing) {
+               int horizontal, int vertical, int spacing, int fontId) {
     if (shot.GetWidth() != 320 || shot.GetHeight() != 240) return false;
     CGapiSurface expected;
     expected.CreateSurface(0, 320, 240);
     expected.FillRect(&area, shot.GetPixel(area.left, area.top), 0, nullptr);
     CTextSprite sprite(text, x, y, 0, true, false, spacing);
-    sprite.SetFont(MainFont());
+    sprite.SetFont(Font(fontId));
     sprite.SetAnchor(horizontal, vertical);
     sprite.Draw(expected);
     for (int py = area.top; py < area.bottom; ++py)

@@ -12,6 +12,10 @@ packages=(
   python3-pil fonts-dejavu-core
   libsodium-dev openssl
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
+  help2man  # the manual pages, made from --help
+  desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
+  xvfb xdotool x11-apps x11-utils imagemagick  # the real-window test: an X server, clicks,
+                                               # xwd's screenshot, xwininfo, and convert
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -35,6 +35,33 @@ const char* const kUsage =
     "usage: frothex-server [--db FILE] serve|add-account|set-alias|lock|unlock|add-tournament|"
     "tournaments|table|remove-result ...";
 
+const char* const kHelp =
+    "frothex-server " FROTHEX_SERVER_VERSION ", the tournament server of Frothex\n"
+    "\n"
+    "Usage: frothex-server [--db FILE] COMMAND [ARGUMENT]...\n"
+    "\n"
+    "Commands:\n"
+    "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
+    "                        answer the game port (default 127.0.0.1:8080; HTTPS with both\n"
+    "                        files) until SIGTERM or SIGINT\n"
+    "  add-account NAME [--alias ALIAS]\n"
+    "                        add an account; its password is read from standard input\n"
+    "  set-alias NAME ALIAS  change the name an account's results show\n"
+    "  lock NAME, unlock NAME\n"
+    "                        refuse or allow an account's logins\n"
+    "  add-tournament --title TEXT --start now|YYYY-MM-DDTHH:MM:SSZ --days N [--seed N]\n"
+    "                        add a tournament and print its id\n"
+    "  tournaments           list the tournaments: id, start, end, title\n"
+    "  table ID              show a tournament's results: rank, alias, score, days\n"
+    "  remove-result ID ALIAS\n"
+    "                        take a result out of a tournament\n"
+    "\n"
+    "Options:\n"
+    "  --db FILE             the server's database (default\n"
+    "                        $XDG_DATA_HOME/frothex-server/server.sqlite3)\n"
+    "  -h, --help            show this text, and exit\n"
+    "  --version             show the version, and exit\n";
+
 // A command's words: its positional arguments and its --options, each option with one value.
 struct Words {
     std::vector<std::string> positional;
@@ -269,6 +296,14 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
              std::ostream& err) {
     std::size_t at = 0;
     std::string db;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << kHelp;
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        out << "frothex-server " << FROTHEX_SERVER_VERSION << "\n";
+        return 0;
+    }
     if (at < args.size() && args[at] == "--db") {
         if (at + 1 >= args.size()) throw CUsageError("--db needs a file");
         db = args[at + 1];

@@ -37,6 +37,13 @@ CAppFrame::~CAppFrame() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
+void CAppFrame::SetTextInput(bool on) {
+    WindowMessage m;
+    m.type = WindowMessageType::kTextInput;
+    m.x = on ? 1 : 0;
+    CWindow::PostMessage(m);
+}
+
 void CAppFrame::SetScript(std::unique_ptr<CScriptRunner> script) {
     script_ = std::move(script);
 }
@@ -104,13 +111,20 @@ HRESULT CAppFrame::Run() {
         }))
         return S_OK;
 
-    if (!window_.Create(CStr(config_.windowName).ToUtf8().c_str(), config_.scale,
+    if (!window_.Create(CStr(config_.windowName).ToUtf8().c_str(),
+                        config_.scale > 0 ? config_.scale : config_.rememberedScale,
                         config_.fullScreen)) {
         SetErrorText(window_.VideoReady() ? u"Could not create main window."
                                           : u"Could not register main window class.",
                      0);
         return E_FAIL;
     }
+    if (config_.scale > 0 && window_.Scale() < config_.scale)
+        std::fprintf(stderr,
+                     "frothex: --scale %d does not fit the screen's %d by %d pixels for windows; "
+                     "the window opens at scale %d\n",
+                     config_.scale, window_.UsableWidth(), window_.UsableHeight(), window_.Scale());
+    openedScale_ = window_.Scale();
 
     if (const auto icon = config_.instance->Find("ICON", config_.iconId))
         window_.SetIcon(icon.data, icon.size);
@@ -163,11 +177,20 @@ HRESULT CAppFrame::Run() {
     HRESULT result = OnStop();
     const HRESULT closed = display_.CloseDisplay();
     if (result >= 0 && closed < 0) result = closed;
+    closingScale_ = window_.WindowedScale();
+    closingFullScreen_ = window_.FullScreenChoice();
     window_.LeaveFullScreen();
     ShowError();
     window_.Destroy();
     instance_.Release();
     return result < 0 ? result : S_OK;
+}
+
+bool CAppFrame::ClosingWindowState(int& scale, bool& fullScreen) const {
+    if (closingScale_ <= 0) return false;
+    scale = closingScale_;
+    fullScreen = closingFullScreen_;
+    return true;
 }
 
 void CAppFrame::CleanUpAfterFailedStart() {
@@ -208,11 +231,19 @@ HRESULT CAppFrame::HandleWindowMessage(const WindowMessage& m) {
             Activate();
             return S_OK;
         case WindowMessageType::kDeactivate:
-            return S_OK;  // a desktop program never takes the focus back
-        case WindowMessageType::kKeyDown:
+            return OnFocusLost();  // a desktop program never takes the focus back
+        case WindowMessageType::kKeyDown: {
             if (m.repeat) return S_OK;
             input_.GetKeyList(keys);
-            return OnKeyDown(m.key, keys);
+            const HRESULT hr = OnKeyDown(m.key, keys);
+            if (hr < 0 || m.editKey == EditKey::kNone) return hr;
+            return OnEditKey(m.editKey);
+        }
+        case WindowMessageType::kText:
+            return OnTextTyped(static_cast<char32_t>(m.key));
+        case WindowMessageType::kTextInput:
+            window_.SetTextInput(m.x != 0);
+            return S_OK;
         case WindowMessageType::kKeyUp:
             input_.GetKeyList(keys);
             return OnKeyUp(m.key, keys);

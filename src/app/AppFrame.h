@@ -35,7 +35,8 @@ struct AppConfig {
     std::int32_t doubleClicks = 0;
     std::int32_t iconId = 0;
     // The desktop's own: how the window opens, and whether there is a screen at all.
-    int scale = 0;  // 0: the largest that fits
+    int scale = 0;            // asked for on the command line; 0: rememberedScale
+    int rememberedScale = 0;  // as the player left it last time; 0: the largest that fits
     bool fullScreen = false;
     bool headless = false;
 };
@@ -68,6 +69,12 @@ public:
     }
     virtual HRESULT OnKeyDown(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) { return S_OK; }
     virtual HRESULT OnKeyUp(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) { return S_OK; }
+    // The window lost the focus or was minimised; the frame stays active and never takes the
+    // focus back.
+    virtual HRESULT OnFocusLost() { return S_OK; }
+    // A character typed while text input is on, and the keys that edit text (after OnKeyDown).
+    virtual HRESULT OnTextTyped(char32_t /*character*/) { return S_OK; }
+    virtual HRESULT OnEditKey(EditKey /*key*/) { return S_OK; }
     virtual HRESULT OnStylusDown(int /*x*/, int /*y*/) { return S_OK; }
     virtual HRESULT OnStylusUp(int /*x*/, int /*y*/) { return S_OK; }
     virtual HRESULT OnStylusDoubleTap(int /*x*/, int /*y*/) { return S_OK; }
@@ -84,12 +91,18 @@ public:
     // The right to run scene code: held by the primary thread, let go while it waits.
     CSceneLock& SceneLock() { return sceneLock_; }
 
+    // After Run: how the player left the window (its scale out of full screen, and full screen
+    // on or off); false when no window was shown.
+    bool ClosingWindowState(int& scale, bool& fullScreen) const;
+    int OpenedScale() const { return openedScale_; }  // the scale the window opened at; 0: none
     const CStr& ErrorText() const { return errorText_; }
     bool ErrorShown() const { return errorShown_; }
     bool IsActive() const { return active_; }
     bool IsQuitting() const { return quit_; }
     int FrameRate() const { return frameRate_; }  // the adaptive rate
     std::uint32_t TimerRate() const { return timer_.FramesPerSecond(); }
+    // Any thread: the window takes typed text only while a text field is shown.
+    void SetTextInput(bool on);
     // A script to play once the frame runs; it owns nothing of the frame.
     void SetScript(std::unique_ptr<CScriptRunner> script);
 
@@ -124,6 +137,9 @@ private:
     CAutoResetEvent threadIdle_;
     CStr errorText_;  // written before the primary thread starts or by it; read at shutdown
     bool errorShown_ = false;
+    int openedScale_ = 0;
+    int closingScale_ = 0;
+    bool closingFullScreen_ = false;
     std::string windowClassName_;
     std::atomic<int> frameRate_{50};
     std::atomic<bool> presentPosted_{false};

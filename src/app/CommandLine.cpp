@@ -25,6 +25,33 @@ const char* CommandLine::Usage() {
            "               [--help] [--version]\n";
 }
 
+const char* CommandLine::Options() {
+    return "\n"
+           "Options:\n"
+           "  --data-dir DIR        keep settings, tournaments and results in DIR (default\n"
+           "                        $XDG_DATA_HOME/frothex); one copy runs per directory\n"
+           "  --server HOST[:PORT]  the tournament server for this run (also https://HOST)\n"
+           "  --fullscreen          open on the whole screen for this run\n"
+           "  --window              open in a window for this run\n"
+           "  --scale N             the window is N times 320 by 240 pixels for this run (1 to\n"
+           "                        16, lowered to fit the desktop)\n"
+           "  --headless            no window and no sound device\n"
+           "  --script FILE         play a script of player's input, one command a line\n"
+           "  --fast                with --script: program time passes only while it waits\n"
+           "  --epoch SECONDS       with --fast: the local clock starts at these seconds\n"
+           "                        since 1970\n"
+           "  --export-registry FILE|-\n"
+           "                        write the settings and tournaments as REGEDIT4 text, and\n"
+           "                        exit\n"
+           "  --import-registry FILE\n"
+           "                        merge such a text into the settings, and exit\n"
+           "  -h, --help            show this text, and exit\n"
+           "  --version             show the version, and exit\n"
+           "\n"
+           "Without --scale, --fullscreen or --window the window opens as it was left last time.\n"
+           "F11 switches full screen; any key pauses a level and minimises the window.\n";
+}
+
 bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -55,7 +82,7 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
         } else if (option == "--fullscreen") {
             fullScreen = true;
         } else if (option == "--window") {
-            fullScreen = false;
+            window = true;
         } else if (option == "--scale") {
             const char* n = argument("a whole number from 1 to 16");
             if (!n) return false;
@@ -97,6 +124,10 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             error = "unknown option '" + option + "'";
             return false;
         }
+    }
+    if (fullScreen && window) {
+        error = "--fullscreen and --window exclude each other: choose one";
+        return false;
     }
     if (fast && scriptPath.empty()) {
         error = "--fast goes with --script";

@@ -8,7 +8,8 @@ struct CommandLine {
     std::string dataDir;  // empty: the default
     std::string server;   // HOST[:PORT] or https://HOST[:PORT] for this run; empty: the setting
     bool fullScreen = false;
-    int scale = 0;  // 0: the largest that fits
+    bool window = false;  // --window, the default said out loud
+    int scale = 0;        // 0: the largest that fits
     bool headless = false;
     std::string scriptPath;
     bool fast = false;
@@ -22,4 +23,5 @@ struct CommandLine {
     // False with error set when an option is unknown, lacks its argument or is malformed.
     bool Parse(int argc, const char* const* argv, std::string& error);
     static const char* Usage();
+    static const char* Options();  // what each option does, for --help (and so the manual)
 };

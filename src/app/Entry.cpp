@@ -11,6 +11,7 @@
 #include "engine/Scene.h"
 #include "online/GameServer.h"
 #include "online/Settings.h"
+#include "online/WindowSettings.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
 #include "platform/os/Script.h"
@@ -66,7 +67,8 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     std::string error;
     if (!options.Parse(argc, argv, error)) return Fail(error);
     if (options.help) {
-        std::fputs(CommandLine::Usage(), stdout);
+        std::printf("Frothex %s, a card game\n\nUsage: frothex [OPTION]...\n%s", FROTHEX_VERSION,
+                    CommandLine::Options());
         return 0;
     }
     if (options.version) {
@@ -105,6 +107,14 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     config.scale = options.scale;
     config.fullScreen = options.fullScreen;
     config.headless = options.headless;
+    // A window without a screen has nothing to remember.
+    const bool remembers = !options.headless;
+    const bool fullScreenGiven = options.fullScreen || options.window;
+    if (remembers) {
+        const WindowSettings remembered = ReadWindowSettings();
+        config.rememberedScale = remembered.scale;
+        if (!fullScreenGiven) config.fullScreen = remembered.fullScreen;
+    }
 
     SoundStartup();
     if (registerScenes) registerScenes();
@@ -116,6 +126,10 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
         app.SetScript(std::move(script));
         result = app.Run();
         if (runner) failedShots = runner->FailedShots();
+        WindowSettings left;
+        if (remembers && app.ClosingWindowState(left.scale, left.fullScreen))
+            RememberWindowSettings({app.OpenedScale(), config.fullScreen}, left, options.scale > 0,
+                                   fullScreenGiven);
         DestroyAllScenes();  // those a run that never reached its frames left behind
         // Failures before the window exists have no box to show them in.
         if (result < 0 && !app.ErrorShown() && !app.ErrorText().IsEmpty())

@@ -44,6 +44,35 @@ HRESULT CGameApp::OnKeyUp(std::uint32_t key, const GDKEYLIST& keys) {
     return S_OK;
 }
 
+HRESULT CGameApp::OnFocusLost() {
+    SceneLock().Acquire();
+    if (CScene* scene = CurrentScene()) scene->OnFocusLost();
+    SceneLock().Release();
+    return S_OK;
+}
+
+HRESULT CGameApp::OnTextTyped(char32_t character) {
+    QueueTyping(kInputText, static_cast<int>(character));
+    return S_OK;
+}
+
+HRESULT CGameApp::OnEditKey(EditKey key) {
+    switch (key) {
+        case EditKey::kBackspace:
+            QueueTyping(kInputBackspace, 0);
+            break;
+        case EditKey::kEnter:
+            QueueTyping(kInputEnter, 0);
+            break;
+        case EditKey::kEscape:
+            QueueTyping(kInputEscape, 0);
+            break;
+        case EditKey::kNone:
+            break;
+    }
+    return S_OK;
+}
+
 HRESULT CGameApp::OnStylusDown(int x, int y) {
     QueueStylusDown(x, y);
     return S_OK;

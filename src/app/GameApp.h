@@ -15,6 +15,10 @@ public:
     // meet a frame half done.
     HRESULT OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) override;
     HRESULT OnKeyUp(std::uint32_t key, const GDKEYLIST& keys) override;
+    HRESULT OnFocusLost() override;  // the same lock as the key handlers
+    // Typing is queued with the stylus events: the scene sees it in the frame, in order.
+    HRESULT OnTextTyped(char32_t character) override;
+    HRESULT OnEditKey(EditKey key) override;
     HRESULT OnStylusDown(int x, int y) override;
     HRESULT OnStylusUp(int x, int y) override;
     HRESULT OnStylusDoubleTap(int x, int y) override;

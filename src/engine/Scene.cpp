@@ -197,6 +197,18 @@ void CScene::ProcessInput() {
             case kInputStylusMove:
                 OnStylusMove(e.x, e.y);
                 break;
+            case kInputText:
+                OnTextTyped(static_cast<char32_t>(e.x));
+                break;
+            case kInputBackspace:
+                OnBackspaceKey();
+                break;
+            case kInputEnter:
+                OnEnterKey();
+                break;
+            case kInputEscape:
+                OnEscapeKey();
+                break;
             default:
                 break;
         }
@@ -357,4 +369,8 @@ void QueueStylusUp(int x, int y) {
 
 void QueueStylusMove(int x, int y) {
     QueueOnCurrent(kInputStylusMove, x, y);
+}
+
+void QueueTyping(int type, int character) {
+    QueueOnCurrent(type, character, 0);
 }

@@ -20,11 +20,19 @@ class CGapiSurface;
 class CImageSprite;
 class CImageSprite;
 
-enum InputEventType { kInputStylusDown = 1, kInputStylusUp = 2, kInputStylusMove = 3 };
+enum InputEventType {
+    kInputStylusDown = 1,
+    kInputStylusUp = 2,
+    kInputStylusMove = 3,
+    kInputText = 4,  // x is the character's code point
+    kInputBackspace = 5,
+    kInputEnter = 6,
+    kInputEscape = 7,
+};
 
 struct InputEvent {
     std::int32_t type;
-    std::int32_t x;
+    std::int32_t x;  // the point of a stylus event, the character of a text one
     std::int32_t y;
     std::uint32_t time;  // tick when it was queued
 };
@@ -47,6 +55,14 @@ public:
     virtual void OnSpriteTapped(CSprite* /*sprite*/, int /*x*/, int /*y*/) {}
     virtual void OnKeyDown(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) {}  // window thread
     virtual void OnKeyUp(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) {}    // window thread
+    virtual void OnFocusLost() {}  // window thread: the window lost the focus or was minimised
+    // Typing on the keyboard, taken from the queue in the frame like the stylus events: a
+    // character (only while text input is on), Backspace, Enter and Escape. The key-down
+    // handler has seen the key already.
+    virtual void OnTextTyped(char32_t /*character*/) {}
+    virtual void OnBackspaceKey() {}
+    virtual void OnEnterKey() {}
+    virtual void OnEscapeKey() {}
     virtual void PauseActions();
     virtual void ResumeActions();
 
@@ -126,3 +142,4 @@ void DestroyAllScenes();
 void QueueStylusDown(int x, int y);
 void QueueStylusUp(int x, int y);
 void QueueStylusMove(int x, int y);
+void QueueTyping(int type, int character);  // kInputText with a character, or an edit key

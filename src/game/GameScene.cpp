@@ -170,7 +170,7 @@ void CGameScene::StartLevel() {
     ShowBanner(CStr(level_ == 1 ? "Start Game!" : "Next Deal!"), 1500, levelJingle_, true);
     timer_->Start(Tick());
     countdown_->Start(Tick());
-    // Paused during the banner: the level's time starts frozen, to run from the resume.
+    // Paused during the banner (a key, the focus gone): the level starts held until resumed.
     if (paused_) {
         timer_->Pause(Tick());
         countdown_->Pause(Tick());
@@ -223,7 +223,7 @@ void CGameScene::ShowBanner(const CStr& text, int duration, CSoundEffect* jingle
     Wait(duration, false, false, false, true);
     RemoveSprite(label);
     RemoveSprite(panel);
-    if (levelStart && !paused_ && gSettings.musicOn && music_) music_->Play(true);
+    if (levelStart && gSettings.musicOn && music_ && !paused_) music_->Play(true);
 }
 
 void CGameScene::CountCardEvent(int pile) {
@@ -345,6 +345,10 @@ void CGameScene::OnKeyDown(std::uint32_t, const GDKEYLIST&) {
     if (!playing_) return;
     if (!paused_) TogglePause(true);
     if (CAppFrame* frame = CAppFrame::Current()) frame->RequestSuspend();
+}
+
+void CGameScene::OnFocusLost() {
+    if (playing_ && !paused_) TogglePause(true);
 }
 
 // --- Selection and scoring.

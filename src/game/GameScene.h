@@ -37,6 +37,9 @@ public:
     // Window thread, under the scene lock: any key during a level suspends the program and
     // pauses the level, or the next one as it starts when the key came in a banner or a bonus.
     void OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) override;
+    // Window thread, under the scene lock: a running level pauses as by the pause button, and
+    // stays paused when the focus comes back.
+    void OnFocusLost() override;
 
     void StartLevel();
     void ClearLevel();

@@ -106,3 +106,7 @@ bool CRegStore::DeleteTree() const {
 bool CRegStore::CanWrite() {
     return CRegistry::Instance().IsWritable();
 }
+
+CStr CRegStore::DamagedFileKeptAs() {
+    return CStr::FromUtf8(CRegistry::Instance().DamagedFileKeptAs());
+}

@@ -39,6 +39,9 @@ public:
 
     // False when the store cannot keep what is written this run (it is read only or missing).
     static bool CanWrite();
+    // Where a damaged settings file was kept when the store started afresh; empty when it was
+    // sound.
+    static CStr DamagedFileKeptAs();
 
     int Root() const { return root_; }
     const CStr& Path() const { return path_; }

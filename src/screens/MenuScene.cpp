@@ -5,12 +5,66 @@
 #include "engine/TextSprite.h"
 #include "online/RegStore.h"
 
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr int kEntryTag = 100;
 constexpr COLORREF kNoticeFill = RGB(120, 16, 20);
 constexpr COLORREF kNoticeBorder = RGB(255, 211, 0);
 constexpr int kExit = -1;
+constexpr int kNoticeTextWidth = 300;
+
+// The text in lines no wider than width: broken at each newline, at spaces, and in a word too
+// long for a line (a file's path) after one of its slashes.
+std::vector<CStr> WrapText(const std::string& text, const CGapiBitmapFont* font, int width) {
+    auto fits = [&](const std::string& line) {
+        return CTextSprite::MeasureText(CStr::FromUtf8(line), font) <= width;
+    };
+    std::vector<CStr> lines;
+    std::string line;
+    bool open = false;  // a line has been started
+    auto add = [&](const std::string& piece, bool glued) {
+        const std::string joined = line + (glued ? "" : " ") + piece;
+        if (open && fits(joined)) {
+            line = joined;
+        } else {
+            if (open) lines.push_back(CStr::FromUtf8(line));
+            line = piece;
+            open = true;
+        }
+    };
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find_first_of(" \n", at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        bool glued = false;
+        for (;;) {
+            std::size_t slash = word.size();
+            while (!fits(word.substr(0, slash))) {
+                const std::size_t before =
+                    slash > 1 ? word.rfind('/', slash - 2) : std::string::npos;
+                if (before == std::string::npos) break;
+                slash = before + 1;
+            }
+            if (slash == word.size() || !fits(word.substr(0, slash))) break;  // whole, or shown cut
+            add(word.substr(0, slash), glued);
+            word = word.substr(slash);
+            glued = true;
+        }
+        add(word, glued);
+        if (end < text.size() && text[end] == '\n') {
+            lines.push_back(CStr::FromUtf8(line));
+            line.clear();
+            open = false;
+        }
+        at = end + 1;
+    }
+    if (open) lines.push_back(CStr::FromUtf8(line));
+    return lines;
+}
 
 struct Entry {
     int top;
@@ -26,22 +80,37 @@ const Entry kEntries[] = {
 
 void CMenuScene::Enter() {
     AddPicture(301, 0, 0, 0);
-    AddText(CStr("v3.0"), 313, 10, 10, kAnchorEnd, kAnchorCentre);
+    AddText(CStr("v" FROTHEX_VERSION), 313, 10, 10, kAnchorEnd, kAnchorCentre);
     for (int i = 0; i < 6; ++i)
         AddBox(73, kEntries[i].top, 175, 17, 10000, RGB(0, 0, 0), 0, 0, false, kEntryTag + i, true);
-    if (!shownOnce_ && !CRegStore::CanWrite()) {
-        notice_.Add(
-            AddBox(4, 212, 312, 26, 10050, kNoticeFill, 255, kNoticeBorder, true, 0, false));
-        const char* lines[] = {"The settings file cannot be written:",
-                               "results will not be saved."};
-        for (int i = 0; i < 2; ++i) {
-            CTextSprite* line =
-                AddText(CStr(lines[i]), 160, 219 + 12 * i, 10051, kAnchorCentre, kAnchorCentre);
-            line->SetFont(gShared.smallFont);
-            notice_.Add(line);
-        }
+    if (!shownOnce_) {
+        int bottom = 238;
+        if (!CRegStore::CanWrite())
+            bottom = AddNotice("The settings file cannot be written:\nresults will not be saved.",
+                               bottom) -
+                     2;
+        const CStr keptAs = CRegStore::DamagedFileKeptAs();
+        if (!keptAs.IsEmpty())
+            AddNotice("Settings were damaged and have been reset; the old file is kept as " +
+                          keptAs.ToUtf8(),
+                      bottom);
     }
     shownOnce_ = true;
+}
+
+int CMenuScene::AddNotice(const std::string& text, int bottom) {
+    const std::vector<CStr> lines = WrapText(text, gShared.smallFont, kNoticeTextWidth);
+    const int count = static_cast<int>(lines.size());
+    const int top = bottom - 12 * count - 2;
+    notice_.Add(
+        AddBox(4, top, 312, bottom - top, 10050, kNoticeFill, 255, kNoticeBorder, true, 0, false));
+    for (int i = 0; i < count; ++i) {
+        CTextSprite* line =
+            AddText(lines[i], 160, top + 7 + 12 * i, 10051, kAnchorCentre, kAnchorCentre);
+        line->SetFont(gShared.smallFont);
+        notice_.Add(line);
+    }
+    return top;
 }
 
 void CMenuScene::HideNotice() {

@@ -1,6 +1,9 @@
 #pragma once
 // The main menu: the hub from which every screen is reached, and Exit. On its first showing
-// it tells the player when the store cannot keep results; the first tap takes that away.
+// it tells the player when the settings were damaged and reset, and when the store cannot keep
+// results; the first tap takes that away.
+
+#include <string>
 
 #include "screens/Screen.h"
 
@@ -14,6 +17,9 @@ public:
 
 private:
     void HideNotice();
+    // A notice (UTF-8, a newline breaks it) in a box whose bottom edge is at bottom; returns
+    // the box's top.
+    int AddNotice(const std::string& text, int bottom);
 
     bool shownOnce_ = false;
     CGrowArray<CSprite*> notice_;

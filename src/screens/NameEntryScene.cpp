@@ -56,10 +56,19 @@ void CNameEntryScene::Enter() {
 void CNameEntryScene::OnSpriteTapped(CSprite* sprite, int, int) {
     if (keyboard_) keyboard_->Press(sprite);
     PlayEffect(gShared.buttonClick);
-    if (sprite->Tag() == kOkTag && row_) {
-        Commit();
-        RequestScene(kHallOfFameScreen);
-    }
+    if (sprite->Tag() == kOkTag) Ok();
+}
+
+void CNameEntryScene::OnEnterKey() {
+    if (!row_) return;  // OK has been given already
+    PlayEffect(gShared.buttonClick);
+    Ok();
+}
+
+void CNameEntryScene::Ok() {
+    if (!row_) return;
+    Commit();
+    RequestScene(kHallOfFameScreen);
 }
 
 void CNameEntryScene::Commit() {

@@ -1,7 +1,8 @@
 #pragma once
 // After a local game whose result reached the six shown rows: tells the place, score and date
 // and lets the player type the name for that row on the on-screen keyboard. OK stores it, as
-// the row's name and as the local tournament's player, and goes on to the hall of fame.
+// the row's name and as the local tournament's player, and goes on to the hall of fame. The
+// physical keyboard types too, and Enter is OK.
 
 #include <memory>
 
@@ -19,8 +20,10 @@ public:
     ~CNameEntryScene() override;
     void Enter() override;
     void OnSpriteTapped(CSprite* sprite, int x, int y) override;
+    void OnEnterKey() override;
 
 private:
+    void Ok();
     void Commit();
 
     std::unique_ptr<CTournamentList> list_;

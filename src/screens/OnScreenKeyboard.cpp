@@ -1,5 +1,6 @@
 #include "screens/OnScreenKeyboard.h"
 
+#include "app/AppFrame.h"
 #include "app/Resources.h"
 #include "engine/EditField.h"
 #include "engine/RectSprite.h"
@@ -62,6 +63,7 @@ COnScreenKeyboard::COnScreenKeyboard(int labelFont, COLORREF fill, COLORREF bord
         }
     }
     gKeyboard = this;
+    if (CAppFrame* frame = CAppFrame::Current()) frame->SetTextInput(true);
 }
 
 COnScreenKeyboard::~COnScreenKeyboard() {
@@ -76,6 +78,7 @@ COnScreenKeyboard::~COnScreenKeyboard() {
             sprite->Release();
         }
     if (gKeyboard == this) gKeyboard = nullptr;
+    if (CAppFrame* frame = CAppFrame::Current()) frame->SetTextInput(false);
 }
 
 void COnScreenKeyboard::AddKey(CGrowArray<CSprite*>& list, int left, int top, int width, int tag,
@@ -120,6 +123,26 @@ void COnScreenKeyboard::SwitchSets() {
 
 void COnScreenKeyboard::Sound() const {
     if (keySound_) keySound_->Play(false);
+}
+
+bool COnScreenKeyboard::Type(char32_t character) {
+    CEditField* field = CEditField::Focused();
+    if (!field) return false;
+    bool offered = character == u' ';
+    for (const KeyRow& row : kRows)
+        for (const char* keys : {row.lower, row.upper})
+            for (int k = 0; keys[k] && !offered; ++k)
+                offered = static_cast<unsigned char>(keys[k]) == character;
+    if (!offered || !field->AppendChar(static_cast<char16_t>(character))) return false;
+    Sound();
+    return true;
+}
+
+bool COnScreenKeyboard::TypeBackspace() {
+    CEditField* field = CEditField::Focused();
+    if (!field || !field->Backspace()) return false;
+    Sound();
+    return true;
 }
 
 bool COnScreenKeyboard::Press(CSprite* sprite) {

@@ -2,6 +2,7 @@
 // A four-row keyboard drawn on the current scene, typing into the focused edit field: a lower
 // and an upper set of keys at the same places, Shift for one capital, Caps to lock them, BS
 // and Space. At most one exists at a time. Screens pass every tapped sprite to Press first.
+// While it exists the window takes typed text, which Type hands to the same field.
 // Primary thread.
 
 #include "app/GrowArray.h"
@@ -32,6 +33,11 @@ public:
     CEditField* AddField(int font, int x, int y, int layer, int width, int height, const CStr& text,
                          int maxLength);
     bool Press(CSprite* sprite);  // true when it was one of the keys
+    // The physical keyboard: a character the keys offer (either set, or a space) is appended to
+    // the focused field, with the key sound when the field takes it; the key state stays.
+    bool Type(char32_t character);
+    bool TypeBackspace();  // as BS
+    CScene* Scene() const { return scene_; }
     void SetKeySound(CSoundEffect* sound) { keySound_ = sound; }
     bool UpperShown() const { return currentSet_ == 1; }
     bool ShiftPending() const { return shiftPending_; }

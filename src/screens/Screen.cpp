@@ -8,6 +8,7 @@
 #include "engine/TextSprite.h"
 #include "online/Settings.h"
 #include "online/Tournament.h"
+#include "screens/OnScreenKeyboard.h"
 #include "sound/SoundEffect.h"
 
 SharedAssets gShared;
@@ -41,6 +42,16 @@ CStr TournamentLine(const CTournament& tournament) {
 
 void PlayEffect(CSoundEffect* effect) {
     if (effect && gSettings.effectsOn) effect->Play(false);
+}
+
+void CScreen::OnTextTyped(char32_t character) {
+    COnScreenKeyboard* keyboard = COnScreenKeyboard::Current();
+    if (keyboard && keyboard->Scene() == this) keyboard->Type(character);
+}
+
+void CScreen::OnBackspaceKey() {
+    COnScreenKeyboard* keyboard = COnScreenKeyboard::Current();
+    if (keyboard && keyboard->Scene() == this) keyboard->TypeBackspace();
 }
 
 void CScreen::RemoveAdded() {

@@ -52,6 +52,11 @@ class CScreen : public CScene {
 public:
     explicit CScreen(int id) : CScene(id) {}
 
+    // Typing goes to the on-screen keyboard shown on this screen, as its keys would; a screen
+    // gives Enter and Escape their meaning.
+    void OnTextTyped(char32_t character) override;
+    void OnBackspaceKey() override;
+
 protected:
     template <typename T>
     T* Add(T* sprite) {

@@ -182,6 +182,18 @@ void CTournamentsScene::OnSpriteTapped(CSprite* sprite, int, int) {
     }
 }
 
+void CTournamentsScene::OnEnterKey() {
+    if (!loginShown_) return;
+    PlayEffect(gShared.buttonClick);
+    Synchronize();
+}
+
+void CTournamentsScene::OnEscapeKey() {
+    if (!loginShown_) return;
+    PlayEffect(gShared.buttonClick);
+    HideLogin();
+}
+
 void CTournamentsScene::AddLoginSprite(CSprite* sprite) {
     AddSprite(sprite);
     loginSprites_.Add(sprite);

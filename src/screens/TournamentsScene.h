@@ -21,6 +21,9 @@ public:
     void Enter() override;
     void Leave() override;
     void OnSpriteTapped(CSprite* sprite, int x, int y) override;
+    // On the login screen Enter is Synchronize... and Escape is Cancel.
+    void OnEnterKey() override;
+    void OnEscapeKey() override;
 
     // The login screen over the chooser: user name, masked password, keyboard, two buttons.
     void ShowLogin();

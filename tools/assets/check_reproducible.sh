@@ -4,6 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-/usr/bin/python3 "$root/tools/assets/make_assets.py" --out "$scratch"
-diff -r "$root/resources" "$scratch"
-echo "the generator reproduces resources/ byte for byte"
+/usr/bin/python3 "$root/tools/assets/make_assets.py" --out "$scratch/resources" \
+    --icons-out "$scratch/icons"
+diff -r "$root/resources" "$scratch/resources"
+diff -r "$root/desktop/icons" "$scratch/icons"
+echo "the generator reproduces resources/ and desktop/icons/ byte for byte"

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes every picture, font, sound, the tune, the icon and the string table of Frothex under
-resources/, byte for byte the same on every run. Run it with Debian's own python3, which is the
-one python3-pil installs for:
+resources/, and the icons of the desktop's menus under desktop/icons/, byte for byte the same on
+every run. Run it with Debian's own python3, which is the one python3-pil installs for:
 
     /usr/bin/python3 tools/assets/make_assets.py [--contact-sheet FILE]
 
@@ -82,6 +82,7 @@ def contact_sheet(pictures, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(HERE, "..", "..", "resources"))
+    parser.add_argument("--icons-out", default=os.path.join(HERE, "..", "..", "desktop", "icons"))
     parser.add_argument("--contact-sheet")
     args = parser.parse_args()
     out = os.path.abspath(args.out)
@@ -98,6 +99,10 @@ def main():
     with open(os.path.join(out, "PTMOD", "106.mod"), "wb") as f:
         f.write(tune.module())
     pieces.window_icon().save(os.path.join(out, "ICON", "1.png"), optimize=False)
+    for n, icon in pieces.hicolor_icons().items():
+        folder = os.path.join(os.path.abspath(args.icons_out), "hicolor", f"{n}x{n}", "apps")
+        os.makedirs(folder, exist_ok=True)
+        icon.save(os.path.join(folder, "com.qorvel.frothex.png"), optimize=False)
     with open(os.path.join(out, "strings.tsv"), "w", encoding="utf-8", newline="\n") as f:
         for sid, text in sorted(STRINGS.items()):
             f.write(f"{sid}\t{text}\n")

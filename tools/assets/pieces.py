@@ -254,15 +254,42 @@ def slider_track():
     return track
 
 
-def window_icon():
-    size = 64
+def window_icon(size=64):
+    """The mug and the card of the window's icon, drawn for a square of size pixels (64 is the
+    window's own)."""
+    def s(v):
+        return round(v * size / 64)
+
+    def width(v):
+        return max(1, s(v))
+
     icon = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     d = ImageDraw.Draw(icon)
-    d.rounded_rectangle([20, 6, 48, 40], radius=3, fill=(250, 246, 236, 255), outline=(34, 20, 10, 255), width=2)
-    d.polygon([(34, 14), (40, 22), (34, 30), (28, 22)], fill=(200, 24, 36, 255))
-    d.rectangle([8, 24, 40, 60], fill=(232, 163, 23, 255), outline=(34, 20, 10, 255), width=2)
-    d.rectangle([40, 30, 52, 52], outline=(34, 20, 10, 255), width=4)
+    d.rounded_rectangle([s(20), s(6), s(48), s(40)], radius=s(3), fill=(250, 246, 236, 255),
+                        outline=(34, 20, 10, 255), width=width(2))
+    d.polygon([(s(34), s(14)), (s(40), s(22)), (s(34), s(30)), (s(28), s(22))], fill=(200, 24, 36, 255))
+    d.rectangle([s(8), s(24), s(40), s(60)], fill=(232, 163, 23, 255), outline=(34, 20, 10, 255),
+                width=width(2))
+    d.rectangle([s(40), s(30), s(52), s(52)], outline=(34, 20, 10, 255), width=width(4))
     for x in (6, 16, 26, 34):
-        d.ellipse([x, 16, x + 12, 30], fill=(255, 250, 232, 255), outline=(200, 188, 150, 255))
-    d.line([14, 34, 14, 54], fill=(250, 200, 80, 255), width=3)
+        d.ellipse([s(x), s(16), s(x + 12), s(30)], fill=(255, 250, 232, 255), outline=(200, 188, 150, 255))
+    d.line([s(14), s(34), s(14), s(54)], fill=(250, 200, 80, 255), width=width(3))
     return icon
+
+
+HICOLOR_SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+
+def hicolor_icons():
+    """The icon for the desktop's menus, by size: drawn large and scaled down smoothly (with the
+    colours weighted by their opacity), but for 64, which is the window's icon itself."""
+    large = window_icon(256)
+    icons = {}
+    for n in HICOLOR_SIZES:
+        if n == 64:
+            icons[n] = window_icon()
+        elif n == 256:
+            icons[n] = large
+        else:
+            icons[n] = large.convert("RGBa").resize((n, n), Image.LANCZOS).convert("RGBA")
+    return icons

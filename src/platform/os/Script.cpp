@@ -19,6 +19,12 @@ std::string Shown(const std::string& text) {
     return text.size() <= kShownLength ? text : text.substr(0, kShownLength) + "...";
 }
 
+// A text line types the rest of its line as it stands, "#" included.
+bool IsTextLine(const std::string& line) {
+    const auto start = line.find_first_not_of(" \t");
+    return start != std::string::npos && line.compare(start, 5, "text ") == 0;
+}
+
 // One line without its comment. Keeps at most one character more than kMaxLine, so that an
 // overlong line is seen without holding it all. False at the end of the input.
 bool ReadLine(std::istream& in, std::string& line) {
@@ -27,7 +33,7 @@ bool ReadLine(std::istream& in, std::string& line) {
     for (int c; (c = in.get()) != std::char_traits<char>::eof();) {
         any = true;
         if (c == '\n') return true;
-        if (c == '#') comment = true;
+        if (c == '#' && !IsTextLine(line)) comment = true;
         if (!comment && line.size() <= kMaxLine) line += static_cast<char>(c);
     }
     return any;
@@ -78,14 +84,24 @@ bool CScript::ParseLine(const std::string& line, int number, const std::string& 
                 Shown(line) + "'";
         return false;
     }
+    ScriptCommand c;
+    c.line = number;
+    if (IsTextLine(line)) {
+        std::string text = line.substr(line.find("text ") + 5);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (!text.empty()) {
+            c.kind = ScriptCommand::Kind::kText;
+            c.text = text;
+            commands_.push_back(c);
+            return true;
+        }
+    }
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string word; words >> word;)
         w.push_back(word);
     if (w.empty()) return true;
 
-    ScriptCommand c;
-    c.line = number;
     const std::string& verb = w[0];
     auto expect = [&](std::size_t count, const char* form) {
         if (w.size() == count + 1) return true;
@@ -120,17 +136,38 @@ bool CScript::ParseLine(const std::string& line, int number, const std::string& 
                  : verb == "move" ? ScriptCommand::Kind::kMove
                                   : ScriptCommand::Kind::kUp;
     } else if (verb == "key") {
-        if (!expect(1, "NAME")) return false;
-        c.kind = ScriptCommand::Kind::kKey;
-        c.key = SDL_GetKeyFromName(w[1].c_str());
-        if (c.key == SDLK_UNKNOWN) {
-            error = where + "'" + Shown(w[1]) + "' is not a key name";
+        if (w.size() < 2) {
+            error = where + "'key' takes NAME";
             return false;
         }
+        std::string name = w[1];  // some are two words: "Keypad Enter"
+        for (std::size_t i = 2; i < w.size(); ++i)
+            name += " " + w[i];
+        c.kind = ScriptCommand::Kind::kKey;
+        c.key = SDL_GetKeyFromName(name.c_str());
+        if (c.key == SDLK_UNKNOWN) {
+            error = where + "'" + Shown(name) + "' is not a key name";
+            return false;
+        }
+    } else if (verb == "text") {
+        error = where + "'text' takes STRING";
+        return false;
     } else if (verb == "shot") {
         if (!expect(1, "FILE")) return false;
         c.kind = ScriptCommand::Kind::kShot;
         c.file = w[1];
+    } else if (verb == "focus") {
+        if (!expect(1, "lost or gained")) return false;
+        if (w[1] != "lost" && w[1] != "gained") {
+            error = where + "'focus' takes lost or gained, not '" + Shown(w[1]) + "'";
+            return false;
+        }
+        c.kind = ScriptCommand::Kind::kWindow;
+        c.key = w[1] == "lost" ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+    } else if (verb == "minimize") {
+        if (!expect(0, "nothing")) return false;
+        c.kind = ScriptCommand::Kind::kWindow;
+        c.key = SDL_WINDOWEVENT_MINIMIZED;
     } else if (verb == "quit") {
         if (!expect(0, "nothing")) return false;
         c.kind = ScriptCommand::Kind::kQuit;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/gapi/GapiDisplay.h"
@@ -55,6 +56,12 @@ void CScriptRunner::Run() {
             case Kind::kKey:
                 PushKey(true, c.key);
                 PushKey(false, c.key);
+                break;
+            case Kind::kText:
+                PushText(c.text);
+                break;
+            case Kind::kWindow:
+                PushWindowEvent(c.key);
                 break;
             case Kind::kShot:
                 Shoot(c);
@@ -117,6 +124,30 @@ void CScriptRunner::PushKey(bool down, std::int32_t key) {
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = key;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&event);
+}
+
+void CScriptRunner::PushText(const std::string& text) {
+    // One event a character, as typing gives them.
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t length = 1;
+        while (at + length < text.size() && (text[at + length] & 0xC0) == 0x80)
+            ++length;
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        const std::size_t n = std::min(length, sizeof event.text.text - 1);
+        text.copy(event.text.text, n, at);
+        event.text.text[n] = '\0';
+        SDL_PushEvent(&event);
+        at += length;
+    }
+}
+
+void CScriptRunner::PushWindowEvent(std::int32_t windowEvent) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = static_cast<Uint8>(windowEvent);
+    event.window.timestamp = SDL_GetTicks();
     SDL_PushEvent(&event);
 }
 

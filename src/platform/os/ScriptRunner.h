@@ -34,6 +34,8 @@ private:
     void PushButton(bool down, int x, int y);
     void PushMotion(int x, int y);
     void PushKey(bool down, std::int32_t key);
+    void PushText(const std::string& text);
+    void PushWindowEvent(std::int32_t windowEvent);
     void Shoot(const ScriptCommand& c);
     bool Ending() const { return stop_ || (ended_ && ended_()); }
 

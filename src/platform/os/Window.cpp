@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/os/AutoResetEvent.h"
+#include "platform/os/Clock.h"
 
 namespace {
 
@@ -13,10 +14,50 @@ constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
 // user.code of our own events beyond the message types
 constexpr int kSyncCode = 1000;
+constexpr int kFrameWaitMs = 250;
 
 Uint32 PrivateEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
     return type;
+}
+
+EditKey EditKeyOf(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_BACKSPACE:
+            return EditKey::kBackspace;
+        case SDLK_RETURN:
+        case SDLK_RETURN2:
+        case SDLK_KP_ENTER:
+            return EditKey::kEnter;
+        case SDLK_ESCAPE:
+            return EditKey::kEscape;
+        default:
+            return EditKey::kNone;
+    }
+}
+
+// Appends the code points of a zero-terminated UTF-8 text; broken sequences are skipped.
+void DecodeUtf8(const char* text, std::deque<char32_t>& out) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p) {
+        const unsigned char lead = *p++;
+        int more = lead < 0x80         ? 0
+                   : (lead >> 5) == 6  ? 1
+                   : (lead >> 4) == 14 ? 2
+                   : (lead >> 3) == 30 ? 3
+                                       : -1;
+        if (more < 0) continue;
+        char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+        bool whole = true;
+        for (; more > 0; --more) {
+            if ((*p & 0xC0) != 0x80) {
+                whole = false;
+                break;
+            }
+            c = (c << 6) | (*p++ & 0x3F);
+        }
+        if (whole) out.push_back(c);
+    }
 }
 
 }  // namespace
@@ -26,6 +67,19 @@ int CWindow::ChooseScale(int desktopWidth, int desktopHeight) {
     const int fit =
         std::min(desktopWidth * 9 / 10 / kScreenWidth, desktopHeight * 85 / 100 / kScreenHeight);
     return std::max(2, fit);
+}
+
+int CWindow::FitScale(int wanted, int usableWidth, int usableHeight, int frameWidth,
+                      int frameHeight) {
+    int scale = wanted;
+    while (scale > 1 && (kScreenWidth * scale + frameWidth > usableWidth ||
+                         kScreenHeight * scale + frameHeight > usableHeight))
+        --scale;
+    return std::max(1, scale);
+}
+
+int CWindow::ScaleInside(int width, int height) {
+    return std::max(1, std::min(width / kScreenWidth, height / kScreenHeight));
 }
 
 void CWindow::UseDummyDrivers() {
@@ -38,17 +92,43 @@ bool CWindow::Create(const char* title, int scale, bool fullScreen) {
     if (!ownsVideo_ && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     ownsVideo_ = true;
     PrivateEventType();
+    SDL_StopTextInput();  // SDL starts with it on; here it is on only while a text field is shown
     if (scale <= 0) {
         SDL_DisplayMode desktop;
         scale = SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? ChooseScale(desktop.w, desktop.h) : 2;
     }
+    SDL_Rect usable{};
+    const bool knowsArea = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    if (knowsArea) scale = FitScale(scale, usable.w, usable.h, 0, 0);
     fullScreenChoice_ = fullScreen;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
-    if (window_) SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-    return window_ != nullptr;
+    if (!window_) return false;
+    SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+    // The title bar must fit too. A window manager tells the frame's size a moment after the
+    // window is shown, if it draws one: wait for it a little.
+    int top = 0, left = 0, bottom = 0, right = 0;
+    bool framed = false;
+    for (int waited = 0; knowsArea && !fullScreen && waited <= kFrameWaitMs; waited += 10) {
+        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) break;
+        if ((framed = top > 0 || left > 0 || bottom > 0 || right > 0)) break;
+        SDL_PumpEvents();  // what comes meanwhile stays queued
+        CClock::RealSleep(10);
+    }
+    if (framed) {
+        const int fitting = FitScale(scale, usable.w, usable.h, left + right, top + bottom);
+        if (fitting < scale) {
+            scale = fitting;
+            SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
+            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
+    }
+    scale_ = windowedScale_ = scale;
+    usableWidth_ = knowsArea ? usable.w : 0;
+    usableHeight_ = knowsArea ? usable.h : 0;
+    return true;
 }
 
 void CWindow::Destroy() {
@@ -63,11 +143,18 @@ bool CWindow::WaitForMessage(std::uint32_t timeoutMs) {
 }
 
 bool CWindow::PollMessage(WindowMessage& message) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    for (;;) {
+        if (!typed_.empty()) {
+            message = WindowMessage{};
+            message.type = WindowMessageType::kText;
+            message.key = static_cast<std::uint32_t>(typed_.front());
+            typed_.pop_front();
+            return true;
+        }
+        SDL_Event event;
+        if (!SDL_PollEvent(&event)) return false;
         if (Translate(event, message)) return true;
     }
-    return false;
 }
 
 void CWindow::PostMessage(const WindowMessage& message) {
@@ -113,10 +200,13 @@ bool CWindow::Translate(const SDL_Event& event, WindowMessage& m) {
                     m.type = WindowMessageType::kActivate;
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
                     m.type = WindowMessageType::kDeactivate;
                     return true;
-                case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    KeepMinimumSize(event.window.data1, event.window.data2);
+                    [[fallthrough]];
+                case SDL_WINDOWEVENT_EXPOSED:
                     m.type = WindowMessageType::kPresent;
                     m.x = 1;  // draw again even without a new frame
                     return true;
@@ -134,12 +224,17 @@ bool CWindow::Translate(const SDL_Event& event, WindowMessage& m) {
             m.type = WindowMessageType::kKeyDown;
             m.key = static_cast<std::uint32_t>(event.key.keysym.sym);
             m.repeat = event.key.repeat != 0;
+            m.editKey = EditKeyOf(event.key.keysym.sym);
             return true;
         case SDL_KEYUP:
             if (event.key.keysym.sym == SDLK_F11) return false;
             m.type = WindowMessageType::kKeyUp;
             m.key = static_cast<std::uint32_t>(event.key.keysym.sym);
             return true;
+        case SDL_TEXTINPUT:
+            // Text may come from elsewhere (a script) while no field is shown: it goes nowhere.
+            if (SDL_IsTextInputActive()) DecodeUtf8(event.text.text, typed_);
+            return false;
         case SDL_MOUSEMOTION:
             // A stylus only moves while it touches the screen.
             if (!(event.motion.state & SDL_BUTTON_LMASK)) return false;
@@ -165,9 +260,20 @@ void CWindow::SetFullScreenChoice(bool fullScreen) {
     fullScreenChoice_ = fullScreen;
 }
 
+int CWindow::WindowedScale() const {
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        return windowedScale_;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return ScaleInside(width, height);
+}
+
 void CWindow::EnterFullScreen() {
-    if (window_)
-        SDL_SetWindowFullscreen(window_, fullScreenChoice_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!window_) return;
+    // The window's own size, read before full screen hides it, is what leaving returns to.
+    if (fullScreenChoice_ && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        windowedScale_ = WindowedScale();
+    SDL_SetWindowFullscreen(window_, fullScreenChoice_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void CWindow::LeaveFullScreen() {
@@ -181,6 +287,23 @@ void CWindow::SetIcon(const unsigned char* pictureBytes, std::size_t size) {
     if (!icon) return;
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);
+}
+
+void CWindow::KeepMinimumSize(int width, int height) {
+    // Window managers may not hold to the size hints, and a smaller window would crop the screen.
+    if (!window_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    if (width < kScreenWidth || height < kScreenHeight)
+        SDL_SetWindowSize(window_, std::max(width, kScreenWidth), std::max(height, kScreenHeight));
+}
+
+void CWindow::SetTextInput(bool on) {
+    if (on == (SDL_IsTextInputActive() == SDL_TRUE)) return;
+    if (on) {
+        SDL_StartTextInput();
+    } else {
+        SDL_StopTextInput();
+        typed_.clear();
+    }
 }
 
 void CWindow::Minimize() {

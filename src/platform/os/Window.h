@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 
 #include "platform/os/WindowMessage.h"
 
@@ -21,16 +22,29 @@ public:
     CWindow(const CWindow&) = delete;
     CWindow& operator=(const CWindow&) = delete;
 
-    // scale 0 picks the largest whole scale that fits the desktop comfortably, at least 2.
+    // scale 0 picks the largest whole scale that fits the desktop comfortably, at least 2. Any
+    // scale that would make the window, with its frame, larger than the desktop's area for
+    // windows is lowered (Scale tells the one it opened at). Text input starts off.
     bool Create(const char* title, int scale, bool fullScreen);
     void Destroy();
     WindowHandle Handle() const { return window_; }
+    int Scale() const { return scale_; }  // the scale the window opened at
+    // What to open with next time: the largest whole scale that fits the window as it is (or
+    // as it was before full screen), and whether the player chose full screen.
+    int WindowedScale() const;
+    bool FullScreenChoice() const { return fullScreenChoice_; }
+    int UsableWidth() const { return usableWidth_; }  // the desktop's area for windows; 0 unknown
+    int UsableHeight() const { return usableHeight_; }
     bool VideoReady() const { return ownsVideo_; }  // false when the video system failed
+
+    // The largest whole scale at which the screen fits into width by height pixels; at least 1.
+    static int ScaleInside(int width, int height);
 
     // Waits up to timeoutMs of real time until a message is queued, without taking it.
     bool WaitForMessage(std::uint32_t timeoutMs);
     // Takes the next message; false when none is left. Events the frame has no message for are
-    // dropped; F11 switches full screen here.
+    // dropped; F11 switches full screen here, and a window made smaller than the screen's 320
+    // by 240 pixels grows back to that. Losing the focus and minimising give kDeactivate.
     bool PollMessage(WindowMessage& message);
     static void PostMessage(const WindowMessage& message);
     // Sets the event once every message posted before it has been taken.
@@ -41,18 +55,30 @@ public:
     void EnterFullScreen();
     void LeaveFullScreen();
     void SetIcon(const unsigned char* pictureBytes, std::size_t size);
+    // Typed text arrives as kText messages only while text input is on.
+    void SetTextInput(bool on);
     void Minimize();
     void Raise();
     bool CursorPosition(int& x, int& y) const;  // window pixels
 
     static int ChooseScale(int desktopWidth, int desktopHeight);
+    // The largest scale up to wanted at which the screen and the window's frame (its borders,
+    // in pixels) fit into the usable area; at least 1.
+    static int FitScale(int wanted, int usableWidth, int usableHeight, int frameWidth,
+                        int frameHeight);
     // No screen and no sound device: SDL's dummy drivers, for headless runs.
     static void UseDummyDrivers();
 
 private:
     bool Translate(const SDL_Event& event, WindowMessage& message);
+    void KeepMinimumSize(int width, int height);
 
     WindowHandle window_ = nullptr;
     bool ownsVideo_ = false;
     bool fullScreenChoice_ = false;
+    int scale_ = 0;
+    int windowedScale_ = 0;  // before full screen
+    int usableWidth_ = 0;
+    int usableHeight_ = 0;
+    std::deque<char32_t> typed_;  // characters of a text event not yet handed on
 };

@@ -7,7 +7,7 @@
 enum class WindowMessageType {
     kNone,
     kActivate,    // the window came back to the foreground (focus gained or restored)
-    kDeactivate,  // the window lost the focus
+    kDeactivate,  // the window lost the focus or was minimised
     kKeyDown,
     kKeyUp,
     kClose,  // the close command: the window's close button or the session asking
@@ -17,15 +17,21 @@ enum class WindowMessageType {
     kDoubleTap,
     kSuspend,  // private: the primary thread asks the window to suspend the program
     kQuit,
-    kPresent,  // a frame was flipped, or the window needs drawing again
-    kRaise,    // another copy of the program asked this one to come to the front
-    kWake,     // only wakes the message loop
+    kPresent,    // a frame was flipped, or the window needs drawing again
+    kRaise,      // another copy of the program asked this one to come to the front
+    kWake,       // only wakes the message loop
+    kText,       // a character typed while text input is on; key holds its code point
+    kTextInput,  // private: x 1 turns the window's text input on, 0 off
 };
+
+// The keys that edit a text field, told apart from the others by the window.
+enum class EditKey { kNone, kBackspace, kEnter, kEscape };
 
 struct WindowMessage {
     WindowMessageType type = WindowMessageType::kNone;
     int x = 0;  // window pixels for stylus messages
     int y = 0;
-    std::uint32_t key = 0;  // key code for key messages
-    bool repeat = false;    // an auto-repeated key down
+    std::uint32_t key = 0;             // key code for key messages
+    bool repeat = false;               // an auto-repeated key down
+    EditKey editKey = EditKey::kNone;  // for key messages
 };

@@ -181,6 +181,7 @@ bool CRegistry::KeepDamagedFileAside(const std::string& file) {
         if (fs::is_regular_file(file + suffix, ignored))
             fs::rename(file + suffix, aside + suffix, ignored);
     }
+    keptAs_ = aside;
     notice_ = "the settings file " + file + " was damaged; it is kept as " + aside +
               " and the game starts with default settings.";
     return true;
@@ -270,6 +271,7 @@ bool CRegistry::Open(const std::string& file) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     Close();
     notice_.clear();
+    keptAs_.clear();
     writable_ = true;
     OpenResult result = TryOpen(file, true, false);
     if (result == OpenResult::kDamaged) {

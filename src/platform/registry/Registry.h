@@ -39,6 +39,8 @@ public:
     bool IsWritable() const { return db_ != nullptr && writable_; }
     // What went wrong on opening, for the player; empty when nothing did.
     const std::string& OpenNotice() const { return notice_; }
+    // Where a damaged file was kept aside on opening; empty when the file was sound.
+    const std::string& DamagedFileKeptAs() const { return keptAs_; }
     void SetBusyWait(int milliseconds);  // kBusyWaitMs unless set
 
     bool KeyExists(const std::string& path);
@@ -91,6 +93,7 @@ private:
     int depth_ = 0;        // nesting of Begin
     bool failed_ = false;  // a write of the open transaction failed
     std::string notice_;
+    std::string keptAs_;
     std::map<const char*, sqlite3_stmt*> statements_;  // by the text's address: literals only
     std::unordered_map<std::string, std::int64_t> keyCache_;  // path to id, in a transaction
     std::recursive_mutex lock_;
