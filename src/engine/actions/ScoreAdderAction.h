@@ -1,6 +1,10 @@
 #pragma once
 // Collects the bonus numbers that fly to the score: as each flight lands, its value is added
-// to the score number. Runs for the whole life of the game screen.
+// to the score (the owner's hook, or else the score number). Runs for the whole life of the
+// game screen.
+
+#include <functional>
+#include <utility>
 
 #include "app/GrowArray.h"
 #include "engine/actions/FlightAction.h"
@@ -13,7 +17,10 @@ class CScoreFlightAction;
 
 class CScoreAdderAction : public CPausableAction {
 public:
-    CScoreAdderAction(CScene* scene, CNumberSprite* score);
+    // score: where the flights land; onLand, when given, takes each landed value instead of
+    // the number.
+    CScoreAdderAction(CScene* scene, CNumberSprite* score,
+                      std::function<void(int)> onLand = nullptr);
     ~CScoreAdderAction() override;
 
     void Stop() override;
@@ -25,11 +32,14 @@ public:
     void LaunchFlight(CNumberImageSprite* label, FlightPoint from, const FlightPoint* to,
                       int duration);
     int FlightsUnderWay() const { return flights_.Count(); }
+    // An owner that goes away first takes its hook back; later landings go to the number.
+    void SetOnLand(std::function<void(int)> onLand) { onLand_ = std::move(onLand); }
 
 private:
     void Land(CScoreFlightAction* flight);
 
     CScene* scene_;
     CNumberSprite* score_;
+    std::function<void(int)> onLand_;
     CGrowArray<CScoreFlightAction*> flights_;  // one reference each
 };
