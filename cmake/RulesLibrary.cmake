@@ -2,7 +2,7 @@
 # their own that the game and the server link. The build keeps SDL, SQLite and curl out of it:
 # its sources see only the rules' own headers (staged in the build tree), and every header of
 # those libraries resolves to one that stops the compiler.
-set(FROTHEX_RULES_NAMES Combination GameState Random Selection Table)
+set(FROTHEX_RULES_NAMES Combination GameState Random Replay Selection Table)
 set(FROTHEX_RULES_HEADERS GameLogCode)
 set(FROTHEX_RULES_SOURCES "")
 set(rules_include ${CMAKE_BINARY_DIR}/rules-include)

@@ -46,19 +46,26 @@ PlayedLevel CTablePlayer::Play(int level, int maxCombinations, int maxDeckTaps) 
     CGameState state;
     state.level = level;
     int deckTaps = 0;
-    while (p.combinations < maxCombinations && !table_.IsFieldClear()) {
+    // The game is over once the deck is empty and no move is seen, whatever jokers could do.
+    while (p.combinations < maxCombinations && !table_.IsFieldClear() &&
+           (!table_.IsEmpty(CTable::kDeck) || table_.AnyMovePossible())) {
         std::vector<int> taps;
         Judgement j;
         if (FindCombination(taps, j)) {
             for (int pile : taps)
                 p.script += Tap(pile) + "wait 30\n";
             p.points += state.Score(j) + CGameState::kQuickHandFull;
+            CSelection s;
+            for (int pile : taps)
+                s.Toggle(pile, table_);
+            p.moves.emplace_back(s.Piles(), s.Piles() + s.Count());
             Take(taps);
             ++p.combinations;
             deckTaps = 0;
         } else if (!table_.IsEmpty(CTable::kDeck) && deckTaps < maxDeckTaps) {
             p.script += Tap(CTable::kDeck) + "wait 30\n";
             table_.DrawFromDeck();
+            p.moves.push_back({CTable::kDeck});
             ++deckTaps;
         } else {
             break;

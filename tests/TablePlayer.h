@@ -15,6 +15,8 @@ struct PlayedLevel {
     int combinations = 0;
     bool cleared = false;
     int deckLeft = 0;
+    // Each move: {0} for a deck tap, or a combination's three piles in the order judged.
+    std::vector<std::vector<int>> moves;
 };
 
 class CTablePlayer {
@@ -25,7 +27,8 @@ public:
     bool FindCombination(std::vector<int>& taps, Judgement& j) const;
     void Take(const std::vector<int>& taps);
     // Greedy play: a combination when there is one, else the deck (at most maxDeckTaps in a
-    // row), up to maxCombinations; each combination made at once, with the full QuickHand.
+    // row), up to maxCombinations or until the game would end with no move left; each
+    // combination made at once, with the full QuickHand.
     PlayedLevel Play(int level, int maxCombinations, int maxDeckTaps);
     const CTable& Table() const { return table_; }
 
