@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
+  libcpp-httplib-dev libsodium-dev libssl-dev openssl libcurl4-openssl-dev
 )
 
 missing=()

@@ -1,0 +1,168 @@
+#include "HttpService.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "AccessLog.h"
+#include "GamePortHandler.h"
+
+namespace {
+
+constexpr std::size_t kThreads = 64;
+constexpr std::size_t kKeepAliveRequests = 100;
+
+using Clock = std::chrono::steady_clock;
+
+// What the handler learnt about the request in hand, for its access line. The pool runs one
+// request at a time on a thread, from routing to the logger.
+struct RequestNote {
+    Clock::time_point start;
+    std::string cmd;
+    std::string state;
+    std::string reason;
+};
+thread_local RequestNote tNote;
+
+void SetReply(httplib::Response& res, const PortReply& reply) {
+    res.status = reply.status;
+    res.set_content(reply.body, "text/plain; charset=utf-8");
+    tNote.cmd = reply.cmd;
+    tNote.state = reply.state;
+    tNote.reason = reply.reason;
+}
+
+std::int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+CHttpService::CHttpService(CGamePortHandler& handler) : handler_(handler) {}
+
+CHttpService::~CHttpService() = default;
+
+void CHttpService::Configure(httplib::Server& server) {
+    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    server.set_payload_max_length(kMaxBody);
+    server.set_keep_alive_max_count(kKeepAliveRequests);
+    server.set_tcp_nodelay(true);
+
+    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+        tNote = RequestNote{};
+        tNote.start = Clock::now();
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    // The content reader keeps the form body away from the library's own form parsing, which
+    // refuses bodies over 8 KiB; long game logs are larger.
+    server.Post(kPortPath, [this](const httplib::Request& req, httplib::Response& res,
+                                  const httplib::ContentReader& reader) {
+        if (req.is_multipart_form_data()) {
+            res.set_header("Connection", "close");
+            SetReply(res, PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "multipart"});
+            return;
+        }
+        std::string body;
+        bool tooLarge = false;
+        const bool read = reader([&](const char* data, std::size_t size) {
+            if (body.size() + size > kMaxBody) {
+                tooLarge = true;
+                return false;
+            }
+            body.append(data, size);
+            return true;
+        });
+        if (tooLarge || res.status == 413) {
+            res.set_header("Connection", "close");
+            SetReply(res, PortReply{413, "STATE=TOO_LARGE%", "-", "TOO_LARGE", "body over 64 KiB"});
+            return;
+        }
+        if (!read) {
+            SetReply(res,
+                     PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "body cut short"});
+            return;
+        }
+        try {
+            SetReply(res, handler_.Handle(body, UnixNow()));
+        } catch (const std::exception& e) {
+            SetReply(res, PortReply{500, "STATE=SERVER_ERROR%", "-", "SERVER_ERROR", e.what()});
+        }
+    });
+
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        if (res.status == 404) {
+            res.set_content(kNotFoundText, "text/plain");
+        } else if (res.status == 413) {
+            res.set_content("STATE=TOO_LARGE%", "text/plain");
+            tNote.state = "TOO_LARGE";
+        }
+    });
+
+    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+        AccessEntry entry;
+        entry.method = req.method;
+        entry.path = req.path;
+        entry.status = res.status;
+        entry.cmd = tNote.cmd;
+        entry.state = tNote.state;
+        entry.reason = tNote.reason;
+        entry.peer = req.remote_addr;
+        if (tNote.start != Clock::time_point{})
+            entry.milliseconds =
+                std::chrono::duration<double, std::milli>(Clock::now() - tNote.start).count();
+        WriteAccessLine(entry);
+        tNote = RequestNote{};
+    });
+}
+
+int CHttpService::Run(const ServeOptions& options, std::string& error) {
+    std::unique_ptr<httplib::Server> server;
+    if (!options.tlsCert.empty()) {
+        server =
+            std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
+        if (!server->is_valid()) {
+            error = "cannot use the TLS certificate " + options.tlsCert + " with the key " +
+                    options.tlsKey;
+            return 2;
+        }
+    } else {
+        server = std::make_unique<httplib::Server>();
+    }
+    Configure(*server);
+
+    int port = options.port;
+    if (port == 0) {
+        port = server->bind_to_any_port(options.host);
+        if (port <= 0) port = -1;
+    } else if (!server->bind_to_port(options.host, port)) {
+        port = -1;
+    }
+    if (port < 0) {
+        error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
+        return 1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopped_) return 0;
+        running_ = server.get();
+    }
+    const bool v6 = options.host.find(':') != std::string::npos;
+    std::printf("listening on %s%s%s:%d\n", v6 ? "[" : "", options.host.c_str(), v6 ? "]" : "",
+                port);
+    std::fflush(stdout);
+    server->listen_after_bind();
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = nullptr;
+    return 0;
+}
+
+void CHttpService::Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    if (running_) running_->stop();
+}

@@ -1,0 +1,46 @@
+#pragma once
+// Serves the game port over HTTP, or HTTPS with a certificate and key: the one route
+// POST /qorvel/qoGamePort.jsp, anything else 404, bodies over 64 KiB 413. Requests run on a pool
+// of threads; each writes one access log line. Run blocks; Stop may come from any thread.
+// DEPENDENCIES: cpp-httplib (with OpenSSL for HTTPS).
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CGamePortHandler;
+namespace httplib {
+class Server;
+}
+
+struct ServeOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;
+    std::string tlsCert;  // both empty: plain HTTP
+    std::string tlsKey;
+};
+
+class CHttpService {
+public:
+    explicit CHttpService(CGamePortHandler& handler);
+    ~CHttpService();
+
+    static constexpr const char* kPortPath = "/qorvel/qoGamePort.jsp";
+    static constexpr std::size_t kMaxBody = 64 * 1024;
+    static constexpr const char* kNotFoundText = "Not Found";
+
+    // Binds, writes "listening on HOST:PORT" to standard output and serves until Stop. Returns 0
+    // after Stop, 2 when the TLS files cannot be used and 1 when the address cannot be bound, with
+    // the reason in error.
+    int Run(const ServeOptions& options, std::string& error);
+    void Stop();
+
+private:
+    void Configure(httplib::Server& server);
+
+    CGamePortHandler& handler_;
+    std::mutex mutex_;
+    httplib::Server* running_ = nullptr;
+    bool stopped_ = false;
+};

@@ -1,0 +1,131 @@
+#include "LoginGate.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kMaxParallelHashes = 4;
+constexpr auto kRememberFor = std::chrono::minutes(10);
+constexpr std::size_t kMaxEntries = 10000;
+
+}  // namespace
+
+CLoginGate::CLoginGate(CStore& store) : store_(store) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    randombytes_buf(cacheKey_, sizeof cacheKey_);
+    unsigned char decoy[24];
+    randombytes_buf(decoy, sizeof decoy);
+    decoyHash_ = HashPassword(std::string(reinterpret_cast<char*>(decoy), sizeof decoy));
+}
+
+std::string CLoginGate::HashPassword(const std::string& password) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return hash;
+}
+
+bool CLoginGate::Verify(const std::string& hash, const std::string& password) {
+    {
+        std::unique_lock<std::mutex> lock(hashMutex_);
+        hashFree_.wait(lock, [this] { return hashing_ < kMaxParallelHashes; });
+        ++hashing_;
+    }
+    const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    {
+        std::lock_guard<std::mutex> lock(hashMutex_);
+        --hashing_;
+    }
+    hashFree_.notify_one();
+    return ok;
+}
+
+std::string CLoginGate::CacheKey(const std::string& name, const std::string& password) const {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, cacheKey_, sizeof cacheKey_, 32);
+    const std::uint64_t nameSize = name.size();
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&nameSize),
+                              sizeof nameSize);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(name.data()),
+                              name.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(password.data()),
+                              password.size());
+    unsigned char digest[32];
+    crypto_generichash_final(&state, digest, sizeof digest);
+    return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+}
+
+LoginCheck CLoginGate::Check(const std::string& name, const std::string& password) {
+    LoginCheck check;
+    const auto now = Clock::now();
+    const std::string key = CacheKey(name, password);
+    auto account = store_.FindAccount(name);
+
+    bool ok;
+    if (account && IsRemembered(key, account->hash, now)) {
+        ok = true;
+    } else if (!account || IsRefused(name, now)) {
+        Verify(decoyHash_, password);
+        ok = false;
+    } else {
+        ok = Verify(account->hash, password);
+    }
+    if (!ok) {
+        if (account) NoteFailure(name, now);
+        return check;
+    }
+    NoteSuccess(name, key, account->hash, now);
+    check.account = std::move(*account);
+    check.verdict = check.account.locked ? LoginVerdict::kLocked : LoginVerdict::kOk;
+    return check;
+}
+
+bool CLoginGate::IsRefused(const std::string& name, Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = failures_.find(name);
+    return found != failures_.end() && now < found->second.refusedUntil;
+}
+
+void CLoginGate::NoteFailure(const std::string& name, Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failures_.size() >= kMaxEntries && !failures_.count(name)) {
+        for (auto it = failures_.begin(); it != failures_.end();)
+            it = it->second.refusedUntil + kMaxWait < now ? failures_.erase(it) : std::next(it);
+        if (failures_.size() >= kMaxEntries) return;
+    }
+    Failures& f = failures_[name];
+    if (now < f.refusedUntil) return;  // a refused attempt was never checked
+    if (++f.count < kFreeFailures) return;
+    const int doublings = std::min(f.count - kFreeFailures, 6);
+    f.refusedUntil =
+        now + std::min<Clock::duration>(std::chrono::seconds(1) * (1 << doublings), kMaxWait);
+}
+
+void CLoginGate::NoteSuccess(const std::string& name, const std::string& key,
+                             const std::string& hash, Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failures_.erase(name);
+    if (verified_.size() >= kMaxEntries) {
+        for (auto it = verified_.begin(); it != verified_.end();)
+            it = it->second.until < now ? verified_.erase(it) : std::next(it);
+        if (verified_.size() >= kMaxEntries) verified_.clear();
+    }
+    verified_[key] = Verified{hash, now + kRememberFor};
+}
+
+bool CLoginGate::IsRemembered(const std::string& key, const std::string& hash,
+                              Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = verified_.find(key);
+    if (found == verified_.end()) return false;
+    if (found->second.until < now || found->second.hash != hash) {
+        verified_.erase(found);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,260 @@
+#include "SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include "SqliteConnection.h"
+#include "SqliteQuery.h"
+#include "SqliteTransaction.h"
+
+class CSqliteStore::CLease {
+public:
+    explicit CLease(CSqliteStore& store) : store_(store) {
+        {
+            std::lock_guard<std::mutex> lock(store_.poolMutex_);
+            if (!store_.idle_.empty()) {
+                db_ = std::move(store_.idle_.back());
+                store_.idle_.pop_back();
+            }
+        }
+        if (!db_) db_ = store_.Open();
+    }
+    ~CLease() {
+        std::lock_guard<std::mutex> lock(store_.poolMutex_);
+        store_.idle_.push_back(std::move(db_));
+    }
+    CSqliteConnection& operator*() { return *db_; }
+
+private:
+    CSqliteStore& store_;
+    std::unique_ptr<CSqliteConnection> db_;
+};
+
+namespace {
+
+// Version 1: accounts, tournaments and one best result per account and tournament.
+const char* const kSchemaV1 = R"(
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE,
+    hash TEXT NOT NULL,
+    alias TEXT UNIQUE,
+    locked INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE tournaments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title TEXT NOT NULL,
+    start_time INTEGER NOT NULL,
+    end_time INTEGER NOT NULL,
+    seed INTEGER NOT NULL
+);
+CREATE TABLE results (
+    tournament INTEGER NOT NULL REFERENCES tournaments(id),
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    score INTEGER NOT NULL,
+    days REAL NOT NULL,
+    log TEXT NOT NULL,
+    received INTEGER NOT NULL,
+    PRIMARY KEY (tournament, account)
+) WITHOUT ROWID;
+CREATE INDEX results_rank ON results (tournament, score DESC, days);
+PRAGMA user_version = 1;
+)";
+
+AccountRecord ReadAccount(const CSqliteQuery& q) {
+    AccountRecord a;
+    a.id = q.Int(0);
+    a.name = q.Text(1);
+    a.hash = q.Text(2);
+    a.alias = q.Text(3);
+    a.locked = q.Int(4) != 0;
+    return a;
+}
+
+TournamentRecord ReadTournament(const CSqliteQuery& q) {
+    TournamentRecord t;
+    t.id = q.Int(0);
+    t.title = q.Text(1);
+    t.start = q.Int(2);
+    t.end = q.Int(3);
+    t.seed = static_cast<std::int32_t>(q.Int(4));
+    t.players = static_cast<int>(q.Int(5));
+    return t;
+}
+
+#define TOURNAMENT_COLUMNS                                                           \
+    "SELECT id, title, start_time, end_time, seed, "                                 \
+    "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id) FROM " \
+    "tournaments "
+
+bool TournamentExists(CSqliteConnection& db, std::int64_t id) {
+    CSqliteQuery q(db, "SELECT 1 FROM tournaments WHERE id = ?");
+    q.Bind(id);
+    return q.Step();
+}
+
+}  // namespace
+
+CSqliteStore::CSqliteStore(const std::string& path) : path_(path) {
+    auto db = Open();
+    CreateSchema(*db);
+    idle_.push_back(std::move(db));
+}
+
+CSqliteStore::~CSqliteStore() = default;
+
+std::unique_ptr<CSqliteConnection> CSqliteStore::Open() {
+    return std::make_unique<CSqliteConnection>(path_);
+}
+
+void CSqliteStore::CreateSchema(CSqliteConnection& db) {
+    CSqliteTransaction tx(db, true);
+    std::int64_t version = 0;
+    {
+        CSqliteQuery q(db, "PRAGMA user_version");
+        if (q.Step()) version = q.Int(0);
+    }
+    if (version > kSchemaVersion)
+        throw CStoreError(path_ + " was written by a newer server (schema version " +
+                          std::to_string(version) + ")");
+    if (version == 0) db.Exec(kSchemaV1);
+    tx.Commit();
+}
+
+std::optional<AccountRecord> CSqliteStore::FindAccount(const std::string& name) {
+    CLease db(*this);
+    CSqliteQuery q(*db,
+                   "SELECT id, name, hash, COALESCE(alias, ''), locked FROM accounts "
+                   "WHERE name = ?");
+    q.Bind(name);
+    if (!q.Step()) return std::nullopt;
+    return ReadAccount(q);
+}
+
+StoreOutcome CSqliteStore::AddAccount(const std::string& name, const std::string& hash,
+                                      const std::string& alias) {
+    CLease db(*this);
+    CSqliteTransaction tx(*db, true);
+    {
+        CSqliteQuery q(*db, "SELECT 1 FROM accounts WHERE name = ?");
+        q.Bind(name);
+        if (q.Step()) return StoreOutcome::kNameTaken;
+    }
+    CSqliteQuery insert(*db,
+                        "INSERT INTO accounts (name, hash, alias) VALUES (?, ?, NULLIF(?, ''))");
+    insert.Bind(name).Bind(hash).Bind(alias);
+    if (!insert.RunUnlessConstraint()) return StoreOutcome::kAliasTaken;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+StoreOutcome CSqliteStore::SetAlias(const std::string& name, const std::string& alias) {
+    CLease db(*this);
+    CSqliteTransaction tx(*db, true);
+    CSqliteQuery update(*db, "UPDATE accounts SET alias = ? WHERE name = ?");
+    update.Bind(alias).Bind(name);
+    if (!update.RunUnlessConstraint()) return StoreOutcome::kAliasTaken;
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+StoreOutcome CSqliteStore::SetLocked(const std::string& name, bool locked) {
+    CLease db(*this);
+    CSqliteTransaction tx(*db, true);
+    CSqliteQuery update(*db, "UPDATE accounts SET locked = ? WHERE name = ?");
+    update.Bind(std::int64_t{locked ? 1 : 0}).Bind(name);
+    update.Run();
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+std::int64_t CSqliteStore::AddTournament(const std::string& title, std::int64_t start,
+                                         std::int64_t end, std::int32_t seed) {
+    CLease db(*this);
+    CSqliteTransaction tx(*db, true);
+    CSqliteQuery insert(*db,
+                        "INSERT INTO tournaments (title, start_time, end_time, seed) "
+                        "VALUES (?, ?, ?, ?)");
+    insert.Bind(title).Bind(start).Bind(end).Bind(std::int64_t{seed});
+    insert.Run();
+    const std::int64_t id = sqlite3_last_insert_rowid((*db).Handle());
+    tx.Commit();
+    return id;
+}
+
+std::optional<TournamentRecord> CSqliteStore::FindTournament(std::int64_t id) {
+    CLease db(*this);
+    CSqliteQuery q(*db, TOURNAMENT_COLUMNS "WHERE id = ?");
+    q.Bind(id);
+    if (!q.Step()) return std::nullopt;
+    return ReadTournament(q);
+}
+
+std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64_t> endAfter) {
+    CLease db(*this);
+    CSqliteQuery q(*db, TOURNAMENT_COLUMNS "WHERE end_time > ? ORDER BY id");
+    q.Bind(endAfter ? *endAfter : INT64_MIN);
+    std::vector<TournamentRecord> list;
+    while (q.Step())
+        list.push_back(ReadTournament(q));
+    return list;
+}
+
+std::optional<std::vector<ResultRecord>> CSqliteStore::Table(std::int64_t tournamentId) {
+    CLease db(*this);
+    CSqliteTransaction tx(*db, false);
+    if (!TournamentExists(*db, tournamentId)) return std::nullopt;
+    CSqliteQuery q(*db,
+                   "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
+                   "JOIN accounts a ON a.id = r.account WHERE r.tournament = ? "
+                   "ORDER BY r.score DESC, r.days, a.alias");
+    q.Bind(tournamentId);
+    std::vector<ResultRecord> rows;
+    while (q.Step()) {
+        ResultRecord r;
+        r.alias = q.Text(0);
+        r.score = static_cast<std::uint32_t>(q.Int(1));
+        r.days = q.Real(2);
+        r.log = q.Text(3);
+        rows.push_back(std::move(r));
+    }
+    tx.Commit();
+    return rows;
+}
+
+StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
+    CLease db(*this);
+    CSqliteTransaction tx(*db, true);
+    if (!TournamentExists(*db, claim.tournamentId)) return StoreOutcome::kNoTournament;
+    // An equal score keeps the earlier row: who got there first stays ahead.
+    CSqliteQuery upsert(*db,
+                        "INSERT INTO results (tournament, account, score, days, log, received) "
+                        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tournament, account) DO UPDATE "
+                        "SET score = excluded.score, days = excluded.days, log = excluded.log, "
+                        "received = excluded.received WHERE excluded.score > results.score");
+    upsert.Bind(claim.tournamentId)
+        .Bind(claim.accountId)
+        .Bind(std::int64_t{claim.score})
+        .Bind(claim.days)
+        .Bind(claim.log)
+        .Bind(claim.received);
+    upsert.Run();
+    const bool changed = sqlite3_changes((*db).Handle()) > 0;
+    tx.Commit();
+    return changed ? StoreOutcome::kDone : StoreOutcome::kKeptBetter;
+}
+
+StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::string& alias) {
+    CLease db(*this);
+    CSqliteTransaction tx(*db, true);
+    if (!TournamentExists(*db, tournamentId)) return StoreOutcome::kNoTournament;
+    CSqliteQuery remove(*db,
+                        "DELETE FROM results WHERE tournament = ? AND account = "
+                        "(SELECT id FROM accounts WHERE alias = ?)");
+    remove.Bind(tournamentId).Bind(alias);
+    remove.Run();
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoResult;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}

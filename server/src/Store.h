@@ -1,0 +1,86 @@
+#pragma once
+// The tournament server's lasting state: accounts, tournaments and each player's best result.
+// One interface so that another database can stand beside SQLite; every call is one transaction
+// of its own, so a request's writes land whole or not at all. Calls may come from any thread.
+// Failures of the database itself throw CStoreError.
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct AccountRecord {
+    std::int64_t id = 0;
+    std::string name;
+    std::string hash;   // Argon2id string of the password, never the password itself
+    std::string alias;  // empty: no game alias yet
+    bool locked = false;
+};
+
+struct TournamentRecord {
+    std::int64_t id = 0;
+    std::string title;
+    std::int64_t start = 0;  // seconds since 1970, UTC
+    std::int64_t end = 0;
+    std::int32_t seed = 0;
+    int players = 0;  // accounts with a result
+};
+
+struct ResultRecord {
+    std::string alias;
+    std::uint32_t score = 0;
+    double days = 0;  // score time in days since the tournament's start
+    std::string log;
+};
+
+// A result as the game sends it, already checked.
+struct ResultClaim {
+    std::int64_t tournamentId = 0;
+    std::int64_t accountId = 0;
+    std::uint32_t score = 0;
+    double days = 0;
+    std::string log;
+    std::int64_t received = 0;  // server time, seconds since 1970
+};
+
+class CStoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class StoreOutcome {
+    kDone,
+    kNameTaken,   // an account of that name exists
+    kAliasTaken,  // another account has that alias
+    kNoAccount,
+    kNoTournament,
+    kNoResult,
+    kKeptBetter,  // a result at least as good was already there
+};
+
+class CStore {
+public:
+    virtual ~CStore() = default;
+
+    virtual std::optional<AccountRecord> FindAccount(const std::string& name) = 0;
+    virtual StoreOutcome AddAccount(const std::string& name, const std::string& hash,
+                                    const std::string& alias) = 0;
+    virtual StoreOutcome SetAlias(const std::string& name, const std::string& alias) = 0;
+    virtual StoreOutcome SetLocked(const std::string& name, bool locked) = 0;
+
+    // Returns the new tournament's id.
+    virtual std::int64_t AddTournament(const std::string& title, std::int64_t start,
+                                       std::int64_t end, std::int32_t seed) = 0;
+    virtual std::optional<TournamentRecord> FindTournament(std::int64_t id) = 0;
+    // Tournaments whose end lies after the given time, by id; all of them with endAfter unset.
+    virtual std::vector<TournamentRecord> Tournaments(std::optional<std::int64_t> endAfter) = 0;
+
+    // The rows in rank order: higher score first, then the earlier time; nullopt for an unknown
+    // tournament.
+    virtual std::optional<std::vector<ResultRecord>> Table(std::int64_t tournamentId) = 0;
+    // Keeps the account's best result: kDone when the claim became its row, kKeptBetter when the
+    // row already held at least that score.
+    virtual StoreOutcome KeepBest(const ResultClaim& claim) = 0;
+    virtual StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) = 0;
+};

@@ -1,0 +1,70 @@
+#include "ServerFixture.h"
+
+#include <httplib.h>
+
+std::string FormEncode(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string GameBody(const std::string& user, const std::string& password,
+                     const std::string& params) {
+    return "login=" + FormEncode(user) + "&pass=" + FormEncode(password) + "&" + params +
+           "&productid=7";
+}
+
+PortAnswer PostTo(int port, const std::string& body, const std::string& path) {
+    httplib::Client client("127.0.0.1", port);
+    client.set_connection_timeout(10);
+    client.set_read_timeout(60);
+    auto res = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+    if (!res) return {};
+    return {res->status, res->body};
+}
+
+void ServerTest::TearDown() {
+    if (server_) {
+        EXPECT_EQ(server_->Stop(), 0) << "the server did not end cleanly on SIGTERM";
+    }
+}
+
+ToolResult ServerTest::Tool(std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), {"--db", DbPath()});
+    return RunServerTool(args, input);
+}
+
+void ServerTest::AddAccount(const std::string& name, const std::string& password,
+                            const std::string& alias) {
+    std::vector<std::string> args = {"add-account", name};
+    if (!alias.empty()) args.insert(args.end(), {"--alias", alias});
+    const ToolResult r = Tool(args, password + "\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+}
+
+std::int64_t ServerTest::AddTournament(const std::string& title, const std::string& start,
+                                       const std::string& days, const std::string& seed) {
+    const ToolResult r = Tool(
+        {"add-tournament", "--title", title, "--start", start, "--days", days, "--seed", seed});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return std::atoll(r.out.c_str());
+}
+
+void ServerTest::StartServer(const std::vector<std::string>& extra) {
+    server_ = std::make_unique<CServerProcess>(DbPath(), ErrorPath(), extra);
+    ASSERT_GT(server_->Port(), 0) << "first line: " << server_->FirstLine()
+                                  << "\nstderr: " << server_->ErrorText();
+}
+
+PortAnswer ServerTest::Post(const std::string& body, const std::string& path) {
+    return PostTo(server_->Port(), body, path);
+}

@@ -1,0 +1,143 @@
+// Many clients at once against the real server: nothing is lost, each alias keeps its best, and
+// a server killed in mid-write leaves a sound file with every acknowledged result in it.
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include "ServerFixture.h"
+
+namespace {
+
+constexpr int kAccounts = 8;
+
+std::string Alias(int i) {
+    return "P" + std::to_string(i);
+}
+
+std::string ResultBody(int account, std::int64_t tour, int score) {
+    return GameBody("p" + std::to_string(account), "pw",
+                    "cmd=setTourGame&tour=" + std::to_string(tour) +
+                        "&score=" + std::to_string(score) + "&log=A10/A6FF/0/&time=0.000010");
+}
+
+// alias -> score of the reply's rows
+std::map<std::string, long> ParseTable(const std::string& reply) {
+    std::map<std::string, long> rows;
+    std::regex row("([^#]+)#\\|([0-9]+)#\\|[0-9.]+ <br>");
+    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), row);
+         it != std::sregex_iterator(); ++it)
+        rows[(*it)[1]] = std::stol((*it)[2]);
+    return rows;
+}
+
+class ServerLoadTest : public ServerTest {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < kAccounts; ++i)
+            AddAccount("p" + std::to_string(i), "pw", Alias(i));
+        tour_ = AddTournament("Load", "now", "1");
+        StartServer();
+    }
+    std::string TableReply() {
+        return Post(GameBody("p0", "pw", "cmd=getTourTable&tour=" + std::to_string(tour_))).body;
+    }
+    std::int64_t tour_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
+    constexpr int kClients = 32;
+    constexpr int kResultsEach = 10;
+    std::atomic<int> ready{0}, ok{0};
+    std::vector<int> best(kAccounts, 0);
+    std::mutex bestMutex;
+    std::vector<std::thread> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", server_->Port());
+            client.set_read_timeout(60);
+            ready++;
+            while (ready < kClients)
+                std::this_thread::yield();
+            for (int k = 0; k < kResultsEach; ++k) {
+                const int account = c % kAccounts;
+                const int score = (c * 7919 + k * 104729) % 100000 + 1;
+                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, score),
+                                       "application/x-www-form-urlencoded");
+                if (res && res->body == "STATE=OK%") ok++;
+                std::lock_guard<std::mutex> lock(bestMutex);
+                best[account] = std::max(best[account], score);
+            }
+        });
+    }
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(ok, kClients * kResultsEach);
+
+    const auto rows = ParseTable(TableReply());
+    ASSERT_EQ(rows.size(), static_cast<size_t>(kAccounts)) << TableReply();
+    for (int i = 0; i < kAccounts; ++i)
+        EXPECT_EQ(rows.at(Alias(i)), best[i]) << Alias(i);
+}
+
+TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
+    constexpr int kWriters = 16;
+    constexpr int kMaxEach = 2000;
+    std::atomic<int> acknowledged{0};
+    std::atomic<bool> stop{false};
+    std::vector<int> acked(kAccounts, 0), sent(kAccounts, 0);
+    std::mutex mutex;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            httplib::Client client("127.0.0.1", server_->Port());
+            client.set_read_timeout(20);
+            const int account = w % kAccounts;
+            for (int k = 1; k <= kMaxEach && !stop; ++k) {
+                const int score = k * kWriters + w;  // grows with every request of a writer
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    sent[account] = std::max(sent[account], score);
+                }
+                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, score),
+                                       "application/x-www-form-urlencoded");
+                if (!res || res->body != "STATE=OK%") break;
+                std::lock_guard<std::mutex> lock(mutex);
+                acked[account] = std::max(acked[account], score);
+                acknowledged++;
+            }
+        });
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (acknowledged < 200 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    server_->Kill();
+    stop = true;
+    for (auto& t : writers)
+        t.join();
+    ASSERT_GE(acknowledged, 200);
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    StartServer();
+    const auto rows = ParseTable(TableReply());
+    for (int i = 0; i < kAccounts; ++i) {
+        SCOPED_TRACE(Alias(i));
+        ASSERT_TRUE(rows.count(Alias(i)));
+        EXPECT_GE(rows.at(Alias(i)), acked[i]);
+        EXPECT_LE(rows.at(Alias(i)), sent[i]);
+    }
+}

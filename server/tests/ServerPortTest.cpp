@@ -1,0 +1,245 @@
+// The game port through the real server: every command, every state, bad forms, and names with
+// SQL meta characters and Unicode stored and echoed as they are.
+#include <httplib.h>
+
+#include <chrono>
+#include <regex>
+
+#include "ServerFixture.h"
+
+namespace {
+
+const std::string kJoerg = "J\xC3\xB6rg";          // Jörg
+const std::string kJoergLogin = "j\xC3\xB6rg";     // jörg
+const std::string kJoergPass = "p\xC3\xA4 ss&=%";  // pä ss&=%
+const std::string kSqlName = "o'brien\"; DROP TABLE accounts;--";
+const std::string kSqlPass = "x' OR '1'='1";
+const std::string kSqlAlias = "O'Brien \"--";
+const std::string kLog = "A11E/A64D2/0/5/11/C/B1384/A55F/";
+
+struct PortCase {
+    const char* name;
+    std::string body;
+    int status;
+    std::string reply;  // exact, or a regular expression when regex is set
+    bool regex = false;
+};
+
+std::string Result(const std::string& user, const std::string& pass, const std::string& tour,
+                   const std::string& score, const std::string& time,
+                   const std::string& log = kLog) {
+    return GameBody(user, pass,
+                    "cmd=setTourGame&tour=" + tour + "&score=" + score + "&log=" + FormEncode(log) +
+                        "&time=" + time);
+}
+
+std::string List(const std::string& user, const std::string& pass) {
+    return GameBody(user, pass, "cmd=getTourList");
+}
+
+std::string Table(const std::string& user, const std::string& pass, const std::string& tour) {
+    return GameBody(user, pass, "cmd=getTourTable&tour=" + tour);
+}
+
+class ServerPortTest : public ServerTest {
+protected:
+    void SetUp() override {
+        AddAccount("bob", "pw", "Bob");
+        AddAccount("nora", "pw");
+        AddAccount("lena", "pw", "Lena");
+        ASSERT_EQ(Tool({"lock", "lena"}).status, 0);
+        AddAccount(kJoergLogin, kJoergPass, kJoerg);
+        AddAccount(kSqlName, kSqlPass, kSqlAlias);
+        ASSERT_EQ(AddTournament("Spring Cup", "2026-01-01T00:00:00Z", "3000", "1234"), 1);
+        ASSERT_EQ(AddTournament("Old Cup", "2020-01-01T00:00:00Z", "1", "7"), 2);
+        ASSERT_EQ(AddTournament("Summer Cup", "2037-06-01T00:00:00Z", "1.5", "-99"), 3);
+        StartServer();
+    }
+};
+
+const std::string kSpring =
+    "1#\\|Spring Cup#\\|%d#\\|3000\\.000000#\\|-[0-9]+\\.[0-9]{6}#\\|2034-03-20T00:00:00Z#\\|1234 "
+    "<br>";
+const std::string kSummer =
+    "3#\\|Summer Cup#\\|0#\\|1\\.500000#\\|[0-9]+\\.[0-9]{6}#\\|2037-06-02T12:00:00Z#\\|-99 <br>";
+
+std::string Players(int n) {
+    return std::regex_replace(kSpring, std::regex("%d"), std::to_string(n));
+}
+
+}  // namespace
+
+TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
+    const std::vector<PortCase> cases = {
+        {"the list: open tournaments only, then the alias", List("bob", "pw"), 200,
+         Players(0) + kSummer + "STATE=OK%ALIAS=Bob%", true},
+        {"wrong password", List("bob", "pW"), 200, "STATE=LOGIN_FAILED%"},
+        {"unknown user", List("bobby", "pw"), 200, "STATE=LOGIN_FAILED%"},
+        {"no login at all", "cmd=getTourList&productid=7", 200, "STATE=LOGIN_FAILED%"},
+        {"locked user", List("lena", "pw"), 200, "STATE=USER_LOCKED%"},
+        {"locked user, wrong password", List("lena", "px"), 200, "STATE=LOGIN_FAILED%"},
+        {"no alias", List("nora", "pw"), 200, "STATE=USER_NO_ALIAS%"},
+        {"other product", "login=bob&pass=pw&cmd=getTourList&productid=8", 200,
+         "STATE=UNKNOWN_PRODUCT%"},
+        {"no product", "login=bob&pass=pw&cmd=getTourList", 200, "STATE=UNKNOWN_PRODUCT%"},
+        {"unknown command", GameBody("bob", "pw", "cmd=getTourLost"), 200,
+         "STATE=UNKNOWN_COMMAND%"},
+        {"no command", GameBody("bob", "pw", "tour=1"), 200, "STATE=UNKNOWN_COMMAND%"},
+        {"broken escape", "login=b%G0b&pass=pw&cmd=getTourList&productid=7", 400,
+         "STATE=BAD_REQUEST%"},
+        {"escape cut short", GameBody("bob", "pw", "cmd=getTourList") + "&x=%4", 400,
+         "STATE=BAD_REQUEST%"},
+        {"a field twice", GameBody("bob", "pw", "cmd=getTourList&cmd=getTourList"), 400,
+         "STATE=BAD_REQUEST%"},
+        {"over-long login", List(std::string(300, 'a'), "pw"), 400, "STATE=BAD_REQUEST%"},
+        {"unknown fields are ignored", GameBody("bob", "pw", "cmd=getTourList&colour=red"), 200,
+         Players(0) + kSummer + "STATE=OK%ALIAS=Bob%", true},
+
+        {"an empty table", Table("bob", "pw", "1"), 200, "STATE=OK%"},
+        {"table without a tour", GameBody("bob", "pw", "cmd=getTourTable"), 400,
+         "STATE=BAD_REQUEST%"},
+        {"table of an unknown tour", Table("bob", "pw", "99"), 200, "STATE=TOUR_UNAVAILABLE%"},
+        {"table of a tour that is no number", Table("bob", "pw", "1x"), 200,
+         "STATE=TOUR_UNAVAILABLE%"},
+        {"table, locked user", Table("lena", "pw", "1"), 200, "STATE=USER_LOCKED%"},
+        {"table, wrong password", Table("bob", "", "1"), 200, "STATE=LOGIN_FAILED%"},
+
+        {"a result", Result("bob", "pw", "1", "3500", "0.500000"), 200, "STATE=OK%"},
+        {"a lower result is answered OK", Result("bob", "pw", "1", "3000", "0.600000"), 200,
+         "STATE=OK%"},
+        {"an equal score of a Unicode alias",
+         Result(kJoergLogin, kJoergPass, "1", "3500", "0.250000"), 200, "STATE=OK%"},
+        {"SQL meta characters in name and password", Result(kSqlName, kSqlPass, "1", "100", "1.0"),
+         200, "STATE=OK%"},
+        {"a better result replaces", Result(kSqlName, kSqlPass, "1", "200", "1.500000"), 200,
+         "STATE=OK%"},
+        {"an injected password fails", Result(kSqlName, "' OR '1'='1", "1", "9999", "1.0"), 200,
+         "STATE=LOGIN_FAILED%"},
+        {"after the end", Result("bob", "pw", "2", "9000", "0.5"), 200, "STATE=EXPIRED%"},
+        {"before the start", Result("bob", "pw", "3", "9000", "0.5"), 200,
+         "STATE=TOUR_UNAVAILABLE%"},
+        {"unknown tour", Result("bob", "pw", "99", "9000", "0.5"), 200, "STATE=TOUR_UNAVAILABLE%"},
+        {"score below 0", Result("bob", "pw", "1", "-1", "0.5"), 200, "STATE=GAME_INVALID%"},
+        {"score past 32 bits", Result("bob", "pw", "1", "4294967296", "0.5"), 200,
+         "STATE=GAME_INVALID%"},
+        {"score no number", Result("bob", "pw", "1", "12x", "0.5"), 200, "STATE=GAME_INVALID%"},
+        {"time before the start", Result("bob", "pw", "1", "9000", "-0.100000"), 200,
+         "STATE=GAME_INVALID%"},
+        {"time after the end", Result("bob", "pw", "1", "9000", "3000.100000"), 200,
+         "STATE=GAME_INVALID%"},
+        {"time no number", Result("bob", "pw", "1", "9000", "noon"), 200, "STATE=GAME_INVALID%"},
+        {"empty log", Result("bob", "pw", "1", "9000", "0.5", ""), 200, "STATE=GAME_INVALID%"},
+        {"lower-case log", Result("bob", "pw", "1", "9000", "0.5", "a11e/"), 200,
+         "STATE=GAME_INVALID%"},
+        {"log of other characters", Result("bob", "pw", "1", "9000", "0.5", "A1<br>STATE=OK%"), 200,
+         "STATE=GAME_INVALID%"},
+        {"result without time", GameBody("bob", "pw", "cmd=setTourGame&tour=1&score=5&log=A1/"),
+         400, "STATE=BAD_REQUEST%"},
+        {"result, no alias", Result("nora", "pw", "1", "9000", "0.5"), 200, "STATE=USER_NO_ALIAS%"},
+        {"result, locked user", Result("lena", "pw", "1", "9000", "0.5"), 200,
+         "STATE=USER_LOCKED%"},
+        {"result, wrong password", Result("bob", "p", "1", "9000", "0.5"), 200,
+         "STATE=LOGIN_FAILED%"},
+
+        // Best per alias; of two equal scores the earlier leads, and the game, which ranks the
+        // later of two equal rows it reads first, gets them in the other order.
+        {"the table after all of it", Table("nora", "pw", "1"), 200,
+         "Bob#|3500#|0.500000 <br>" + kJoerg + "#|3500#|0.250000 <br>" + kSqlAlias +
+             "#|200#|1.500000 <br>STATE=OK%"},
+        {"the table of an ended tournament", Table("bob", "pw", "2"), 200, "STATE=OK%"},
+        {"the list counts players", List(kJoergLogin, kJoergPass), 200,
+         Players(3) + kSummer + "STATE=OK%ALIAS=" + kJoerg + "%", true},
+        {"the list for a name of SQL meta characters", List(kSqlName, kSqlPass), 200,
+         Players(3) + kSummer + "STATE=OK%ALIAS=O'Brien \"--%", true},
+    };
+    for (const PortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PortAnswer a = Post(c.body);
+        EXPECT_EQ(a.status, c.status);
+        if (c.regex)
+            EXPECT_TRUE(std::regex_match(a.body, std::regex(c.reply))) << a.body;
+        else
+            EXPECT_EQ(a.body, c.reply);
+    }
+
+    const ToolResult table = Tool({"table", "1"});
+    EXPECT_EQ(table.out, "1\t" + kJoerg + "\t3500\t0.250000\n2\tBob\t3500\t0.500000\n3\t" +
+                             kSqlAlias + "\t200\t1.500000\n");
+}
+
+TEST_F(ServerPortTest, OtherRoutesAndMethodsAreNotFound) {
+    httplib::Client client("127.0.0.1", server_->Port());
+    auto get = client.Get("/qorvel/qoGamePort.jsp");
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->status, 404);
+    EXPECT_EQ(get->body, "Not Found");
+    const PortAnswer other = Post(List("bob", "pw"), "/qorvel/other.jsp");
+    EXPECT_EQ(other.status, 404);
+    EXPECT_EQ(other.body, "Not Found");
+}
+
+TEST_F(ServerPortTest, StartOffsetIsDaysFromNow) {
+    const auto before = std::chrono::system_clock::now();
+    const PortAnswer a = Post(List("bob", "pw"));
+    const auto after = std::chrono::system_clock::now();
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(a.body, m, std::regex("^1#\\|[^#]*#\\|0#\\|[^#]*#\\|([^#]*)#")))
+        << a.body;
+    const double offsetSeconds = std::stod(m[1]) * 86400.0;
+    const double start = 1767225600.0;  // 2026-01-01T00:00:00Z
+    auto unix = [](auto t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
+    EXPECT_LE(offsetSeconds, start - unix(before) + 1.0);
+    EXPECT_GE(offsetSeconds, start - unix(after) - 1.0);
+}
+
+TEST_F(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
+    const std::string log(70000, 'A');
+    for (bool chunked : {false, true}) {
+        SCOPED_TRACE(chunked ? "chunked" : "with a length");
+        httplib::Client client("127.0.0.1", server_->Port());
+        const std::string body = Result("bob", "pw", "1", "9000", "0.5", log);
+        auto res = chunked ? client.Post(
+                                 "/qorvel/qoGamePort.jsp",
+                                 [&](size_t offset, httplib::DataSink& sink) {
+                                     const size_t n = std::min<size_t>(4096, body.size() - offset);
+                                     sink.write(body.data() + offset, n);
+                                     if (offset + n >= body.size()) sink.done();
+                                     return true;
+                                 },
+                                 "application/x-www-form-urlencoded")
+                           : client.Post("/qorvel/qoGamePort.jsp", body,
+                                         "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 413);
+        EXPECT_EQ(res->body, "STATE=TOO_LARGE%");
+    }
+    // Just under the limit a long log still counts.
+    const std::string longLog = std::string(60000, '1') + "/";
+    EXPECT_EQ(Post(Result("bob", "pw", "1", "10", "0.5", longLog)).body, "STATE=OK%");
+    EXPECT_EQ(Post(Table("bob", "pw", "1")).body, "Bob#|10#|0.500000 <br>STATE=OK%");
+}
+
+TEST_F(ServerPortTest, AccessLogHasEachRequestButNoSecret) {
+    const std::string secretLog = "A1CAFE/";
+    Post(List("bob", "pw"));
+    Post(Result("bob", "pw", "1", "77", "0.5", secretLog));
+    Post(List("bob", "wrongSecret"));
+    Post(GameBody("bob", "pw", "cmd=evil%0Astatus=200"));
+    ASSERT_EQ(server_->Stop(), 0);
+    const std::string log = server_->ErrorText();
+    server_.reset();
+    const std::string path = "method=\"POST\" path=\"/qorvel/qoGamePort.jsp\" ";
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(path + "status=200 cmd=getTourList state=OK ms=[0-9.]+ peer=127.0.0.1\n")))
+        << log;
+    EXPECT_NE(log.find(path + "status=200 cmd=setTourGame state=OK ms="), std::string::npos);
+    EXPECT_NE(log.find(path + "status=200 cmd=getTourList state=LOGIN_FAILED ms="),
+              std::string::npos);
+    EXPECT_NE(log.find("cmd=? state=UNKNOWN_COMMAND"), std::string::npos) << log;
+    for (const char* secret : {"pw", "wrongSecret", "CAFE", "evil", "login="})
+        EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
+    int lines = 0;
+    for (char c : log)
+        lines += c == '\n';
+    EXPECT_EQ(lines, 4) << log;
+}

@@ -1,0 +1,152 @@
+#include "ServerProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void ExecServer(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    static std::string binary = FROTHEX_SERVER_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
+int WaitFor(int pid, int timeoutSeconds) {
+    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+ToolResult RunServerTool(const std::vector<std::string>& args, const std::string& input) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            close(fd);
+        ExecServer(args);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    signal(SIGPIPE, SIG_IGN);
+    if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
+        // The tool may end without reading; its status tells.
+    }
+    close(in[1]);
+
+    ToolResult result;
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    const auto deadline = Clock::now() + std::chrono::seconds(120);
+    int open = 2;
+    while (open > 0 && Clock::now() < deadline) {
+        if (poll(fds, 2, 1000) < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+            char buffer[4096];
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            } else {
+                sinks[i]->append(buffer, n);
+            }
+        }
+    }
+    for (auto& f : fds)
+        if (f.fd >= 0) close(f.fd);
+    result.status = WaitFor(pid, 10);
+    return result;
+}
+
+CServerProcess::CServerProcess(const std::string& db, const std::string& errorFile,
+                               const std::vector<std::string>& extra)
+    : errorFile_(errorFile) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int errFd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        dup2(out[1], 1);
+        dup2(errFd, 2);
+        close(out[0]);
+        close(out[1]);
+        close(errFd);
+        std::vector<std::string> args = {"--db", db, "serve", "--listen", "127.0.0.1:0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ExecServer(args);
+    }
+    close(out[1]);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
+    pollfd fd = {out[0], POLLIN, 0};
+    while (firstLine_.find('\n') == std::string::npos && Clock::now() < deadline) {
+        if (poll(&fd, 1, 1000) <= 0) continue;
+        char c;
+        if (read(out[0], &c, 1) != 1) break;
+        firstLine_ += c;
+    }
+    close(out[0]);
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (firstLine_.compare(0, prefix.size(), prefix) == 0)
+        port_ = std::atoi(firstLine_.c_str() + prefix.size());
+}
+
+CServerProcess::~CServerProcess() {
+    if (pid_ > 0) Stop();
+}
+
+int CServerProcess::Wait(int timeoutSeconds) {
+    const int status = WaitFor(pid_, timeoutSeconds);
+    pid_ = -1;
+    return status;
+}
+
+int CServerProcess::Stop() {
+    if (pid_ <= 0) return -1;
+    kill(pid_, SIGTERM);
+    return Wait(30);
+}
+
+void CServerProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    Wait(30);
+}
+
+std::string CServerProcess::ErrorText() const {
+    std::ifstream in(errorFile_, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}

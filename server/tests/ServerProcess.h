@@ -1,0 +1,40 @@
+#pragma once
+// Runs the real frothex-server for the tests: admin commands to their end, and the service in the
+// background on a free port of 127.0.0.1 with its access log kept in a file.
+
+#include <string>
+#include <vector>
+
+struct ToolResult {
+    int status = -1;  // exit status; -1 when it did not end normally
+    std::string out;
+    std::string err;
+};
+
+// Runs frothex-server with the arguments and the given standard input; killed after 120 s.
+ToolResult RunServerTool(const std::vector<std::string>& args, const std::string& input = "");
+
+class CServerProcess {
+public:
+    // Starts "frothex-server --db DB serve --listen 127.0.0.1:0 EXTRA..." and waits for its
+    // "listening on" line; Port() is 0 when it never came.
+    CServerProcess(const std::string& db, const std::string& errorFile,
+                   const std::vector<std::string>& extra = {});
+    ~CServerProcess();
+    CServerProcess(const CServerProcess&) = delete;
+    CServerProcess& operator=(const CServerProcess&) = delete;
+
+    int Port() const { return port_; }
+    const std::string& FirstLine() const { return firstLine_; }
+    int Stop();                     // SIGTERM, then the exit status (-1 when it had to be killed)
+    void Kill();                    // SIGKILL, no clean-up of any kind
+    std::string ErrorText() const;  // standard error so far
+
+private:
+    int Wait(int timeoutSeconds);
+
+    int pid_ = -1;
+    int port_ = 0;
+    std::string firstLine_;
+    std::string errorFile_;
+};
