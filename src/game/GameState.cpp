@@ -1,8 +1,8 @@
 #include "game/GameState.h"
 
 int CGameState::LevelTime(int level) {
-    const int time = 280000 - 40000 * level;
-    return level >= 6 || time < 40000 ? 40000 : time;
+    if (level >= 6) return 40000;  // before the product, which a long game would overflow
+    return 280000 - 40000 * level;
 }
 
 LevelBonus CGameState::BonusFor(int level, int timerTenths, int deckCount) {
