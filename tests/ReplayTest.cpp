@@ -276,6 +276,11 @@ TEST_F(ReplayTest, ForgedLogsAreRefused) {
              e[index("B1", 0)] = Event(kLogQuickHand, 1001);
          },
          "QuickHand", ""},
+        {"a QuickHand between the countdown's steps",
+         [&](std::vector<std::string>& e, auto&, auto&) {
+             e[index("B1", 1)] = Event(kLogQuickHand, 950);
+         },
+         "countdown", ""},
         {"a second level longer than its time",
          [&](std::vector<std::string>& e, auto&, auto&) {
              const std::size_t end = index("A5", 1);
