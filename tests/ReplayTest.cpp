@@ -223,6 +223,41 @@ TEST_F(ReplayTest, AGameThatEndsWithNoMoveLeftIsAcceptedToThePoint) {
     EXPECT_NE(v.reason.find("before the time was up"), std::string::npos) << v.reason;
 }
 
+// A pause taken during a cleared level's bonus holds on into the next level, which starts
+// paused: its resume comes first, and no card may be played before it.
+TEST_F(ReplayTest, APauseDuringTheBonusHoldsIntoTheNextLevel) {
+    const RealGame& g = *localClock_;
+    std::vector<std::string> events = Events(g.log);
+    std::size_t firstEnd = 0, secondStart = 0;
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        if (events[i].rfind("A5", 0) == 0 && !firstEnd) firstEnd = i;
+        if (events[i].rfind("A1", 0) == 0 && events[i].size() > 2 && i > 0) secondStart = i;
+    }
+    ASSERT_GT(secondStart, firstEnd);
+    const std::int32_t firstLength = ValueOf(events[firstEnd]) - ValueOf(events[0]);
+    std::vector<std::string> carried(events.begin(), events.begin() + firstEnd);
+    carried.push_back(Event(kLogPause, firstLength));  // during the bonus
+    carried.push_back(events[firstEnd]);
+    carried.push_back(events[secondStart]);
+    carried.push_back(events[secondStart + 1]);
+    std::vector<std::string> playedWhilePaused = carried;
+    carried.push_back(Event(kLogResume, 4));
+    for (std::size_t i = secondStart + 2; i < events.size(); ++i)
+        if (events[i] == "0") {
+            carried.push_back(events[i]);
+            playedWhilePaused.push_back(events[i]);
+        }
+    playedWhilePaused.push_back(Event(kLogResume, 4));
+    carried.push_back(events.back());
+    playedWhilePaused.push_back(events.back());
+
+    const ReplayVerdict v = ReplayGameLog(Join(carried), g.score, g.tournament);
+    EXPECT_TRUE(v.accepted) << v.reason << "\n" << Join(carried);
+    const ReplayVerdict w = ReplayGameLog(Join(playedWhilePaused), g.score, g.tournament);
+    EXPECT_FALSE(w.accepted);
+    EXPECT_NE(w.reason.find("paused"), std::string::npos) << w.reason;
+}
+
 TEST_F(ReplayTest, ForgedLogsAreRefused) {
     const RealGame& g = *localClock_;
     const std::vector<std::string> real = Events(g.log);

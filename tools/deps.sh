@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Frothex needs to build, run and test, when any is missing.
 # As root it calls apt-get itself, otherwise sudo; without either it prints the line to run.
+# With --fuzz it also installs clang and its libFuzzer, which only tools/fuzz.sh needs.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev libcurl4-openssl-dev
+  libcpp-httplib-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
-  libcpp-httplib-dev libsodium-dev libssl-dev openssl libcurl4-openssl-dev
+  libsodium-dev openssl
+  util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
 )
+if [[ "${1-}" == "--fuzz" ]]; then
+  packages+=(clang-14 libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

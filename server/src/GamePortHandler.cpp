@@ -1,6 +1,7 @@
 #include "GamePortHandler.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -49,11 +50,20 @@ void AppendReal(std::string& out, double value) {
     out += text;
 }
 
+// The game keeps whole seconds, sends days with six decimals and reads them back truncated to
+// the second below: sent as they came, most times would lose a second on the way. The score
+// time goes back out as the middle of the whole second it stands for.
+void AppendScoreTime(std::string& out, double days) {
+    const double seconds = std::floor(days * 86400.0 + 0.5);
+    AppendReal(out, (seconds + 0.5) / 86400.0);
+}
+
 void EndRecord(std::string& out) {
     out += " <br>";
 }
 
 const char* const kSep = "#|";
+constexpr std::size_t kMaxCachedTables = 1000;
 
 }  // namespace
 
@@ -117,11 +127,20 @@ PortReply CGamePortHandler::TournamentTable(const std::string* tour) {
     if (!tour) return StateReply("BAD_REQUEST", 400, "no tour");
     std::int64_t id = 0;
     if (!ParseInteger(*tour, id)) return StateReply("TOUR_UNAVAILABLE", 200, "tour not a number");
+    const std::uint64_t version = store_.TablesVersion();
+    PortReply reply;
+    reply.state = "OK";
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        auto found = tables_.find(id);
+        if (found != tables_.end() && found->second.version == version) {
+            reply.body = found->second.records + "STATE=OK%";
+            return reply;
+        }
+    }
     const auto rows = store_.Table(id);
     if (!rows) return StateReply("TOUR_UNAVAILABLE", 200, "unknown tournament");
 
-    PortReply reply;
-    reply.state = "OK";
     std::string& out = reply.body;
     out.reserve(rows->size() * 40 + 16);
     // Of two equal scores the game ranks the one it reads later first, so each run of equal
@@ -136,9 +155,14 @@ PortReply CGamePortHandler::TournamentTable(const std::string* tour) {
             out += kSep;
             out += std::to_string(r.score);
             out += kSep;
-            AppendReal(out, r.days);
+            AppendScoreTime(out, r.days);
             EndRecord(out);
         }
+    }
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        if (tables_.size() >= kMaxCachedTables) tables_.clear();
+        tables_[id] = CachedTable{version, out};
     }
     out += "STATE=OK%";
     return reply;

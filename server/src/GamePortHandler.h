@@ -4,7 +4,9 @@
 // pairs). Knows nothing of HTTP. Any thread may call Handle.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "LoginGate.h"
 #include "Store.h"
@@ -35,4 +37,13 @@ private:
 
     CStore& store_;
     CLoginGate& gate_;
+
+    // The records of each table as last sent, with the store's tables version they stand for:
+    // players fetch tables far more often than results change them.
+    struct CachedTable {
+        std::uint64_t version = 0;
+        std::string records;
+    };
+    std::mutex cacheMutex_;
+    std::unordered_map<std::int64_t, CachedTable> tables_;
 };

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -38,6 +40,16 @@ std::int64_t UnixNow() {
                std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
+
+// The library listens with a backlog of 5, which a burst of players (or 64 benchmark connections)
+// overflows: the kernel then drops connections it has half accepted. Listening again on the same
+// socket only raises the backlog.
+template <class Base>
+class CWideBacklog : public Base {
+public:
+    using Base::Base;
+    void WidenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+};
 
 }  // namespace
 
@@ -122,16 +134,23 @@ void CHttpService::Configure(httplib::Server& server) {
 
 int CHttpService::Run(const ServeOptions& options, std::string& error) {
     std::unique_ptr<httplib::Server> server;
+    void (*widen)(httplib::Server&) = nullptr;
     if (!options.tlsCert.empty()) {
-        server =
-            std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
+        server = std::make_unique<CWideBacklog<httplib::SSLServer>>(options.tlsCert.c_str(),
+                                                                    options.tlsKey.c_str());
+        widen = [](httplib::Server& s) {
+            static_cast<CWideBacklog<httplib::SSLServer>&>(s).WidenBacklog();
+        };
         if (!server->is_valid()) {
             error = "cannot use the TLS certificate " + options.tlsCert + " with the key " +
                     options.tlsKey;
             return 2;
         }
     } else {
-        server = std::make_unique<httplib::Server>();
+        server = std::make_unique<CWideBacklog<httplib::Server>>();
+        widen = [](httplib::Server& s) {
+            static_cast<CWideBacklog<httplib::Server>&>(s).WidenBacklog();
+        };
     }
     Configure(*server);
 
@@ -146,6 +165,7 @@ int CHttpService::Run(const ServeOptions& options, std::string& error) {
         error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
         return 1;
     }
+    widen(*server);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopped_) return 0;

@@ -66,20 +66,18 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     const std::string key = CacheKey(name, password);
     auto account = store_.FindAccount(name);
 
-    bool ok;
     if (account && IsRemembered(key, account->hash, now)) {
-        ok = true;
+        // Verified within the last minutes: no Argon2id, and no failures to clear.
     } else if (!account || IsRefused(name, now)) {
         Verify(decoyHash_, password);
-        ok = false;
-    } else {
-        ok = Verify(account->hash, password);
-    }
-    if (!ok) {
         if (account) NoteFailure(name, now);
         return check;
+    } else if (!Verify(account->hash, password)) {
+        NoteFailure(name, now);
+        return check;
+    } else {
+        NoteSuccess(name, key, account->hash, now);
     }
-    NoteSuccess(name, key, account->hash, now);
     check.account = std::move(*account);
     check.verdict = check.account.locked ? LoginVerdict::kLocked : LoginVerdict::kOk;
     return check;

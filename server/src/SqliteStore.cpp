@@ -31,7 +31,8 @@ private:
 
 namespace {
 
-// Version 1: accounts, tournaments and one best result per account and tournament.
+// Version 1: accounts, tournaments and one best result per account and tournament; the
+// generation counts every change of a table row or an alias, whichever process made it.
 const char* const kSchemaV1 = R"(
 CREATE TABLE accounts (
     id INTEGER PRIMARY KEY,
@@ -57,6 +58,16 @@ CREATE TABLE results (
     PRIMARY KEY (tournament, account)
 ) WITHOUT ROWID;
 CREATE INDEX results_rank ON results (tournament, score DESC, days);
+CREATE TABLE changes (id INTEGER PRIMARY KEY CHECK (id = 1), generation INTEGER NOT NULL);
+INSERT INTO changes VALUES (1, 0);
+CREATE TRIGGER results_insert AFTER INSERT ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER results_update AFTER UPDATE ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER results_delete AFTER DELETE ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER accounts_alias AFTER UPDATE OF alias ON accounts
+    BEGIN UPDATE changes SET generation = generation + 1; END;
 PRAGMA user_version = 1;
 )";
 
@@ -95,6 +106,10 @@ bool TournamentExists(CSqliteConnection& db, std::int64_t id) {
 }  // namespace
 
 CSqliteStore::CSqliteStore(const std::string& path) : path_(path) {
+    // SQLite's memory statistics take one process-wide mutex on every allocation, which request
+    // threads would queue on; nothing here reads them.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     auto db = Open();
     CreateSchema(*db);
     idle_.push_back(std::move(db));
@@ -203,24 +218,32 @@ std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64
 
 std::optional<std::vector<ResultRecord>> CSqliteStore::Table(std::int64_t tournamentId) {
     CLease db(*this);
-    CSqliteTransaction tx(*db, false);
-    if (!TournamentExists(*db, tournamentId)) return std::nullopt;
+    // One statement, so one snapshot: the tournament's row tells that it exists even without
+    // results (their columns are then NULL).
     CSqliteQuery q(*db,
-                   "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
-                   "JOIN accounts a ON a.id = r.account WHERE r.tournament = ? "
-                   "ORDER BY r.score DESC, r.days, a.alias");
+                   "SELECT r.score IS NOT NULL, COALESCE(a.alias, ''), r.score, r.days "
+                   "FROM tournaments t LEFT JOIN results r ON r.tournament = t.id "
+                   "LEFT JOIN accounts a ON a.id = r.account WHERE t.id = ? "
+                   "ORDER BY r.score DESC, r.days, r.account");
     q.Bind(tournamentId);
-    std::vector<ResultRecord> rows;
+    std::optional<std::vector<ResultRecord>> rows;
     while (q.Step()) {
+        if (!rows) rows.emplace();
+        if (q.Int(0) == 0) continue;
         ResultRecord r;
-        r.alias = q.Text(0);
-        r.score = static_cast<std::uint32_t>(q.Int(1));
-        r.days = q.Real(2);
-        r.log = q.Text(3);
-        rows.push_back(std::move(r));
+        r.alias = q.Text(1);
+        r.score = static_cast<std::uint32_t>(q.Int(2));
+        r.days = q.Real(3);
+        rows->push_back(std::move(r));
     }
-    tx.Commit();
     return rows;
+}
+
+std::uint64_t CSqliteStore::TablesVersion() {
+    CLease db(*this);
+    CSqliteQuery q(*db, "SELECT generation FROM changes");
+    if (!q.Step()) (*db).Fail("no generation");
+    return static_cast<std::uint64_t>(q.Int(0));
 }
 
 StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {

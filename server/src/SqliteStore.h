@@ -34,6 +34,7 @@ public:
     std::optional<TournamentRecord> FindTournament(std::int64_t id) override;
     std::vector<TournamentRecord> Tournaments(std::optional<std::int64_t> endAfter) override;
     std::optional<std::vector<ResultRecord>> Table(std::int64_t tournamentId) override;
+    std::uint64_t TablesVersion() override;
     StoreOutcome KeepBest(const ResultClaim& claim) override;
     StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) override;
 

@@ -27,11 +27,11 @@ struct TournamentRecord {
     int players = 0;  // accounts with a result
 };
 
+// A row of a table as the game and the admin see it; the game log stays in the store.
 struct ResultRecord {
     std::string alias;
     std::uint32_t score = 0;
     double days = 0;  // score time in days since the tournament's start
-    std::string log;
 };
 
 // A result as the game sends it, already checked.
@@ -79,6 +79,9 @@ public:
     // The rows in rank order: higher score first, then the earlier time; nullopt for an unknown
     // tournament.
     virtual std::optional<std::vector<ResultRecord>> Table(std::int64_t tournamentId) = 0;
+    // A number that changes with every change of any table's rows or of an alias, also when
+    // another process made it; read it before the rows it stands for.
+    virtual std::uint64_t TablesVersion() = 0;
     // Keeps the account's best result: kDone when the claim became its row, kKeptBetter when the
     // row already held at least that score.
     virtual StoreOutcome KeepBest(const ResultClaim& claim) = 0;

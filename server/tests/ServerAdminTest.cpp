@@ -151,8 +151,13 @@ TEST_F(ServerTest, ResultsAreRemovedByAliasAndLockingTakesEffect) {
     EXPECT_EQ(Tool({"table", std::to_string(id)}).out,
               "1\tAmy\t700\t0.000001\n2\tBob\t500\t0.000001\n");
 
+    const std::string table = GameBody("amy", "pw", "cmd=getTourTable&tour=" + std::to_string(id));
+    EXPECT_EQ(Post(table).body, "Amy#|700#|0.000006 <br>Bob#|500#|0.000006 <br>STATE=OK%");
+
+    // Changes made by another process show in the very next reply of the running server.
     EXPECT_EQ(Tool({"remove-result", std::to_string(id), "Amy"}).status, 0);
     EXPECT_EQ(Tool({"table", std::to_string(id)}).out, "1\tBob\t500\t0.000001\n");
+    EXPECT_EQ(Post(table).body, "Bob#|500#|0.000006 <br>STATE=OK%");
 
     EXPECT_EQ(Tool({"lock", "bob"}).status, 0);
     EXPECT_EQ(result("bob", "900"), "STATE=USER_LOCKED%");
@@ -161,8 +166,7 @@ TEST_F(ServerTest, ResultsAreRemovedByAliasAndLockingTakesEffect) {
 
     // A renamed player keeps the row; the table shows the new alias.
     EXPECT_EQ(Tool({"set-alias", "bob", "Robert"}).status, 0);
-    EXPECT_EQ(Post(GameBody("amy", "pw", "cmd=getTourTable&tour=" + std::to_string(id))).body,
-              "Robert#|900#|0.000001 <br>STATE=OK%");
+    EXPECT_EQ(Post(table).body, "Robert#|900#|0.000006 <br>STATE=OK%");
 }
 
 TEST_F(ServerTest, PasswordsAreKeptOnlyAsArgon2idHashes) {

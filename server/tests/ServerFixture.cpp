@@ -34,7 +34,13 @@ PortAnswer PostTo(int port, const std::string& body, const std::string& path) {
 
 void ServerTest::TearDown() {
     if (server_) {
-        EXPECT_EQ(server_->Stop(), 0) << "the server did not end cleanly on SIGTERM";
+        const int status = server_->Stop();
+        if (status != 0) {
+            const std::string err = server_->ErrorText();
+            ADD_FAILURE() << "the server did not end cleanly on SIGTERM (" << status
+                          << "); its standard error ends:\n"
+                          << err.substr(err.size() > 6000 ? err.size() - 6000 : 0);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <regex>
+#include <sstream>
 #include <thread>
 
 #include "GameLogMaker.h"
@@ -78,6 +79,7 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
     std::atomic<int> ready{0}, ok{0};
     std::vector<int> best(kAccounts, 0);
     std::mutex bestMutex;
+    std::vector<std::string> failures;
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
@@ -92,8 +94,11 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
                 const int score = GameScore(n);
                 auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, n),
                                        "application/x-www-form-urlencoded");
-                if (res && res->body == "STATE=OK%") ok++;
                 std::lock_guard<std::mutex> lock(bestMutex);
+                if (res && res->body == "STATE=OK%")
+                    ok++;
+                else
+                    failures.push_back(res ? res->body : httplib::to_string(res.error()));
                 best[account] = std::max(best[account], score);
             }
         });
@@ -101,6 +106,15 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
     for (auto& t : clients)
         t.join();
     EXPECT_EQ(ok, kClients * kResultsEach);
+    for (const auto& f : failures)
+        ADD_FAILURE() << f;
+    if (!failures.empty()) {
+        std::istringstream log(server_->ErrorText());
+        for (std::string line; std::getline(log, line);)
+            if (line.find("status=200") == std::string::npos ||
+                line.find("state=OK") == std::string::npos)
+                ADD_FAILURE() << line;
+    }
 
     const auto rows = ParseTable(TableReply());
     ASSERT_EQ(rows.size(), static_cast<size_t>(kAccounts)) << TableReply();

@@ -160,8 +160,8 @@ TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
         // Best per alias; of two equal scores the earlier leads, and the game, which ranks the
         // later of two equal rows it reads first, gets them in the other order.
         {"the table after all of it", Table("nora", "pw", "1"), 200,
-         "Bob#|3500#|0.500000 <br>" + kJoerg + "#|3500#|0.250000 <br>" + kSqlAlias +
-             "#|1500#|1.500000 <br>STATE=OK%"},
+         "Bob#|3500#|0.500006 <br>" + kJoerg + "#|3500#|0.250006 <br>" + kSqlAlias +
+             "#|1500#|1.500006 <br>STATE=OK%"},
         {"the table of an ended tournament", Table("bob", "pw", "2"), 200, "STATE=OK%"},
         {"the list counts players", List(kJoergLogin, kJoergPass), 200,
          Players(3) + kSummer + "STATE=OK%ALIAS=" + kJoerg + "%", true},

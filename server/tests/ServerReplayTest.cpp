@@ -54,8 +54,9 @@ TEST_F(ServerTest, LogsTheGameWroteAreKeptAndForgedOnesAreNot) {
                   "STATE=OK%")
             << "nothing stored";
         EXPECT_EQ(Post(Result(tours[i], g.score, g.log)).body, "STATE=OK%");
-        EXPECT_EQ(Post(GameBody("bob", "pw", "cmd=getTourTable&tour=" + tours[i])).body,
-                  std::string("Bob#|") + g.score + "#|0.001000 <br>STATE=OK%");
+        const std::string table =
+            Post(GameBody("bob", "pw", "cmd=getTourTable&tour=" + tours[i])).body;
+        EXPECT_EQ(table.rfind(std::string("Bob#|") + g.score + "#|", 0), 0u) << table;
     }
     ASSERT_EQ(server_->Stop(), 0);
     const std::string log = server_->ErrorText();

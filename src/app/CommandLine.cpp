@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "online/ServerAddress.h"
+
 namespace {
 
 bool ParseWhole(const char* text, long long low, long long high, long long& value) {
@@ -17,8 +19,8 @@ bool ParseWhole(const char* text, long long low, long long high, long long& valu
 }  // namespace
 
 const char* CommandLine::Usage() {
-    return "usage: frothex [--data-dir DIR] [--fullscreen | --window] [--scale N]\n"
-           "               [--headless] [--script FILE [--fast] [--epoch SECONDS]]\n"
+    return "usage: frothex [--data-dir DIR] [--server HOST[:PORT]] [--fullscreen | --window]\n"
+           "               [--scale N] [--headless] [--script FILE [--fast] [--epoch SECONDS]]\n"
            "               [--export-registry FILE|-] [--import-registry FILE]\n"
            "               [--help] [--version]\n";
 }
@@ -40,6 +42,16 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
                 return false;
             }
             dataDir = dir;
+        } else if (option == "--server") {
+            const char* address = argument("HOST[:PORT]");
+            if (!address) return false;
+            CServerAddress parsed;
+            if (!CServerAddress::Parse(CStr::FromUtf8(address), parsed)) {
+                error = std::string("--server takes HOST[:PORT] or https://HOST[:PORT], not '") +
+                        address + "'";
+                return false;
+            }
+            server = address;
         } else if (option == "--fullscreen") {
             fullScreen = true;
         } else if (option == "--window") {

@@ -6,6 +6,7 @@
 
 struct CommandLine {
     std::string dataDir;  // empty: the default
+    std::string server;   // HOST[:PORT] or https://HOST[:PORT] for this run; empty: the setting
     bool fullScreen = false;
     int scale = 0;  // 0: the largest that fits
     bool headless = false;

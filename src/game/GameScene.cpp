@@ -110,7 +110,12 @@ void CGameScene::Load() {
     sequence_ = AddNumber(60, 211, kAnchorCentre, kAnchorCentre);
     sameSuit_ = AddNumber(20, 211, kAnchorCentre, kAnchorCentre);
 
-    collector_ = new CScoreAdderAction(this, score_, [this](int points) { AddScore(points); });
+    // Landed bonuses count in the game's score, and the hi-score follows the score up.
+    collector_ = new CScoreAdderAction(this, score_, [this](int points) {
+        state_.AddScore(points);
+        state_.RaiseHiScore();
+        ShowState();
+    });
     AddAction(collector_);
     collector_->StartNow();
 }
@@ -124,6 +129,7 @@ void CGameScene::Enter() {
     state_.level = 0;
     playing_ = paused_ = false;
     pausedText_->SetVisible(false);
+    deckCount_->SetVisible(true);
     pauseIcon_->SetSourceRect(0, 0, 18, 22);
     muted_ = !gSettings.musicOn && !gSettings.effectsOn;
     soundIcon_->SetSourceRect(muted_ ? 16 : 0, 0, 16, 20);
@@ -152,7 +158,7 @@ void CGameScene::Update() {
 void CGameScene::StartLevel() {
     ++state_.level;
     playing_ = true;
-    paused_ = false;
+    // A pause asked for during the last level's bonus holds on into this one.
     ClearLevel();
     field_.reset(CCardField::Build(this, cardSheet_));
     const std::int32_t time = TimeSeed();
@@ -167,12 +173,18 @@ void CGameScene::StartLevel() {
     table_.Shuffle(SharedRandom());
     table_.Deal();
     field_->Sync(table_);
+    if (paused_) field_->HidePiles();
     SetUpLevel();
     state_.RaiseHiScore();
     ShowState();
     ShowBanner(CStr(state_.level == 1 ? "Start Game!" : "Next Deal!"), 1500, levelJingle_, true);
     timer_->Start(Tick());
     countdown_->Start(Tick());
+    // Paused during the banner: the level's time starts frozen, to run from the resume.
+    if (paused_) {
+        timer_->Pause(Tick());
+        countdown_->Pause(Tick());
+    }
 }
 
 void CGameScene::ClearLevel() {
@@ -225,7 +237,7 @@ void CGameScene::ShowBanner(const CStr& text, int duration, CSoundEffect* jingle
     Wait(duration, false, false, false, true);
     RemoveSprite(label);
     RemoveSprite(panel);
-    if (levelStart && gSettings.musicOn && music_) music_->Play(true);
+    if (levelStart && !paused_ && gSettings.musicOn && music_) music_->Play(true);
 }
 
 void CGameScene::CountCardEvent(int pile) {
@@ -279,9 +291,13 @@ void CGameScene::OnSpriteTapped(CSprite* sprite, int, int) {
 
 void CGameScene::EndLevel(bool cleared) {
     ClearLevel();
-    playing_ = paused_ = false;
+    playing_ = false;
     if (log_) log_->AddLevelEnd(0);
+    // The level's points are all in before the next level's hi-score check, even those a
+    // pause froze on their way.
+    collector_->LandAll();
     if (cleared) return;
+    paused_ = false;
     ShowBanner(CStr("Game Over!"), 2500, gameOverJingle_, false);
     const CStr text = log_ ? log_->LogText() : CStr();
     const bool due = RecordResult(static_cast<std::uint32_t>(state_.score), log_ ? &text : nullptr);
@@ -289,6 +305,7 @@ void CGameScene::EndLevel(bool cleared) {
 }
 
 void CGameScene::Leave() {
+    if (paused_) ResumeActions();  // nothing stays frozen for the next game
     log_.reset();
     ClearLevel();
     StopMusic();

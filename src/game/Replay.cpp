@@ -111,6 +111,7 @@ private:
     std::int64_t firstStart_ = 0;
     std::int64_t firstRest_ = 0;
     std::int64_t previousEnd_ = 0;
+    bool pausedAtEnd_ = false;  // a pause taken during a cleared level's bonus holds on
     CTable table_;
     int cards_[CSelection::kFull] = {0, 0, 0};
     int chosenCount_ = 0;
@@ -169,7 +170,7 @@ bool CReplay::Level(std::string& reason) {
     table_.Deal();
     chosenCount_ = 0;
 
-    bool cleared = false, noMove = false, paused = false;
+    bool cleared = false, noMove = false, paused = pausedAtEnd_;
     std::int64_t pauseAt = 0, pausesMax = 0, last = 0;
     int deckAtClear = 0;
     for (;;) {
@@ -239,6 +240,7 @@ bool CReplay::Level(std::string& reason) {
     if (last > length) return Refuse(reason, "an event after the level's end");
     if (paused) pausesMax += (length - pauseAt + 1) * 1000;
     previousEnd_ = end;
+    pausedAtEnd_ = paused;
 
     const std::int64_t time = CGameState::LevelTime(level_);
     const std::int64_t bonusWaitsMax = kTimeWaitMs + kDeckWaitMs + kClosingWaitMs + 3 * kFrameMs;

@@ -18,10 +18,13 @@ CScoreAdderAction::~CScoreAdderAction() {
 
 void CScoreAdderAction::Land(CScoreFlightAction* flight) {
     const int value = flight->Label()->GetValue();
-    if (onLand_)
+    if (onLand_) {
         onLand_(value);
-    else
-        score_->SetValue(score_->GetValue() + value);
+        return;
+    }
+    score_->SetValue(score_->GetValue() + value);
+    if (hiScore_ && score_->GetValue() > hiScore_->GetValue())
+        hiScore_->SetValue(score_->GetValue());
 }
 
 void CScoreAdderAction::Advance(std::int32_t /*now*/) {
@@ -41,6 +44,10 @@ void CScoreAdderAction::Advance(std::int32_t /*now*/) {
 void CScoreAdderAction::Stop() {
     SetFinished(true);
     // Every value still on its way counts, landed or not, so no points are lost.
+    LandAll();
+}
+
+void CScoreAdderAction::LandAll() {
     while (!flights_.IsEmpty()) {
         CScoreFlightAction* flight = flights_[0];
         flights_.RemoveAt(0);
@@ -72,4 +79,5 @@ void CScoreAdderAction::LaunchFlight(CNumberImageSprite* label, FlightPoint from
     flights_.Add(flight);
     scene_->AddAction(flight);
     flight->StartNow();
+    if (IsPaused()) flight->Pause(flight->StartTime());
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Collects the bonus numbers that fly to the score: as each flight lands, its value is added
-// to the score (the owner's hook, or else the score number). Runs for the whole life of the
-// game screen.
+// to the score (the owner's hook, or else the score number, which the hi-score number, when
+// given, follows up). Runs for the whole life of the game screen; a flight launched while it is
+// paused waits paused.
 
 #include <functional>
 #include <utility>
@@ -22,6 +23,7 @@ public:
     CScoreAdderAction(CScene* scene, CNumberSprite* score,
                       std::function<void(int)> onLand = nullptr);
     ~CScoreAdderAction() override;
+    void SetHiScore(CNumberSprite* hiScore) { hiScore_ = hiScore; }
 
     void Stop() override;
     void Advance(std::int32_t now) override;
@@ -34,6 +36,8 @@ public:
     int FlightsUnderWay() const { return flights_.Count(); }
     // An owner that goes away first takes its hook back; later landings go to the number.
     void SetOnLand(std::function<void(int)> onLand) { onLand_ = std::move(onLand); }
+    // Adds every value still on its way to the score at once and ends those flights.
+    void LandAll();
 
 private:
     void Land(CScoreFlightAction* flight);
@@ -41,5 +45,6 @@ private:
     CScene* scene_;
     CNumberSprite* score_;
     std::function<void(int)> onLand_;
+    CNumberSprite* hiScore_ = nullptr;
     CGrowArray<CScoreFlightAction*> flights_;  // one reference each
 };

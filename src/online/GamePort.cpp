@@ -1,0 +1,139 @@
+#include "online/GamePort.h"
+
+#include <cstdio>
+
+#include "online/HttpLink.h"
+#include "online/ReplyParser.h"
+#include "online/Tournament.h"
+#include "online/TournamentList.h"
+#include "online/TournamentTable.h"
+
+namespace {
+
+constexpr std::int32_t kProductId = 7;
+
+struct StateResult {
+    const char16_t* state;
+    int result;
+};
+
+constexpr StateResult kListStates[] = {{u"OK", kProtocolOk},
+                                       {u"LOGIN_FAILED", kProtocolLoginFailed},
+                                       {u"USER_LOCKED", kProtocolUserLocked},
+                                       {u"USER_NO_ALIAS", kProtocolNoAlias}};
+constexpr StateResult kTableStates[] = {{u"OK", kProtocolOk},
+                                        {u"LOGIN_FAILED", kProtocolLoginFailed},
+                                        {u"USER_LOCKED", kProtocolUserLocked}};
+constexpr StateResult kResultStates[] = {{u"OK", kProtocolOk},
+                                         {u"EXPIRED", kProtocolExpired},
+                                         {u"GAME_INVALID", kProtocolInvalid},
+                                         {u"LOGIN_FAILED", kProtocolLoginFailed},
+                                         {u"USER_LOCKED", kProtocolUserLocked},
+                                         {u"TOUR_UNAVAILABLE", kProtocolUnavailable},
+                                         {u"GAME_UNAVAILABLE", kProtocolUnavailable}};
+
+bool IsLetterOrDigit(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// Letters and digits (and the characters in keep) as they are, every other character "%XX"
+// of its low 8 bits.
+CStr FormEncode(const CStr& text, const char16_t* keep = u"") {
+    static const char16_t kHex[] = u"0123456789ABCDEF";
+    std::u16string out;
+    for (int i = 0; i < text.Length(); ++i) {
+        const char16_t c = text.At(i);
+        bool kept = IsLetterOrDigit(c);
+        for (const char16_t* k = keep; *k && !kept; ++k)
+            kept = *k == c;
+        if (kept) {
+            out.push_back(c);
+        } else {
+            out.push_back(u'%');
+            out.push_back(kHex[(c >> 4) & 0xF]);
+            out.push_back(kHex[c & 0xF]);
+        }
+    }
+    return CStr(out.c_str());
+}
+
+CStr Body(const CStr& loginPrefix, const CStr& parameters) {
+    CStr body = loginPrefix;
+    if (!body.IsEmpty()) body = body + CStr("&");
+    return body + parameters + CStr("&productid=") + CStr(kProductId);
+}
+
+// The reply's state as a result; 3 when it has none or one not in the table.
+template <std::size_t N>
+int StateOf(const CHttpLink& link, const StateResult (&states)[N]) {
+    CStr state;
+    if (!link.ReplyValue(CStr("STATE"), CStr("%"), state)) return kProtocolFailed;
+    for (const StateResult& s : states)
+        if (state == s.state) return s.result;
+    return kProtocolFailed;
+}
+
+}  // namespace
+
+CStr LoginPrefix(const CStr& user, const CStr& password) {
+    return CStr("login=") + FormEncode(user) + CStr("&pass=") + FormEncode(password);
+}
+
+int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix) {
+    if (!link.Send(Body(loginPrefix, CStr("cmd=getTourList")))) return kProtocolFailed;
+    const int state = StateOf(link, kListStates);
+    if (state != kProtocolOk) return state;
+    CStr alias;
+    if (!link.ReplyValue(CStr("ALIAS"), CStr("%"), alias)) return kProtocolOk;
+
+    const std::int32_t now = LocalNow();
+    CGrowArray<CTournament> received;
+    for (const CStr& record : SplitRecords(link.Reply())) {
+        CTournament t = ParseTournamentRecord(record, now);
+        t.player = alias;
+        // Id 0 is the local tournament, the hall of fame: never one of the server's.
+        if (t.id != 0) received.Add(t);
+    }
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    for (const CTournament& t : received)
+        if (!list.Find(t.id)) list.Store(t);
+    return kProtocolOk;
+}
+
+int FetchTournamentTable(const CTournament& t, CHttpLink& link, const CStr& loginPrefix) {
+    const CStr parameters = CStr("cmd=getTourTable&tour=") + CStr(t.id);
+    if (!link.Send(Body(loginPrefix, parameters))) return kProtocolFailed;
+    const int state = StateOf(link, kTableStates);
+    if (state != kProtocolOk) return state;
+
+    // The whole reply is read before the table changes.
+    CGrowArray<CScoreEntry*> rows;
+    for (const CStr& record : SplitRecords(link.Reply()))
+        rows.Add(new CScoreEntry(ParseTableRecord(record)));
+    CTournamentTable table;
+    table.Load(t);
+    for (CScoreEntry* row : rows)
+        table.Insert(row);
+    table.Destroy(true);
+    return kProtocolOk;
+}
+
+int SendTournamentResult(const CTournament& t, CHttpLink& link, const CStr& loginPrefix) {
+    CTournamentTable table;
+    table.Load(t);
+    const CScoreEntry* row = nullptr;
+    for (int i = 0; i < table.Count() && !row; ++i)
+        if (table.EntryAt(i)->playerName == t.player) row = table.EntryAt(i);
+    if (!row || row->log.IsEmpty()) return kProtocolOk;
+
+    char score[16];
+    std::snprintf(score, sizeof score, "%u", static_cast<unsigned>(row->score));
+    const CStr parameters = CStr("cmd=setTourGame&tour=") + CStr(t.id) + CStr("&score=") +
+                            CStr(score) + CStr("&log=") + FormEncode(row->log, u"/") +
+                            CStr("&time=") + CStr(row->scoreDate * (1.0 / 86400.0));
+    const bool sent = link.Send(Body(loginPrefix, parameters));
+    const int result = sent ? StateOf(link, kResultStates) : kProtocolFailed;
+    table.Destroy(false);
+    return result;
+}

@@ -1,0 +1,36 @@
+#include "online/GameServer.h"
+
+#include <mutex>
+
+#include "app/Resources.h"
+#include "online/RegStore.h"
+#include "online/ServerAddress.h"
+
+namespace {
+
+std::mutex gOverrideLock;
+CStr gOverride;
+
+}  // namespace
+
+void SetGameServerOverride(const CStr& address) {
+    std::lock_guard<std::mutex> hold(gOverrideLock);
+    gOverride = address;
+}
+
+CStr GameServerAddress() {
+    {
+        std::lock_guard<std::mutex> hold(gOverrideLock);
+        if (!gOverride.IsEmpty()) return gOverride;
+    }
+    CStr setting;
+    if (CRegStore::ProductKey().ReadString(CStr("GAME_SERVER"), setting) && !setting.IsEmpty())
+        return setting;
+    return LoadText(kGameServerString);
+}
+
+CStr GameServerHostName() {
+    const CStr address = GameServerAddress();
+    CServerAddress parsed;
+    return CServerAddress::Parse(address, parsed) ? parsed.host : address;
+}

@@ -1,0 +1,87 @@
+#include "online/HttpLink.h"
+
+#include "app/Resources.h"
+#include "online/GameServer.h"
+#include "online/ReplyText.h"
+#include "online/ServerAddress.h"
+#include "platform/inet/InetConnection.h"
+#include "platform/inet/InetRequest.h"
+#include "platform/inet/InetSession.h"
+
+namespace {
+
+constexpr const char* kAgent = "Microsoft Internet Explorer";
+constexpr std::size_t kReadChunk = 256;
+
+}  // namespace
+
+CHttpLink::CHttpLink() = default;
+
+CHttpLink::~CHttpLink() {
+    Close();
+}
+
+bool CHttpLink::Open(CStr host, CStr object, CStr headers, CStr verb) {
+    host_ = host;
+    object_ = object;
+    headers_ = headers;
+    verb_ = verb;
+    Close();
+    CServerAddress address;
+    if (aborted_.load() || !CServerAddress::Parse(host_, address)) return false;
+    {
+        std::lock_guard<std::mutex> hold(handlesLock_);
+        internet_ = new CInetSession(kAgent, aborted_);
+    }
+    if (internet_->IsOpen()) {
+        connection_ = new CInetConnection(*internet_, address.https, address.host.ToUtf8(),
+                                          address.port, caFile_);
+        if (connection_->IsOpen()) return true;
+    }
+    Close();
+    return false;
+}
+
+bool CHttpLink::OpenFromResource(int stringId, CStr object, CStr headers, CStr verb) {
+    const CStr host = stringId == kGameServerString ? GameServerAddress() : LoadText(stringId);
+    return Open(host, object, headers, verb);
+}
+
+bool CHttpLink::Send(CStr body) {
+    if (!connection_ || aborted_.load()) return false;
+    request_ = new CInetRequest(*connection_, verb_.ToUtf8(), "/" + object_.ToUtf8());
+    if (!request_->Send(BodyBytes(headers_), BodyBytes(body))) {
+        delete request_;
+        request_ = nullptr;
+        return false;
+    }
+    std::u16string text;
+    char chunk[kReadChunk];
+    std::size_t count = 0;
+    while (request_->Read(chunk, sizeof chunk, count) && count > 0)
+        AppendReplyBytes(text, chunk, count);
+    reply_ = CStr(text.c_str());
+    delete request_;
+    request_ = nullptr;
+    return !aborted_.load();
+}
+
+bool CHttpLink::ReplyValue(const CStr& key, const CStr& terminator, CStr& value) const {
+    return FindReplyValue(reply_, key, terminator, value);
+}
+
+void CHttpLink::Close() {
+    delete request_;
+    request_ = nullptr;
+    delete connection_;
+    connection_ = nullptr;
+    std::lock_guard<std::mutex> hold(handlesLock_);
+    delete internet_;
+    internet_ = nullptr;
+}
+
+void CHttpLink::Abort() {
+    aborted_.store(true);
+    std::lock_guard<std::mutex> hold(handlesLock_);
+    if (internet_) internet_->Wake();
+}
