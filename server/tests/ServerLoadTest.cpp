@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -152,7 +153,14 @@ TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
         });
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (acknowledged < 200 && std::chrono::steady_clock::now() < deadline)
+    // The kill comes once 200 results are in and every account has one, whichever writers the
+    // machine ran first.
+    auto everyAccountAcked = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::all_of(acked.begin(), acked.end(), [](int score) { return score > 0; });
+    };
+    while ((acknowledged < 200 || !everyAccountAcked()) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     server_->Kill();
     stop = true;
