@@ -84,6 +84,18 @@ bool ParseLog(const std::string& log, std::vector<Event>& events, std::string& r
     return true;
 }
 
+// What one level's replay knows so far.
+struct LevelPlay {
+    std::int64_t begin = 0;  // seconds from the tournament start
+    bool cleared = false;
+    bool noMove = false;
+    bool paused = false;
+    std::int64_t pauseAt = 0;    // seconds since the level started
+    std::int64_t last = 0;       // the latest time an event gave, seconds since the start
+    std::int64_t pausesMax = 0;  // the longest the pauses may have lasted, milliseconds
+    int deckAtClear = 0;
+};
+
 class CReplay {
 public:
     CReplay(const std::vector<Event>& events, const ReplayTournament& t) : events_(events), t_(t) {}
@@ -95,6 +107,9 @@ public:
 
 private:
     bool Level(std::string& reason);
+    bool StartLevel(LevelPlay& p, std::string& reason);  // the start, the seed, the deal
+    bool PlayEvent(const Event& e, LevelPlay& p, std::string& reason);
+    bool EndLevel(LevelPlay& p, std::string& reason);  // times, the way it ended, its bonus
     bool Refuse(std::string& reason, const char* why) {
         reason = "level " + std::to_string(level_) + ", event " + std::to_string(at_) + ": " + why;
         return false;
@@ -143,13 +158,13 @@ bool CReplay::Combination(std::int32_t quickHand, std::string& reason) {
     return true;
 }
 
-bool CReplay::Level(std::string& reason) {
-    ++level_;
+bool CReplay::StartLevel(LevelPlay& p, std::string& reason) {
     const Event start = events_[at_++];
     if (start.code != kLogLevelStart) return Refuse(reason, "no level start where one is due");
-    const std::int64_t begin = start.value;
-    if (begin < 0) return Refuse(reason, "a level before the tournament start");
-    if (level_ > 1 && begin < previousEnd_)
+    p.begin = start.value;
+    p.paused = pausedAtEnd_;
+    if (p.begin < 0) return Refuse(reason, "a level before the tournament start");
+    if (level_ > 1 && p.begin < previousEnd_)
         return Refuse(reason, "a level that starts before the last one ended");
     if (at_ >= events_.size() || events_[at_].code != kLogSeed)
         return Refuse(reason, "a level start without its seed");
@@ -160,110 +175,104 @@ bool CReplay::Level(std::string& reason) {
     if (rest <= -kSeedModulus || rest >= kSeedModulus)
         return Refuse(reason, "a seed not made from the tournament's seed");
     if (level_ == 1) {
-        firstStart_ = begin;
+        firstStart_ = p.begin;
         firstRest_ = rest;
-    } else if (((rest - firstRest_) - (begin - firstStart_)) % kSeedModulus != 0) {
+    } else if (((rest - firstRest_) - (p.begin - firstStart_)) % kSeedModulus != 0) {
         return Refuse(reason, "a seed that does not match its level's start time");
     }
     CRandom random(seed);
     table_.Shuffle(random);
     table_.Deal();
     chosenCount_ = 0;
+    return true;
+}
 
-    bool cleared = false, noMove = false, paused = pausedAtEnd_;
-    std::int64_t pauseAt = 0, pausesMax = 0, last = 0;
-    int deckAtClear = 0;
-    for (;;) {
-        if (at_ >= events_.size()) return Refuse(reason, "log cut short inside a level");
-        const Event e = events_[at_];
-        if (checkPointDue_ && e.code != kLogCheckPoint)
-            return Refuse(reason, "a check point missing after ten events");
-        const bool over = cleared || noMove;
-        if (e.code == kLogLevelEnd) break;
-        if (e.code >= kLogCheckPoint && e.code <= kLogResume) {
-            if (e.value < last) return Refuse(reason, "a time that runs backwards");
-            last = e.value;
-        }
-        switch (e.code) {
-            case kLogCheckPoint:
-                if (!checkPointDue_) return Refuse(reason, "a check point out of place");
-                checkPointDue_ = false;
-                break;
-            case kLogPause:
-                if (paused || noMove) return Refuse(reason, "a pause out of place");
-                paused = true;
-                pauseAt = e.value;
-                break;
-            case kLogResume:
-                if (!paused) return Refuse(reason, "a resume without a pause");
-                paused = false;
-                pausesMax += (e.value - pauseAt + 1) * 1000;
-                break;
-            case kLogQuickHand:
-                if (paused || over) return Refuse(reason, "play while paused or after the end");
-                if (!Combination(e.value, reason)) return false;
-                if (table_.IsFieldClear()) {
-                    cleared = true;
-                    deckAtClear = table_.CardCount(CTable::kDeck);
-                } else if (table_.IsEmpty(CTable::kDeck) && !table_.AnyMovePossible()) {
-                    noMove = true;
-                }
-                break;
-            case kLogDeckTap:
-                if (paused || over) return Refuse(reason, "play while paused or after the end");
-                if (chosenCount_ > 0) return Refuse(reason, "a deck tap inside a combination");
-                if (table_.IsEmpty(CTable::kDeck)) return Refuse(reason, "a tap on an empty deck");
-                table_.DrawFromDeck();
-                Count();
-                // Drawing the deck's last card may leave no move.
-                noMove = table_.IsEmpty(CTable::kDeck) && !table_.AnyMovePossible();
-                break;
-            default:
-                if (e.code < CTable::kWaste || e.code > kLogLastPile)
-                    return Refuse(reason, "an event out of place");
-                if (paused || over) return Refuse(reason, "play while paused or after the end");
-                if (chosenCount_ == CSelection::kFull) return Refuse(reason, "a fourth card");
-                if (!table_.IsOpen(e.code)) return Refuse(reason, "a card that was covered");
-                for (int i = 0; i < chosenCount_; ++i)
-                    if (cards_[i] == e.code) return Refuse(reason, "one card used twice");
-                cards_[chosenCount_++] = e.code;
-                Count();
-                break;
-        }
-        ++at_;
+bool CReplay::PlayEvent(const Event& e, LevelPlay& p, std::string& reason) {
+    const bool over = p.cleared || p.noMove;
+    if (e.code >= kLogCheckPoint && e.code <= kLogResume) {
+        if (e.value < p.last) return Refuse(reason, "a time that runs backwards");
+        p.last = e.value;
     }
+    switch (e.code) {
+        case kLogCheckPoint:
+            if (!checkPointDue_) return Refuse(reason, "a check point out of place");
+            checkPointDue_ = false;
+            return true;
+        case kLogPause:
+            if (p.paused || p.noMove) return Refuse(reason, "a pause out of place");
+            p.paused = true;
+            p.pauseAt = e.value;
+            return true;
+        case kLogResume:
+            if (!p.paused) return Refuse(reason, "a resume without a pause");
+            p.paused = false;
+            p.pausesMax += (e.value - p.pauseAt + 1) * 1000;
+            return true;
+        case kLogQuickHand:
+            if (p.paused || over) return Refuse(reason, "play while paused or after the end");
+            if (!Combination(e.value, reason)) return false;
+            if (table_.IsFieldClear()) {
+                p.cleared = true;
+                p.deckAtClear = table_.CardCount(CTable::kDeck);
+            } else {
+                p.noMove = table_.IsEmpty(CTable::kDeck) && !table_.AnyMovePossible();
+            }
+            return true;
+        case kLogDeckTap:
+            if (p.paused || over) return Refuse(reason, "play while paused or after the end");
+            if (chosenCount_ > 0) return Refuse(reason, "a deck tap inside a combination");
+            if (table_.IsEmpty(CTable::kDeck)) return Refuse(reason, "a tap on an empty deck");
+            table_.DrawFromDeck();
+            Count();
+            // Drawing the deck's last card may leave no move.
+            p.noMove = table_.IsEmpty(CTable::kDeck) && !table_.AnyMovePossible();
+            return true;
+        default:
+            if (e.code < CTable::kWaste || e.code > kLogLastPile)
+                return Refuse(reason, "an event out of place");
+            if (p.paused || over) return Refuse(reason, "play while paused or after the end");
+            if (chosenCount_ == CSelection::kFull) return Refuse(reason, "a fourth card");
+            if (!table_.IsOpen(e.code)) return Refuse(reason, "a card that was covered");
+            for (int i = 0; i < chosenCount_; ++i)
+                if (cards_[i] == e.code) return Refuse(reason, "one card used twice");
+            cards_[chosenCount_++] = e.code;
+            Count();
+            return true;
+    }
+}
+
+bool CReplay::EndLevel(LevelPlay& p, std::string& reason) {
     if (chosenCount_ > 0) return Refuse(reason, "a level that ends inside a combination");
     const std::int64_t end = events_[at_++].value;
-    if (end < begin) return Refuse(reason, "a level that ends before it starts");
+    if (end < p.begin) return Refuse(reason, "a level that ends before it starts");
     if (end > t_.end - t_.start) return Refuse(reason, "a level that ends after the tournament");
-    const std::int64_t length = end - begin;  // whole seconds
-    if (last > length) return Refuse(reason, "an event after the level's end");
-    if (paused) pausesMax += (length - pauseAt + 1) * 1000;
+    const std::int64_t length = end - p.begin;  // whole seconds
+    if (p.last > length) return Refuse(reason, "an event after the level's end");
+    if (p.paused) p.pausesMax += (length - p.pauseAt + 1) * 1000;
     previousEnd_ = end;
-    pausedAtEnd_ = paused;
+    pausedAtEnd_ = p.paused;
 
     const std::int64_t time = CGameState::LevelTime(level_);
     const std::int64_t bonusWaitsMax = kTimeWaitMs + kDeckWaitMs + kClosingWaitMs + 3 * kFrameMs;
-    const std::int64_t longest = time + kBannerMs + kFrameMs + bonusWaitsMax + pausesMax;
+    const std::int64_t longest = time + kBannerMs + kFrameMs + bonusWaitsMax + p.pausesMax;
     if (length * 1000 > longest + 1000) return Refuse(reason, "a level longer than its time");
     const bool lastLevel = at_ == events_.size();
-    if (!cleared) {
+    if (!p.cleared) {
         if (!lastLevel) return Refuse(reason, "a level after the game was over");
         // The game ends when no move is left with the deck empty, or when the time is up.
-        if (!noMove && (length + 1) * 1000 <= time + kBannerMs)
+        if (!p.noMove && (length + 1) * 1000 <= time + kBannerMs)
             return Refuse(reason, "a game over before the time was up");
         return true;
     }
     if (lastLevel) return Refuse(reason, "log cut short after a cleared level");
 
-    const LevelBonus fixed = CGameState::BonusFor(level_, 0, deckAtClear);
-    exact += fixed.Total();
+    exact += CGameState::BonusFor(level_, 0, p.deckAtClear).Total();
     // The timer ran from the end of the banner to the clearing tap, less any pause; the
     // closing waits come between that tap and the level's end.
-    const std::int64_t after = kClosingWaitMs + (deckAtClear > 0 ? kDeckWaitMs : 0);
+    const std::int64_t after = kClosingWaitMs + (p.deckAtClear > 0 ? kDeckWaitMs : 0);
     const std::int64_t ranMax = (length + 1) * 1000 - after - kBannerMs;
     const std::int64_t ranMin = length * 1000 - 1000 - kBannerMs - kFrameMs -
-                                (after + kTimeWaitMs + 3 * kFrameMs) - pausesMax - kFrameMs;
+                                (after + kTimeWaitMs + 3 * kFrameMs) - p.pausesMax - kFrameMs;
     auto tenthsLeft = [time](std::int64_t ran) {
         const std::int64_t left = time - (ran < 0 ? 0 : ran);
         return left > 0 ? left / 100 : 0;
@@ -271,6 +280,21 @@ bool CReplay::Level(std::string& reason) {
     timeMin += tenthsLeft(ranMax) * 10;
     timeMax += tenthsLeft(ranMin) * 10;
     return true;
+}
+
+bool CReplay::Level(std::string& reason) {
+    ++level_;
+    LevelPlay p;
+    if (!StartLevel(p, reason)) return false;
+    for (;; ++at_) {
+        if (at_ >= events_.size()) return Refuse(reason, "log cut short inside a level");
+        const Event& e = events_[at_];
+        if (checkPointDue_ && e.code != kLogCheckPoint)
+            return Refuse(reason, "a check point missing after ten events");
+        if (e.code == kLogLevelEnd) break;
+        if (!PlayEvent(e, p, reason)) return false;
+    }
+    return EndLevel(p, reason);
 }
 
 bool CReplay::Run(std::string& reason) {
