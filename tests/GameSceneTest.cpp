@@ -268,7 +268,7 @@ TEST_F(GameSceneTest, AKeyOutsidePlayPausesTheLevelThatStartsNext) {
     ASSERT_LT(TimerTenths(), tenths) << "and runs once resumed";
     // The clock runs on here, untapped: the time bonus is what is left after the first 300 ms.
     const int score = Score(), timeBonus = TimerTenths() * 10;
-    const int fixedBonus = 10000 + 1000 * game_->Field()->CardCount(CCardField::kDeck);
+    const int fixedBonus = 10000 + 1000 * game_->Table().CardCount(CTable::kDeck);
     PressKeyInTheNextWait();
     game_->AwardLevelBonus();  // the key comes in the bonus and pauses its flights
     EXPECT_TRUE(game_->IsPaused());
