@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "app/Str.h"
+#include "engine/TextSprite.h"
 #include "platform/gapi/GapiBitmapFont.h"
 #include "platform/gapi/GapiSurface.h"
 #include "platform/resources/ResourceModule.h"
@@ -161,6 +165,95 @@ TEST(Assets, TheIconAndTheStrings) {
     EXPECT_EQ(s.CreateSurface(icon.data, icon.size), S_OK);
     EXPECT_EQ(Program().String(10), "Software\\qorvel\\Frothex");
     EXPECT_EQ(Program().String(13), "localhost");
+}
+
+// The widest texts the screens show, measured with the real fonts against the room their
+// layout leaves them.
+class TextRoom {
+public:
+    TextRoom() {
+        for (int id : {2, 4}) {
+            const auto bytes = Program().Find("GIF", id);
+            fonts_[id].CreateSurface(bytes.data, bytes.size);
+            fonts_[id].CreateFont(0, nullptr);
+        }
+    }
+    // The extent of a text drawn with the spacing, from its first column to its last.
+    int Width(const std::string& text, int font, int spacing) {
+        return CTextSprite::MeasureText(CStr(text.c_str()), &fonts_[font]) +
+               spacing * (static_cast<int>(text.size()) - 1);
+    }
+    std::string Widest(const std::vector<std::string>& texts, int font, int spacing) {
+        std::string widest;
+        for (const std::string& t : texts)
+            if (widest.empty() || Width(t, font, spacing) > Width(widest, font, spacing))
+                widest = t;
+        return widest;
+    }
+    std::vector<std::string> Numbers(int from, int to) {
+        std::vector<std::string> out;
+        for (int i = from; i <= to; ++i)
+            out.push_back(std::to_string(i));
+        return out;
+    }
+    // A date as the screens write it, with the widest month, day, year, hour and minute.
+    std::string WidestDate(bool withTime) {
+        std::string date = Widest(Numbers(1, 12), 2, -1) + "/" + Widest(Numbers(1, 31), 2, -1) +
+                           "/" + Widest(Numbers(1970, 2037), 2, -1);
+        if (withTime)
+            date += " " + Widest(Numbers(0, 23), 2, -1) + ":" + Widest(Numbers(0, 59), 2, -1);
+        return date;
+    }
+    // Seven digits, each the widest.
+    std::string WidestScore(int digits) {
+        return std::string(static_cast<std::size_t>(digits), Widest(Numbers(0, 9), 2, -1)[0]);
+    }
+
+private:
+    CGapiBitmapFont fonts_[5];
+};
+
+TEST(Assets, TheWidestTextsFitTheirRoom) {
+    TextRoom room;
+    const std::string score7 = room.WidestScore(7), score6 = room.WidestScore(6);
+    // A long name as players type them: capitals and small letters of the widest kind.
+    const std::string name = "Mmmmmmm Wwwwwww";
+    struct Case {
+        const char* where;
+        std::string text;
+        int font, spacing;
+        int left, limit;  // the first column it may use, and the first it may not
+    };
+    const int score7Left = 220 - room.Width(score7, 2, -1);
+    const int x0 = 92;  // the keyboard's origin on the name entry
+    const Case cases[] = {
+        {"hall of fame: the date, inside the row", room.WidestDate(true), 2, -1, 225, 314},
+        {"hall of fame: a seven-digit score, right of the place", score7, 2, -1, score7Left, 225},
+        {"hall of fame: a long name, left of the score", name, 2, -1, 32, score7Left - 2},
+        {"hall of fame: the result row's label, left of the score", "Your  Score  :", 2, -1, 32,
+         score7Left - 2},
+        {"name entry: the information line inside the panel",
+         "You  are  6.  Score  =  " + score6 + ".  Time :  " + room.WidestDate(false), 2, -1, 30,
+         299},
+        {"name entry: the label before the field", "Player :  ", 2, -1, 30, 85},
+        {"name entry: a long name inside its field", name, 4, 0, 85 + 2, 85 + 159 - 1},
+        {"keyboard: Caps inside its key", "Caps", 4, 0, x0 - 3, x0 - 6 + 29 - 1},
+        {"keyboard: Shift inside its key", "Shift", 4, 0, x0 - 3, x0 - 6 + 39 - 1},
+        {"keyboard: Space inside its key", "Space", 4, 0, x0 - 3, x0 - 6 + 49 - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const int width = room.Width(c.text, c.font, c.spacing);
+        EXPECT_LE(c.left + width, c.limit)
+            << "'" << c.text << "' is " << width << " wide, its room " << c.limit - c.left;
+    }
+    // A key's one character inside its 13 by 13 box, and BS inside its 19 wide one.
+    const std::string keys =
+        "\\1234567890-=qwertyuiop[]asdfghjkl;'zxcvbnm,./"
+        "!@#$%^&*()_+QWERTYUIOP{}ASDFGHJKL:\"ZXCVBNM<>?";
+    for (char ch : keys)
+        EXPECT_LE(room.Width(std::string(1, ch), 4, 0), 11) << ch;
+    EXPECT_LE(room.Width("BS", 4, 0), 17);
 }
 
 }  // namespace

@@ -105,4 +105,13 @@ TEST(GameLog, TextAndTimes) {
         << log.LogText().ToUtf8();
 }
 
+// The store may hold any start; the times since it wrap as 32-bit numbers, never overflow.
+TEST(GameLog, TimesWrapAroundTheEdgesOfTheNumbers) {
+    CGameLog log(INT32_MIN + 5);
+    log.AddLevelStart(1000000000);
+    log.AddPause(1000000030);
+    EXPECT_EQ(log.AddLevelEnd(INT32_MAX), 3);
+    EXPECT_TRUE(log.LogText() == u"A1BB9AC9FB/A31E/A5FFFFFFFA/") << log.LogText().ToUtf8();
+}
+
 }  // namespace

@@ -1,12 +1,18 @@
 // The game screen on its own, with the program's real resources and the virtual clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include "TempDir.h"
 #include "app/Resources.h"
 #include "engine/NumberSprite.h"
 #include "game/CardField.h"
 #include "game/GameScene.h"
 #include "online/Settings.h"
+#include "platform/gapi/GapiSurface.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceModule.h"
@@ -70,6 +76,148 @@ TEST_F(GameSceneTest, LevelTimesShrinkByFortySecondsToForty) {
         EXPECT_EQ(tenths, expected[level - 1]);
         game_->EndLevel(true);
     }
+}
+
+// The scene's frames on a primary thread of their own, on the virtual clock held as a script
+// holds it: the test looks and acts only while that thread sleeps at the limit, as a key
+// handler does while the frame thread waits.
+class CHeldFrames {
+public:
+    explicit CHeldFrames(CScene* scene) : limit_(CClock::NowMicros()) {
+        back_.CreateSurface(0, 320, 240);
+        CClock::LimitVirtualTime(limit_);
+        thread_ = std::thread([this, scene] {
+            while (!stop_) {
+                std::function<void()> task;
+                {
+                    std::lock_guard<std::mutex> guard(lock_);
+                    task.swap(task_);
+                }
+                if (task) task();
+                scene->Step(back_);
+                CClock::Sleep(50);
+            }
+        });
+        EXPECT_TRUE(CClock::WaitForLimit(60000));
+    }
+    ~CHeldFrames() {
+        stop_ = true;
+        CClock::UnlimitVirtualTime();
+        thread_.join();
+    }
+    // Lets ms of program time pass; the program then sleeps at the new limit.
+    void Pass(int ms) {
+        limit_ += static_cast<std::uint64_t>(ms) * 1000;
+        CClock::LimitVirtualTime(limit_);
+        ASSERT_TRUE(CClock::WaitForLimit(60000)) << "the frames never reached the limit";
+    }
+    // Runs the task on the frame thread before its next frame.
+    void Post(std::function<void()> task) {
+        std::lock_guard<std::mutex> guard(lock_);
+        task_ = std::move(task);
+    }
+
+private:
+    CGapiSurface back_;
+    std::uint64_t limit_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::function<void()> task_;
+    std::thread thread_;
+};
+
+class GamePauseTest : public GameSceneTest {
+protected:
+    const CSprite* At(int x, int y) const {
+        for (CSprite* s : game_->Sprites())
+            if (s->AnchorX() == x && s->AnchorY() == y) return s;
+        return nullptr;
+    }
+    int Number(int x, int y) const {
+        const auto* n = dynamic_cast<const CNumberSprite*>(At(x, y));
+        return n ? n->GetValue() : -1;
+    }
+    int TimerTenths() const { return Number(27, 11); }
+    int Score() const { return Number(313, 217); }
+    int HiScore() const { return Number(313, 204); }
+    int DeckCount() const { return Number(116, 190); }
+    bool PausedShown() const { return At(160, 100) && At(160, 100)->IsVisible(); }
+    // A level fully paused or fully running, never half of each.
+    void ExpectWholly(bool paused) const {
+        EXPECT_EQ(game_->IsPaused(), paused);
+        EXPECT_EQ(PausedShown(), paused) << "the word Paused";
+        EXPECT_EQ(At(116, 190)->IsVisible(), !paused) << "the deck count";
+        ASSERT_NE(game_->Field(), nullptr);
+        EXPECT_EQ(game_->Field()->PileAt(15)->IsVisible(), !paused) << "the cards";
+    }
+    GDKEYLIST keys_;
+};
+
+TEST_F(GamePauseTest, AKeyDuringTheStartBannerHoldsTheLevelTimeUntilResumed) {
+    game_->DoLeave();  // the test's frames start the level
+    game_->DoEnter();
+    CHeldFrames frames(game_);
+    frames.Pass(500);
+    ASSERT_TRUE(game_->IsPlaying()) << "the Start Game! banner is up";
+    game_->OnKeyDown(27, keys_);
+    frames.Pass(3000);
+    ExpectWholly(true);
+    EXPECT_EQ(TimerTenths(), 2400) << "no time passes while paused";
+    frames.Pass(300000);
+    EXPECT_TRUE(game_->IsPlaying()) << "a pause longer than the level does not end it";
+    EXPECT_EQ(TimerTenths(), 2400);
+    game_->TogglePause(true);
+    frames.Pass(3000);
+    ExpectWholly(false);
+    EXPECT_NEAR(TimerTenths(), 2370, 1) << "the time goes on from where it stood";
+}
+
+TEST_F(GamePauseTest, AKeyDuringTheLevelBonusPausesTheNextLevelAndLosesNoPoints) {
+    game_->DoLeave();
+    game_->DoEnter();
+    CHeldFrames frames(game_);
+    frames.Pass(3000);
+    ASSERT_EQ(game_->Level(), 1);
+    const int tenths = TimerTenths(), deck = DeckCount();
+    ASSERT_GT(deck, 0);
+    // What the tap that clears the field does.
+    frames.Post([this] {
+        game_->AwardLevelBonus();
+        game_->EndLevel(true);
+    });
+    frames.Pass(100);
+    game_->OnKeyDown(27, keys_);
+    frames.Pass(5000);
+    ASSERT_EQ(game_->Level(), 2);
+    ExpectWholly(true);
+    EXPECT_EQ(TimerTenths(), 2000) << "level 2 has not lost any time";
+    game_->TogglePause(true);
+    frames.Pass(4000);
+    ExpectWholly(false);
+    EXPECT_NEAR(TimerTenths(), 1960, 1);
+    // The bonus: 10000, ten points a tenth of a second left (a few tenths pass before its
+    // flight leaves), 1000 a card in the deck.
+    EXPECT_LE(Score(), 10000 + 10 * tenths + 1000 * deck);
+    EXPECT_GE(Score(), 10000 + 10 * (tenths - 5) + 1000 * deck);
+    EXPECT_EQ(HiScore(), Score());
+}
+
+TEST_F(GamePauseTest, TheHiScoreNeverLagsTheScoreAfterAClearedLevel) {
+    game_->DoLeave();
+    game_->DoEnter();
+    CHeldFrames frames(game_);
+    frames.Pass(3000);
+    frames.Post([this] {
+        game_->AwardLevelBonus();
+        game_->EndLevel(true);
+    });
+    for (int i = 0; i < 30; ++i) {  // the bonus flights, then the Next Deal! banner
+        frames.Pass(100);
+        SCOPED_TRACE(i);
+        EXPECT_GE(HiScore(), Score());
+    }
+    EXPECT_EQ(game_->Level(), 2);
+    EXPECT_GT(Score(), 10000);
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include <fstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "Program.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
@@ -135,6 +139,89 @@ TEST(Program, ScriptTapsReachTheSceneAndShotsShowWhatItDrew) {
     const auto one = ReadFileBytes(dir.Path() + "/one.png");
     EXPECT_FALSE(one.empty());
     EXPECT_EQ(one, ReadFileBytes(dir.Path() + "/two.png"));
+}
+
+// A short wait after a longer one, in the intro, in the game and while suspended, ends.
+TEST(Program, EveryScriptWaitEnds) {
+    TempDir dir;
+    const char* scripts[] = {
+        "wait 1\n",
+        "wait 5\nwait 1\n",
+        "wait 3000\nwait 20\nwait 1\n",
+        "wait 7200\ntap 160 60\nwait 2000\nwait 1\nwait 5\nwait 3000\nwait 20\n",
+        "wait 300\nkey Escape\nwait 200\nwait 1\n",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        const std::string script = WriteScript(dir, "waits.txt", text);
+        const ProgramResult r = RunProgram(kGame,
+                                           {"--headless", "--data-dir", dir.Path(), "--script",
+                                            script, "--fast", "--epoch", "1100000000"},
+                                           120);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+    }
+}
+
+// A shot that cannot be written is told with its file and fails the run after the script.
+TEST(Program, AShotThatCannotBeWrittenFailsTheRun) {
+    TempDir dir;
+    const std::string file = WriteScript(dir, "plain.txt", "");
+    struct Case {
+        std::string shot;
+        std::string why;
+    };
+    std::vector<Case> cases = {
+        {dir.Path() + "/missing/a.png", "No such file or directory"},
+        {file + "/a.png", "Not a directory"},
+    };
+    if (std::filesystem::exists("/dev/full")) cases.push_back({"/dev/full", "No space left"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shot);
+        const std::string script = WriteScript(
+            dir, "shot.txt", "wait 100\nshot " + c.shot + "\nshot " + dir.Path() + "/fine.png\n");
+        const ProgramResult r = RunProgram(
+            kSceneProgram, {"--headless", "--data-dir", dir.Path(), "--script", script, "--fast"});
+        EXPECT_EQ(r.exitCode, 3) << r.output;
+        EXPECT_NE(r.output.find("script line 2: cannot write the shot " + c.shot + ": " + c.why),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("1 shot of the script could not be written"), std::string::npos)
+            << r.output;
+        EXPECT_TRUE(LoadShot(dir.Path() + "/fine.png")->GetWidth() == 320) << "the script went on";
+    }
+}
+
+// A bad line is told as soon as it is read, quoting no more than 80 characters of it: here the
+// script is a pipe that never ends, so a program that reads it whole never answers.
+TEST(Program, AScriptIsReadLineByLine) {
+    TempDir dir;
+    const std::string pipe = dir.Path() + "/script.pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string longWord(5000, 'x');
+    // Opened for reading and writing, the pipe never blocks here and never reaches its end.
+    const int fd = open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::string text = "wait 10\nfly" + longWord + " 3 4\nwait 10\n";
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    const ProgramResult r =
+        RunProgram(kGame, {"--headless", "--data-dir", dir.Path(), "--script", pipe}, 60);
+    close(fd);
+    EXPECT_EQ(r.exitCode, 2) << r.output.substr(0, 300);
+    const std::string quoted =
+        "script.pipe:2: unknown command 'fly" + longWord.substr(0, 77) + "...'";
+    EXPECT_NE(r.output.find(quoted), std::string::npos) << r.output.substr(0, 300);
+    EXPECT_LT(r.output.size(), 300u);
+
+    const std::string longLine = WriteScript(dir, "long.txt",
+                                             "wait 10\nwait 10 # " + std::string(20000, 'y') +
+                                                 "\ntap 1 " + std::string(9000, 'x') + "\n");
+    const ProgramResult tap =
+        RunProgram(kGame, {"--headless", "--data-dir", dir.Path(), "--script", longLine});
+    EXPECT_EQ(tap.exitCode, 2);
+    EXPECT_NE(tap.output.find("long.txt:3: a line of more than 8192 characters: 'tap 1 xxx"),
+              std::string::npos)
+        << tap.output.substr(0, 300);
+    EXPECT_LT(tap.output.size(), 300u);
 }
 
 // The game table built from the real pictures: a dealt field, numbers, froth and the mug.

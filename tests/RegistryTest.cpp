@@ -5,20 +5,31 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
+#include "StoreLock.h"
 #include "TempDir.h"
 #include "app/Resources.h"
 #include "online/RegStore.h"
 #include "online/Settings.h"
+#include "online/TournamentTable.h"
 #include "platform/registry/RegFile.h"
+#include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/soundkit/SoundOutput.h"
 
 namespace {
+
+const char* const kProduct = "Software\\qorvel\\Frothex";
 
 class RegistryTest : public testing::Test {
 protected:
@@ -90,6 +101,12 @@ TEST_F(RegistryTest, EnumerationAndDeletingATreeTwoLevelsDeep) {
         EXPECT_TRUE(name == CStr(children[i])) << "in the order they were made";
     }
     EXPECT_FALSE(key_.EnumSubKey(4, name));
+    std::vector<CStr> names;
+    ASSERT_TRUE(key_.ListSubKeys(names));
+    ASSERT_EQ(names.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(names[i] == CStr(children[i])) << "listed in the order they were made";
+    EXPECT_FALSE(CRegStore(CRegStore::kCurrentUser, CStr("No\\Such")).ListSubKeys(names));
     EXPECT_FALSE(
         CRegStore(CRegStore::kCurrentUser, key_.Path() + CStr("\\b\\deep")).EnumSubKey(0, name));
 
@@ -136,32 +153,90 @@ TEST_F(RegistryTest, ExportImportExportGivesTheSameText) {
     TempDir other;
     ASSERT_TRUE(CRegistry::Instance().Open(other.Path() + "/registry.sqlite3"));
     std::string error;
-    ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), first, "backup.reg", error)) << error;
+    ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), first, "backup.reg", kProduct, error))
+        << error;
     EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex"), first);
 }
 
 TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
     key_.WriteNumber(CStr("KEEP"), 1);
     const std::string before = CRegFile::Export(CRegistry::Instance(), "Software");
+    using namespace std::string_literals;
+    const std::string head = "REGEDIT4\n[Software\\qorvel\\Frothex\\New]\n\"A\"=dword:00000002\n";
     struct Case {
-        const char* text;
+        std::string text;
         const char* error;
     };
     const Case cases[] = {
         {"REGEDIT5\n", "in.reg:1: the first line must read REGEDIT4"},
         {"REGEDIT4\n\"A\"=dword:1\n", "in.reg:2: a value before any [key]"},
-        {"REGEDIT4\n[Software\\New]\n\"A\"=dword:00000002\n\"B\"=dword:xyz\n",
-         "in.reg:4: dword: takes one to eight hexadecimal digits"},
-        {"REGEDIT4\n[Software\\New]\n\"A\"=\"open\n", "in.reg:3: a string value needs"},
-        {"REGEDIT4\n[Software\\New\n", "in.reg:2: a key line is [path]"},
-        {"REGEDIT4\n[Software\\New]\nA=dword:1\n", "in.reg:3: a value line is"},
+        {head + "\"B\"=dword:xyz\n", "in.reg:4: dword: takes one to eight hexadecimal digits"},
+        {head + "\"B\"=\"open\n", "in.reg:4: a string value needs"},
+        {"REGEDIT4\n[Software\\qorvel\\Frothex\\New\n", "in.reg:2: a key line is [path]"},
+        {head + "A=dword:1\n", "in.reg:4: a value line is"},
+        {head + "\"B\0C\"=dword:00000001\n"s, "in.reg:4: a NUL character in a quoted text"},
+        {head + "\"B\"=\"b\0c\"\n"s, "in.reg:4: a NUL character in a quoted text"},
+        {head + "[Software\\qorvel\\Frothex\\N\0w]\n"s, "in.reg:4: a NUL character in a key name"},
+        {head + "[-Software\\qorvel\\Frothex\\New]\n",
+         "in.reg:4: [-Software\\qorvel\\Frothex\\New] would delete a key"},
+        {head + "[HKEY_LOCAL_MACHINE\\Software\\qorvel\\Frothex]\n\"B\"=dword:00000001\n",
+         "in.reg:4: [HKEY_LOCAL_MACHINE\\Software\\qorvel\\Frothex] lies outside "
+         "Software\\qorvel\\Frothex"},
+        {head + "[Software\\qorvel\\FrothexTwo]\n",
+         "in.reg:4: [Software\\qorvel\\FrothexTwo] lies"},
+        {head + "[Software]\n", "in.reg:4: [Software] lies outside"},
+        {head + "\"B\"=\"a\\qb\"\n", "in.reg:4: unknown escape \\q"},
+        {head + "\"B\"=hex(1):41,00,\\\r\n  4x,00\r\n", "in.reg:4: malformed hex bytes"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
         std::string error;
-        EXPECT_FALSE(CRegFile::Import(CRegistry::Instance(), c.text, "in.reg", error));
+        EXPECT_FALSE(CRegFile::Import(CRegistry::Instance(), c.text, "in.reg", kProduct, error));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
         EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software"), before);
+        for (const char* stray : {"HKEY_LOCAL_MACHINE", "-Software"})
+            EXPECT_FALSE(CRegistry::Instance().KeyExists(stray)) << stray;
     }
+}
+
+TEST_F(RegistryTest, LongHexValuesGoOnOverLinesWithEitherLineEnd) {
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
+        const std::string text = std::string("REGEDIT4") + end + end +
+                                 "[Software\\qorvel\\Frothex\\Hex]" + end +
+                                 "\"H\"=hex(1):41,00,\\" + end + "  42,00,\\" + end + "  43,00" +
+                                 end + "\"Q\"=\"a \\\"b\\\" \\\\\"" + end;
+        std::string error;
+        ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), text, "in.reg", kProduct, error))
+            << error;
+        CRegStore hex(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Hex"));
+        CStr read;
+        ASSERT_TRUE(hex.ReadString(CStr("H"), read));
+        EXPECT_TRUE(read == u"ABC");
+        ASSERT_TRUE(hex.ReadString(CStr("Q"), read));
+        EXPECT_TRUE(read == u"a \"b\" \\");
+        ASSERT_TRUE(hex.DeleteTree());
+    }
+}
+
+TEST_F(RegistryTest, AnInputOver64MegabytesIsRefusedBeforeItIsReadWhole) {
+    const std::string big = dir_.Path() + "/big.reg";
+    {
+        std::ofstream out(big);
+        out << "REGEDIT4\n[Software\\qorvel\\Frothex]\n\"A\"=dword:00000001\n";
+    }
+    std::filesystem::resize_file(big, CRegFile::kMaxImportBytes + 1);
+    for (const std::string& file : {big, std::string("/dev/zero")}) {
+        std::string error;
+        EXPECT_FALSE(CRegFile::ImportFile(CRegistry::Instance(), file, kProduct, error));
+        EXPECT_EQ(error, file + ": larger than 64 MB, which no backup of the settings is");
+    }
+    EXPECT_FALSE(CRegistry::Instance().KeyExists(kProduct));
+    std::filesystem::resize_file(big, 54);  // the three lines alone
+    std::string error;
+    EXPECT_TRUE(CRegFile::ImportFile(CRegistry::Instance(), big, kProduct, error)) << error;
+    std::int32_t value = 0;
+    EXPECT_TRUE(CRegStore::ProductKey().ReadNumber(CStr("A"), value) && value == 1);
 }
 
 TEST_F(RegistryTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
@@ -240,6 +315,327 @@ TEST_F(RegistryTest, AKilledWriterLosesNothingThatReturned) {
         }
         CRegistry::Instance().Close();
     }
+}
+
+// Values written in a transaction are kept all together or not at all; an inner transaction
+// joins the outer one, and one that ends without Commit fails the whole.
+TEST_F(RegistryTest, ATransactionKeepsAllOrNothingAndAnInnerOneJoinsTheOuterOne) {
+    auto write = [this](const char* name) { return key_.WriteNumber(CStr(name), 1); };
+    struct Case {
+        const char* name;
+        std::function<bool()> run;  // returns the outer Commit's result
+        bool kept;
+    };
+    const Case cases[] = {
+        {"both committed",
+         [&] {
+             CRegTransaction outer;
+             write("A");
+             {
+                 CRegTransaction inner;
+                 write("B");
+                 if (!inner.Commit()) return false;
+             }
+             return outer.Commit();
+         },
+         true},
+        {"the inner one not committed",
+         [&] {
+             CRegTransaction outer;
+             write("A");
+             {
+                 CRegTransaction inner;
+                 write("B");
+             }
+             write("C");
+             return outer.Commit();
+         },
+         false},
+        {"the outer one not committed",
+         [&] {
+             CRegTransaction outer;
+             write("A");
+             write("B");
+             return false;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_.DeleteTree();
+        ASSERT_FALSE(CRegistry::Instance().KeyExists(key_.Path().ToUtf8()));
+        EXPECT_EQ(c.run(), c.kept);
+        std::int32_t value = 0;
+        EXPECT_EQ(key_.ReadNumber(CStr("A"), value), c.kept);
+        EXPECT_EQ(key_.ReadNumber(CStr("B"), value), c.kept);
+        EXPECT_FALSE(key_.ReadNumber(CStr("C"), value));
+    }
+    // Until the commit another program sees none of it.
+    CRegTransaction transaction;
+    write("D");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    auto count = [other] {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT count(*) FROM vals WHERE name = 'D'", -1, &st, nullptr);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        return n;
+    };
+    EXPECT_EQ(count(), 0);
+    EXPECT_TRUE(transaction.Commit());
+    EXPECT_FALSE(transaction.Commit()) << "a second commit";
+    EXPECT_EQ(count(), 1);
+    sqlite3_close(other);
+}
+
+// A save of the hall of fame shifts every row down by one. A child saves table after table;
+// each time it is killed inside a save (at the first write to the journal, or at a random
+// moment within the time a save takes), with ten earlier rows present. Afterwards the table
+// must be the one before that save or the one after it, every row whole.
+struct KillTable {
+    static CStr Log(std::uint32_t score) {
+        return CStr(
+            std::u16string(200 + score % 97, static_cast<char16_t>(u'a' + score % 26)).c_str());
+    }
+    static CTournament Local() {
+        CTournament t;
+        t.player = u"Player";
+        t.keyPath = CStr("Software\\qorvel\\Frothex\\Tournaments\\0");
+        return t;
+    }
+    // Saves the table of scores last, last - 1, ... (the best ten of them).
+    static bool SaveUpTo(std::uint32_t last) {
+        CTournamentTable table;
+        table.Load(Local());
+        auto* e = new CScoreEntry();
+        e->score = last;
+        e->scoreDate = static_cast<std::int32_t>(last * 3);
+        e->playerName = CStr("P") + CStr(static_cast<std::int32_t>(last));
+        e->log = Log(last);
+        table.Insert(e);
+        return table.Save();
+    }
+    // The top score of a whole table as one save left it, or a description of the damage.
+    static std::string Check(std::uint32_t& top) {
+        CTournamentTable table;
+        table.Load(Local());
+        if (table.Count() != 10) return "rows: " + std::to_string(table.Count());
+        top = table.EntryAt(0)->score;
+        for (int i = 0; i < 10; ++i) {
+            const CScoreEntry& e = *table.EntryAt(i);
+            const std::uint32_t want = top - static_cast<std::uint32_t>(i);
+            if (e.score != want || e.scoreDate != static_cast<std::int32_t>(want * 3) ||
+                !(e.playerName == CStr("P") + CStr(static_cast<std::int32_t>(want))) ||
+                !(e.log == Log(want)))
+                return "row " + std::to_string(i) + " is " + e.playerName.ToUtf8() + " " +
+                       std::to_string(e.score) + " under a top of " + std::to_string(top);
+        }
+        return "";
+    }
+};
+
+struct stat FileState(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) st = {};
+    return st;
+}
+
+bool Changed(const struct stat& a, const struct stat& b) {
+    return a.st_size != b.st_size || a.st_mtim.tv_sec != b.st_mtim.tv_sec ||
+           a.st_mtim.tv_nsec != b.st_mtim.tv_nsec;
+}
+
+TEST_F(RegistryTest, AKillInsideATableSaveLeavesTheOldTableOrTheNewOneWhole) {
+    for (std::uint32_t s = 1; s <= 10; ++s)
+        ASSERT_TRUE(KillTable::SaveUpTo(s));
+    CRegistry::Instance().Close();
+    std::mt19937 random(std::random_device{}());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+    std::uint32_t top = 10;
+    int kills = 0, inside = 0;
+    for (; kills < 60 && std::chrono::steady_clock::now() < deadline; ++kills) {
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeFds[0]);
+            if (!CRegistry::Instance().Open(file_)) _exit(3);
+            for (std::uint32_t next = top + 1;; ++next) {
+                const auto start = std::chrono::steady_clock::now();
+                std::int64_t report[2] = {0, next};  // 0: a save begins; else how long it took
+                if (write(pipeFds[1], report, sizeof report) != sizeof report) _exit(5);
+                if (!KillTable::SaveUpTo(next)) _exit(4);
+                report[0] =
+                    std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - start)
+                                                  .count());
+                if (write(pipeFds[1], report, sizeof report) != sizeof report) _exit(5);
+            }
+        }
+        close(pipeFds[1]);
+        // Let a few saves finish, then kill inside the next one.
+        const int before = 1 + static_cast<int>(random() % 3);
+        std::int64_t report[2] = {0, 0}, saveMicros = 1000;
+        std::uint32_t done = top;
+        for (int finished = 0; finished < before;) {
+            ASSERT_EQ(read(pipeFds[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+            if (report[0] > 0) {
+                ++finished;
+                done = static_cast<std::uint32_t>(report[1]);
+                saveMicros = report[0];
+            }
+        }
+        ASSERT_EQ(read(pipeFds[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+        const auto begun = std::chrono::steady_clock::now();
+        const struct stat journal = FileState(file_ + "-wal");
+        const auto limit = begun + std::chrono::microseconds(random() % (saveMicros + 1));
+        while (!Changed(journal, FileState(file_ + "-wal")) &&
+               std::chrono::steady_clock::now() < limit) {
+        }
+        kill(child, SIGKILL);
+        bool finishedAnyway = false;
+        while (read(pipeFds[0], report, sizeof report) == sizeof report)
+            if (report[0] > 0) {
+                finishedAnyway = true;
+                done = static_cast<std::uint32_t>(report[1]);
+            }
+        close(pipeFds[0]);
+        waitpid(child, nullptr, 0);
+        inside += !finishedAnyway;
+
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+        EXPECT_EQ(CRegistry::Instance().OpenNotice(), "");
+        std::uint32_t found = 0;
+        const std::string damage = KillTable::Check(found);
+        ASSERT_EQ(damage, "") << "after kill " << kills + 1;
+        ASSERT_TRUE(found == done || found == done + 1)
+            << "the table of " << found << " after the save of " << done << " returned";
+        top = found;
+        CRegistry::Instance().Close();
+    }
+    EXPECT_GE(kills, 10) << "too few kills in the time";
+    EXPECT_GT(inside, 0) << "no kill fell inside a save";
+    std::printf("%d kills, %d inside a save\n", kills, inside);
+}
+
+// Runs check in a child process that has no rights beyond its files' modes (as nobody when the
+// tests run as root, who may write anywhere); returns what the check found wrong.
+std::string WithoutRootRights(const std::function<std::string()>& check) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        std::string found = "cannot drop root rights";
+        if (geteuid() != 0 ||
+            (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0))
+            found = check();
+        if (write(pipeFds[1], found.data(), found.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(pipeFds[1]);
+    std::string found;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        found.append(buffer, static_cast<std::size_t>(n));
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? found : "the check crashed: " + found;
+}
+
+// A store that cannot be written is read as it is, told once, and never moved aside; every
+// write says it failed, an export works and an import is refused.
+TEST_F(RegistryTest, AStoreThatCannotBeWrittenIsStillReadAndStaysWhereItIs) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&dir, const std::string&file)> fault, undo;
+    };
+    const Case cases[] = {
+        {"the file is read only", [](auto&, auto& file) { chmod(file.c_str(), 0444); },
+         [](auto&, auto& file) { chmod(file.c_str(), 0644); }},
+        {"the data directory is read only", [](auto& dir, auto&) { chmod(dir.c_str(), 0555); },
+         [](auto& dir, auto&) { chmod(dir.c_str(), 0755); }},
+        {"the journal is a directory",
+         [](auto&, auto& file) { fs::create_directory(file + "-wal"); },
+         [](auto&, auto& file) { fs::remove(file + "-wal"); }},
+    };
+    chmod(dir_.Path().c_str(), 0755);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+        ASSERT_TRUE(key_.WriteNumber(CStr("KEEP"), 7));
+        CRegistry::Instance().Close();
+        chmod(file_.c_str(), 0644);
+        c.fault(dir_.Path(), file_);
+        const std::string found = WithoutRootRights([this]() -> std::string {
+            CRegistry& registry = CRegistry::Instance();
+            if (!registry.Open(file_)) return "not opened: " + registry.OpenNotice();
+            if (registry.IsWritable()) return "taken for writable";
+            if (registry.OpenNotice().find("results will not be saved") == std::string::npos)
+                return "notice: " + registry.OpenNotice();
+            std::int32_t value = 0;
+            if (!key_.ReadNumber(CStr("KEEP"), value) || value != 7) return "KEEP not read";
+            if (key_.WriteNumber(CStr("NEW"), 1)) return "a write said it happened";
+            if (CRegStore::CanWrite()) return "the store says it can write";
+            if (CRegFile::Export(registry, kProduct).find("\"KEEP\"=dword:00000007") ==
+                std::string::npos)
+                return "export: " + CRegFile::Export(registry, kProduct);
+            std::string error;
+            if (CRegFile::Import(registry, "REGEDIT4\n[Software\\qorvel\\Frothex]\n\"A\"=\"b\"\n",
+                                 "in.reg", kProduct, error))
+                return "an import said it happened";
+            registry.Close();
+            return "";
+        });
+        EXPECT_EQ(found, "");
+        c.undo(dir_.Path(), file_);
+        for (const char* aside : {".damaged", ".damaged-2"})
+            EXPECT_FALSE(fs::exists(file_ + aside)) << "a healthy file was moved aside";
+        ASSERT_TRUE(CRegistry::Instance().Open(file_));
+        std::int32_t value = 0;
+        EXPECT_TRUE(key_.ReadNumber(CStr("KEEP"), value) && value == 7);
+        EXPECT_FALSE(key_.ReadNumber(CStr("NEW"), value));
+        CRegistry::Instance().Close();
+    }
+}
+
+// Another program holds the file locked, longer than a plain five-second wait: the store
+// waits for it and moves nothing. A write that cannot wait long enough fails, and says so.
+TEST_F(RegistryTest, ABusyStoreIsWaitedForAndAWriteThatWaitsInVainFails) {
+    ASSERT_TRUE(key_.WriteNumber(CStr("KEEP"), 7));
+    CRegistry::Instance().Close();
+    auto holdLock = [this](const char* sql, int seconds) {
+        return HoldStoreLock(file_, sql, seconds * 1000);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    int holder =
+        holdLock("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE vals SET data = data;", 6);
+    ASSERT_GT(holder, 0);
+    ASSERT_TRUE(CRegistry::Instance().Open(file_)) << CRegistry::Instance().OpenNotice();
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(CRegistry::Instance().OpenNotice(), "");
+    EXPECT_FALSE(std::filesystem::exists(file_ + ".damaged"));
+    std::int32_t value = 0;
+    EXPECT_TRUE(key_.ReadNumber(CStr("KEEP"), value) && value == 7);
+    waitpid(holder, nullptr, 0);
+
+    holder = holdLock(kWriteLock, 2);
+    ASSERT_GT(holder, 0);
+    EXPECT_TRUE(key_.WriteNumber(CStr("WAITED"), 1)) << "a write waits for the lock";
+    waitpid(holder, nullptr, 0);
+
+    CRegistry::Instance().SetBusyWait(300);
+    holder = holdLock(kWriteLock, 2);
+    ASSERT_GT(holder, 0);
+    EXPECT_FALSE(key_.WriteNumber(CStr("LOST"), 1));
+    waitpid(holder, nullptr, 0);
+    EXPECT_FALSE(key_.ReadNumber(CStr("LOST"), value)) << "it did not happen";
+    EXPECT_TRUE(key_.WriteNumber(CStr("LATER"), 1));
+    CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
 }
 
 }  // namespace

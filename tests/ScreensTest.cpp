@@ -2,8 +2,14 @@
 // clock, with its frames and its settings read back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "Program.h"
 #include "TempDir.h"
@@ -169,6 +175,67 @@ TEST_F(ScreensTest, TheHallOfFameShowsSixRowsHighlightsThePlayerAndClears) {
     EXPECT_FALSE(Has(s, "Tournaments\\0\\0]")) << s;
 }
 
+// A store the player cannot write: the game still runs and reads it, tells the player once on
+// standard error and on the menu (until the first tap) that results will not be saved, tells
+// the lost result on the hall of fame, and leaves the file where it is.
+TEST_F(ScreensTest, AStoreThatCannotBeWrittenIsToldOnTheMenuAndTheLostResultOnTheTable) {
+    namespace fs = std::filesystem;
+    const std::vector<std::string> asPlayer =
+        geteuid() == 0
+            ? std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups", kGame}
+            : std::vector<std::string>{};
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), asPlayer.begin(), asPlayer.end());
+        return asPlayer.empty() ? RunProgram(kGame, args) : RunProgram("/usr/bin/setpriv", args);
+    };
+    Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
+        "\"PLAYER_NAME\"=\"Ann\"\n\"SCORE\"=dword:00000064\n");
+    TempDir shots;
+    chmod(shots.Path().c_str(), 0777);
+    chmod(dir_.Path().c_str(), 0755);
+    const std::string script = shots.Path() + "/script.txt";
+    std::ofstream(script) << std::string(kPastIntro) << "shot " << shots.Path() << "/menu.png\n"
+                          << "tap 20 200\nwait 100\nshot " << shots.Path() << "/tapped.png\n"
+                          << "tap 160 60\nwait 247000\nshot " << shots.Path() << "/after.png\n"
+                          << "quit\n";
+    struct Case {
+        const char* name;
+        std::string dataDir;
+    };
+    const std::string notADirectory = shots.Path() + "/file";
+    std::ofstream(notADirectory) << "a file where the data directory should be";
+    const Case cases[] = {{"a read-only data directory", dir_.Path()},
+                          {"a file as the data directory", notADirectory}};
+    chmod(dir_.Path().c_str(), 0555);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult r = run({"--headless", "--data-dir", c.dataDir, "--script", script,
+                                     "--fast", "--epoch", "1100000000"});
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("results will not be saved"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("frothex:"), r.output.rfind("frothex:")) << "told once\n"
+                                                                         << r.output;
+        auto menu = LoadShot(shots.Path() + "/menu.png");
+        auto tapped = LoadShot(shots.Path() + "/tapped.png");
+        auto after = LoadShot(shots.Path() + "/after.png");
+        if (after->GetWidth() != 320) {
+            ADD_FAILURE() << "no frame after the game";
+            continue;  // on to the mode change back, which the temporary folder's removal needs
+        }
+        EXPECT_EQ(menu->GetPixel(8, 216), RGB(120, 16, 20)) << "the notice on the menu";
+        EXPECT_NE(tapped->GetPixel(8, 216), RGB(120, 16, 20)) << "gone at the first tap";
+        EXPECT_EQ(after->GetPixel(8, 221), RGB(120, 16, 20)) << "the lost result is told";
+    }
+    const ProgramResult exported = run({"--data-dir", dir_.Path(), "--export-registry", "-"});
+    EXPECT_EQ(exported.exitCode, 0);
+    EXPECT_TRUE(Has(exported.output, "\"PLAYER_NAME\"=\"Ann\"")) << exported.output;
+    chmod(dir_.Path().c_str(), 0755);
+    EXPECT_TRUE(fs::exists(dir_.Path() + "/registry.sqlite3"));
+    EXPECT_FALSE(fs::exists(dir_.Path() + "/registry.sqlite3.damaged"));
+    EXPECT_FALSE(Has(Settings(), "SCORE\"=dword:00000000")) << "nothing was written";
+}
+
 }  // namespace
 
 namespace {
@@ -297,6 +364,29 @@ TEST_F(GameControlsTest, ATournamentGameLogsACheckPointAfterEveryTenthEvent) {
     EXPECT_EQ(events[12].substr(0, 2), "A2") << log;
     EXPECT_EQ(events[13], "0");
     EXPECT_EQ(events[14].substr(0, 2), "A5");
+}
+
+// A seed near the top of the numbers and a start near the bottom: the deal seed and the log's
+// times wrap, the game plays and its result is recorded.
+TEST_F(GameControlsTest, ATournamentAtTheEdgesOfTheNumbersPlaysAndRecords) {
+    Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=dword:0000002a\n\n"
+        "[Software\\qorvel\\Frothex\\Tournaments\\42]\n\"TOURNAMENT_PLAYER\"=\"Ann\"\n"
+        "\"TOURNAMENT_TITLE\"=\"Cup\"\n\"TOURNAMENT_START_DATE\"=dword:80000000\n"
+        "\"TOURNAMENT_ID\"=dword:0000002a\n\"TOURNAMENT_SEED\"=dword:7fffffff\n"
+        "\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n");
+    const ProgramResult r =
+        Play(std::string(kPastIntro) + kPlayTap + "tap 143 211\nwait 245000\nquit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string s = Settings();
+    const std::uint32_t levelStart = 1100000007u;  // the level is dealt 7 s into the run
+    char seed[16];
+    std::snprintf(seed, sizeof seed, "/A6%X/", levelStart % 16000 + 0x7fffffffu);
+    char start[16];
+    std::snprintf(start, sizeof start, "\"A1%X/", levelStart - 0x80000000u);
+    EXPECT_TRUE(Has(s, std::string("\"SCORE_LOG\"=") + start)) << s;
+    EXPECT_TRUE(Has(s, seed)) << seed << "\n" << s;
+    EXPECT_TRUE(Has(s, "[Software\\qorvel\\Frothex\\Tournaments\\42\\0]")) << s;
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <functional>
+
+#include "StoreLock.h"
 #include "TempDir.h"
 #include "app/Resources.h"
 #include "online/RegStore.h"
@@ -103,6 +108,36 @@ TEST_F(TournamentTest, RowsRankByUnsignedScoreNewestFirst) {
         EXPECT_TRUE(table.EntryAt(i)->playerName == CStr(order[i]));
     EXPECT_EQ(table.EntryAt(-1), nullptr);
     EXPECT_EQ(table.EntryAt(6), nullptr);
+}
+
+// Tied players keep their places from one load to the next; a new result still goes above.
+TEST_F(TournamentTest, LoadingKeepsTheStoredOrderOfEqualScores) {
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    CTournament* local = CurrentTournament(list);
+    {
+        CTournamentTable table;
+        table.Load(*local);
+        for (const char* name : {"first", "second", "third"})
+            table.Insert(Row(300, name));
+        table.Insert(Row(400, "top"));
+        table.Insert(Row(100, "last"));
+        table.Save();
+    }
+    const char* stored[] = {"top", "third", "second", "first", "last"};
+    for (int round = 0; round < 3; ++round) {  // each game loads and saves the table
+        SCOPED_TRACE(round);
+        CTournamentTable table;
+        table.Load(*local);
+        ASSERT_EQ(table.Count(), 5);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(table.EntryAt(i)->playerName == CStr(stored[i]))
+                << i << ": " << table.EntryAt(i)->playerName.ToUtf8();
+        table.Save();
+    }
+    CTournamentTable table;
+    table.Load(*local);
+    EXPECT_EQ(table.Insert(Row(300, "new")), 1) << "a new result goes above its equals";
 }
 
 TEST_F(TournamentTest, TwelveRowsSaveAsTenAndClearingKeepsTheKey) {
@@ -209,6 +244,101 @@ TEST_F(TournamentTest, AnOnlinePlayerKeepsOneRowThatOnlyImproves) {
     ASSERT_EQ(table->Count(), 1);
     EXPECT_TRUE(table->EntryAt(0)->log == highLog) << "an equal score takes the new log";
     EXPECT_EQ(table->EntryAt(0)->scoreDate, kEpoch + 5 - 1000000000);
+}
+
+// While another program holds the store's write lock longer than the store waits, every
+// operation that writes says it failed and leaves the store as it was.
+TEST_F(TournamentTest, AWriteTheStoreDidNotTakeIsReportedAndLeavesNothingHalfDone) {
+    const std::string file = dir_.Path() + "/registry.sqlite3";
+    {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        list.Store(Online(42, "Spring Cup"));
+        CTournamentTable table;
+        table.Load(*CurrentTournament(list));
+        for (std::uint32_t s = 100; s <= 300; s += 100)
+            table.Insert(Row(s, "p"));
+        ASSERT_TRUE(table.Save());
+    }
+    struct Case {
+        const char* name;
+        std::function<bool()> write;
+    };
+    auto local = [] {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        return *list.Find(0);
+    };
+    const Case cases[] = {
+        {"saving a table",
+         [&] {
+             CTournamentTable table;
+             table.Load(local());
+             table.Insert(Row(1000, "new"));
+             return table.Save();
+         }},
+        {"clearing a table",
+         [&] {
+             CTournamentTable table;
+             table.Load(local());
+             return table.Clear();
+         }},
+        {"storing a tournament",
+         [] {
+             CTournamentList list;
+             list.Load(TournamentsKeyPath());
+             return list.Store(Online(43, "Autumn Cup"));
+         }},
+        {"removing a tournament",
+         [] {
+             CTournamentList list;
+             list.Load(TournamentsKeyPath());
+             return list.RemoveAt(1);
+         }},
+        {"recording a result",
+         [] {
+             RecordResult(5000, nullptr);
+             return !gResultLost;
+         }},
+    };
+    const std::string before = Export();
+    CRegistry::Instance().SetBusyWait(100);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t holder = HoldStoreLock(file, kWriteLock, 600);
+        ASSERT_GT(holder, 0);
+        EXPECT_FALSE(c.write());
+        waitpid(holder, nullptr, 0);
+        EXPECT_EQ(Export(), before);
+    }
+    EXPECT_FALSE(gNameEntryDue) << "no name for a result that is not there";
+    EXPECT_EQ(gLastPlace, -1);
+    CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
+    EXPECT_TRUE(RecordResult(5000, nullptr)) << "the best result asks for a name";
+    EXPECT_FALSE(gResultLost) << "a saved result clears it";
+    EXPECT_EQ(gLastPlace, 0);
+}
+
+TEST_F(TournamentTest, AStartNearTheLowestNumberStillRecordsTheResult) {
+    {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        CTournament t = Online(42, "Edge Cup");
+        t.start = INT32_MIN + 3;
+        list.Store(t);
+    }
+    gSettings.currentTournamentId = 42;
+    const CStr log("A1/");
+    RecordResult(700, &log);
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    CTournamentTable table;
+    table.Load(*list.Find(42));
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.EntryAt(0)->score, 700u);
+    EXPECT_EQ(table.EntryAt(0)->scoreDate,
+              static_cast<std::int32_t>(static_cast<std::uint32_t>(kEpoch) - 0x80000003u))
+        << "the seconds since the start, wrapped";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "app/CommandLine.h"
@@ -31,16 +30,9 @@ int RunRegistryCommand(const CommandLine& options) {
         return 1;
     }
     if (!options.importRegistry.empty()) {
-        std::ifstream in(options.importRegistry, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "frothex: %s: cannot read the file\n",
-                         options.importRegistry.c_str());
-            return 2;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
         std::string error;
-        if (!CRegFile::Import(registry, text.str(), options.importRegistry, error)) {
+        if (!CRegFile::ImportFile(registry, options.importRegistry,
+                                  LoadText(kProductKeyString).ToUtf8(), error)) {
             std::fprintf(stderr, "frothex: %s; nothing was imported\n", error.c_str());
             return 2;
         }
@@ -117,10 +109,13 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     SoundStartup();
     if (registerScenes) registerScenes();
     HRESULT result;
+    int failedShots = 0;
     {
         CGameApp app(config);
+        CScriptRunner* runner = script.get();
         app.SetScript(std::move(script));
         result = app.Run();
+        if (runner) failedShots = runner->FailedShots();
         DestroyAllScenes();  // those a run that never reached its frames left behind
         // Failures before the window exists have no box to show them in.
         if (result < 0 && !app.ErrorShown() && !app.ErrorText().IsEmpty())
@@ -128,5 +123,12 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
     ReleaseAllResources();
     SoundShutdown();
-    return result < 0 ? 1 : 0;
+    if (result < 0) return 1;
+    // A frame the script asked for and did not get fails the run, told after the script.
+    if (failedShots > 0) {
+        std::fprintf(stderr, "frothex: %d shot%s of the script could not be written\n", failedShots,
+                     failedShots == 1 ? "" : "s");
+        return 3;
+    }
+    return 0;
 }

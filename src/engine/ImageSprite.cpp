@@ -1,7 +1,6 @@
 #include "engine/ImageSprite.h"
 
 #include "platform/gapi/GapiSurface.h"
-#include "platform/os/Clock.h"
 
 CImageSprite::CImageSprite(int anchorX, int anchorY, int layer, CGapiSurface* surface, int sourceX,
                            int sourceY, int width, int height, bool visible, bool tappable,
@@ -39,16 +38,14 @@ void CImageSprite::Draw(CGapiSurface& target) {
         y = 0;
     }
 
-    auto blit = [&] {
-        if (!alphaMasked_) return target.BltFast(x, y, surface_, &source, blitFlags_, &fx_);
-        const Rect alpha{source.left, source.top + height_, source.right, sourceY_ + 2 * height_};
-        return target.AlphaBltFast(x, y, surface_, &source, surface_, &alpha, 0, nullptr);
-    };
-    // A blit that is not carried out yet is tried again for at most 100 ms.
-    if (blit() != kGdBusy) return;
-    const std::uint32_t first = CClock::TickCount();
-    while (blit() == kGdBusy && CClock::TickCount() - first < 100) {
+    // No blit of ours reports busy, so a failed blit is not tried again: the frame goes on
+    // without the sprite.
+    if (!alphaMasked_) {
+        target.BltFast(x, y, surface_, &source, blitFlags_, &fx_);
+        return;
     }
+    const Rect alpha{source.left, source.top + height_, source.right, sourceY_ + 2 * height_};
+    target.AlphaBltFast(x, y, surface_, &source, surface_, &alpha, 0, nullptr);
 }
 
 bool CImageSprite::IsHit(int x, int y) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/Wrapping.h"
 #include "game/Random.h"
 
 std::int32_t CGameLog::Now(std::int32_t time) const {
@@ -13,12 +14,12 @@ void CGameLog::AddCardEvent(int pile) {
 }
 
 void CGameLog::AddLevelStart(std::int32_t time) {
-    levelStart_ = Now(time) - baseTime_;
+    levelStart_ = WrappingSub(Now(time), baseTime_);
     events_.Add({kLevelStart, levelStart_});
 }
 
 void CGameLog::SinceLevelStart(std::int32_t code, std::int32_t time) {
-    events_.Add({code, Now(time) - levelStart_ - baseTime_});
+    events_.Add({code, WrappingSub(WrappingSub(Now(time), levelStart_), baseTime_)});
 }
 
 void CGameLog::AddCheckPoint(std::int32_t time) {
@@ -34,7 +35,7 @@ void CGameLog::AddResume(std::int32_t time) {
 }
 
 int CGameLog::AddLevelEnd(std::int32_t time) {
-    events_.Add({kLevelEnd, Now(time) - baseTime_});
+    events_.Add({kLevelEnd, WrappingSub(Now(time), baseTime_)});
     return events_.Count();
 }
 

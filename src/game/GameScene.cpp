@@ -4,6 +4,7 @@
 
 #include "app/AppFrame.h"
 #include "app/Resources.h"
+#include "app/Wrapping.h"
 #include "engine/ImageSprite.h"
 #include "engine/NumberImageSprite.h"
 #include "engine/NumberSprite.h"
@@ -108,6 +109,7 @@ void CGameScene::Load() {
     sameSuit_ = AddNumber(20, 211, kAnchorCentre, kAnchorCentre);
 
     collector_ = new CScoreAdderAction(this, score_);
+    collector_->SetHiScore(hiScore_);
     AddAction(collector_);
     collector_->StartNow();
 }
@@ -121,6 +123,7 @@ void CGameScene::Enter() {
     level_ = 0;
     playing_ = paused_ = false;
     pausedText_->SetVisible(false);
+    deckCount_->SetVisible(true);
     pauseIcon_->SetSourceRect(0, 0, 18, 22);
     muted_ = !gSettings.musicOn && !gSettings.effectsOn;
     soundIcon_->SetSourceRect(muted_ ? 16 : 0, 0, 16, 20);
@@ -147,13 +150,13 @@ void CGameScene::Update() {
 void CGameScene::StartLevel() {
     ++level_;
     playing_ = true;
-    paused_ = false;
+    // A pause asked for during the last level's bonus holds on into this one.
     ClearLevel();
     field_.reset(CCardField::Build(this, cardSheet_));
     const std::int32_t time = TimeSeed();
     std::uint32_t seed = static_cast<std::uint32_t>(time);
     if (gSettings.currentTournamentId != 0)
-        seed = static_cast<std::uint32_t>(time % 16000 + tournamentSeed_);
+        seed = static_cast<std::uint32_t>(WrappingAdd(time % 16000, tournamentSeed_));
     if (log_) {
         log_->AddLevelStart(time);
         log_->AddSeed(static_cast<std::int32_t>(seed));
@@ -161,11 +164,17 @@ void CGameScene::StartLevel() {
     SeedRandom(seed);
     field_->Shuffle();
     field_->Deal();
+    if (paused_) field_->HidePiles();
     SetUpLevel();
     if (score_->GetValue() > hiScore_->GetValue()) hiScore_->SetValue(score_->GetValue());
     ShowBanner(CStr(level_ == 1 ? "Start Game!" : "Next Deal!"), 1500, levelJingle_, true);
     timer_->Start(Tick());
     countdown_->Start(Tick());
+    // Paused during the banner: the level's time starts frozen, to run from the resume.
+    if (paused_) {
+        timer_->Pause(Tick());
+        countdown_->Pause(Tick());
+    }
 }
 
 void CGameScene::ClearLevel() {
@@ -214,7 +223,7 @@ void CGameScene::ShowBanner(const CStr& text, int duration, CSoundEffect* jingle
     Wait(duration, false, false, false, true);
     RemoveSprite(label);
     RemoveSprite(panel);
-    if (levelStart && gSettings.musicOn && music_) music_->Play(true);
+    if (levelStart && !paused_ && gSettings.musicOn && music_) music_->Play(true);
 }
 
 void CGameScene::CountCardEvent(int pile) {
@@ -267,9 +276,13 @@ void CGameScene::OnSpriteTapped(CSprite* sprite, int, int) {
 
 void CGameScene::EndLevel(bool cleared) {
     ClearLevel();
-    playing_ = paused_ = false;
+    playing_ = false;
     if (log_) log_->AddLevelEnd(0);
+    // The level's points are all in before the next level's hi-score check, even those a
+    // pause froze on their way.
+    collector_->LandAll();
     if (cleared) return;
+    paused_ = false;
     ShowBanner(CStr("Game Over!"), 2500, gameOverJingle_, false);
     const CStr text = log_ ? log_->LogText() : CStr();
     const bool due =
@@ -278,6 +291,7 @@ void CGameScene::EndLevel(bool cleared) {
 }
 
 void CGameScene::Leave() {
+    if (paused_) ResumeActions();  // nothing stays frozen for the next game
     log_.reset();
     ClearLevel();
     StopMusic();

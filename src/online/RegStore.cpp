@@ -89,12 +89,20 @@ bool CRegStore::EnumSubKey(int index, CStr& name) const {
     return true;
 }
 
+bool CRegStore::ListSubKeys(std::vector<CStr>& names) const {
+    std::vector<std::string> subs;
+    names.clear();
+    if (!CRegistry::Instance().ListSubKeys(path_.ToUtf8(), subs)) return false;
+    names.reserve(subs.size());
+    for (const std::string& sub : subs)
+        names.push_back(CStr::FromUtf8(sub));
+    return true;
+}
+
 bool CRegStore::DeleteTree() const {
-    CStr sub;
-    while (EnumSubKey(0, sub)) {
-        CRegStore child(root_, path_ + CStr("\\") + sub);
-        // A sub-key that will not go would come back at index 0 for ever.
-        if (!child.DeleteTree()) return false;
-    }
-    return CRegistry::Instance().DeleteKey(path_.ToUtf8());
+    return CRegistry::Instance().DeleteTree(path_.ToUtf8());
+}
+
+bool CRegStore::CanWrite() {
+    return CRegistry::Instance().IsWritable();
 }

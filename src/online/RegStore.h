@@ -7,6 +7,7 @@
 // changes only on success.
 
 #include <cstdint>
+#include <vector>
 
 #include "app/Str.h"
 
@@ -30,8 +31,14 @@ public:
     // The stored number, or the fallback, which is then written back for next time.
     std::int32_t ReadNumberOrWrite(const CStr& name, std::int32_t fallback) const;
     bool EnumSubKey(int index, CStr& name) const;
-    // Deletes the key and everything below it; false when any part of it stays.
+    // The names of all sub-keys in the order they were made, at the cost of one enumeration.
+    bool ListSubKeys(std::vector<CStr>& names) const;
+    // Deletes the key and everything below it, all or nothing; false when any part of it
+    // stays or the key does not exist.
     bool DeleteTree() const;
+
+    // False when the store cannot keep what is written this run (it is read only or missing).
+    static bool CanWrite();
 
     int Root() const { return root_; }
     const CStr& Path() const { return path_; }

@@ -1,12 +1,15 @@
 #include "online/Results.h"
 
+#include "app/Wrapping.h"
 #include "online/Settings.h"
 #include "online/Tournament.h"
 #include "online/TournamentList.h"
 #include "online/TournamentTable.h"
+#include "platform/registry/RegTransaction.h"
 
 std::int32_t gLastPlace = -1;
 bool gNameEntryDue = false;
+bool gResultLost = false;
 
 namespace {
 
@@ -26,6 +29,8 @@ CTournament* CurrentTournament(CTournamentList& list) {
 }
 
 bool RecordResult(std::uint32_t score, const CStr* log) {
+    // A local tournament made on the way goes into the store with the result or not at all.
+    CRegTransaction transaction;
     CTournamentList list;
     list.Load(TournamentsKeyPath());
     const CTournament* t = CurrentTournament(list);
@@ -35,7 +40,7 @@ bool RecordResult(std::uint32_t score, const CStr* log) {
     auto* entry = new CScoreEntry();
     entry->playerName = t->player;
     entry->score = score;
-    entry->scoreDate = LocalNow() - t->start;
+    entry->scoreDate = WrappingSub(LocalNow(), t->start);
 
     if (gSettings.currentTournamentId != 0) {
         if (log) entry->log = *log;
@@ -59,6 +64,11 @@ bool RecordResult(std::uint32_t score, const CStr* log) {
         gLastPlace = place;
         gNameEntryDue = place < kShownRows;
     }
-    table.Destroy(true);
+    const bool saved = table.Save() && transaction.Commit();
+    gResultLost = !saved;
+    if (!saved) {
+        gLastPlace = -1;
+        gNameEntryDue = false;
+    }
     return gNameEntryDue;
 }

@@ -1,6 +1,8 @@
 #include "online/TournamentList.h"
 
 #include "online/RegStore.h"
+#include "platform/registry/RegSnapshot.h"
+#include "platform/registry/RegTransaction.h"
 
 CTournamentList::~CTournamentList() {
     for (CTournament* t : tournaments_)
@@ -9,9 +11,10 @@ CTournamentList::~CTournamentList() {
 
 bool CTournamentList::Load(const CStr& basePath) {
     basePath_ = basePath;
-    const CRegStore base(CRegStore::kCurrentUser, basePath);
-    CStr sub;
-    for (int i = 0; base.EnumSubKey(i, sub); ++i) {
+    const CRegSnapshot snapshot;  // one state of the store, each key found once
+    std::vector<CStr> subs;
+    CRegStore(CRegStore::kCurrentUser, basePath).ListSubKeys(subs);
+    for (const CStr& sub : subs) {
         auto* t = new CTournament();
         t->keyPath = basePath + CStr("\\") + sub;
         const CRegStore key(CRegStore::kCurrentUser, t->keyPath);
@@ -44,6 +47,8 @@ bool CTournamentList::Store(const CTournament& tournament) {
     target->maxRecords = tournament.maxRecords;
     target->keyPath = basePath_ + CStr("\\") + CStr(tournament.id);
 
+    // The seven values go together: a kill leaves the old tournament or the new one.
+    CRegTransaction transaction;
     const CRegStore key(CRegStore::kCurrentUser, target->keyPath);
     key.WriteString(CStr("TOURNAMENT_PLAYER"), target->player);
     key.WriteString(CStr("TOURNAMENT_TITLE"), target->title);
@@ -52,7 +57,7 @@ bool CTournamentList::Store(const CTournament& tournament) {
     key.WriteNumber(CStr("TOURNAMENT_ID"), target->id);
     key.WriteNumber(CStr("TOURNAMENT_SEED"), target->seed);
     key.WriteNumber(CStr("TOURNAMENT_MAX_RECORDS"), target->maxRecords);
-    return true;
+    return transaction.Commit();
 }
 
 CTournament* CTournamentList::Find(std::int32_t id) const {
@@ -61,10 +66,12 @@ CTournament* CTournamentList::Find(std::int32_t id) const {
     return nullptr;
 }
 
-void CTournamentList::RemoveAt(int index) {
-    if (index < 0 || index >= tournaments_.Count()) return;
+bool CTournamentList::RemoveAt(int index) {
+    if (index < 0 || index >= tournaments_.Count()) return false;
     CTournament* t = tournaments_[index];
-    if (!t->keyPath.IsEmpty()) CRegStore(CRegStore::kCurrentUser, t->keyPath).DeleteTree();
+    const bool removed =
+        t->keyPath.IsEmpty() || CRegStore(CRegStore::kCurrentUser, t->keyPath).DeleteTree();
     delete t;
     tournaments_.RemoveAt(index);
+    return removed;
 }

@@ -1,8 +1,12 @@
 #include "online/TournamentTable.h"
+
 #include <algorithm>
+#include <vector>
 
 #include "online/RegStore.h"
 #include "online/TournamentList.h"
+#include "platform/registry/RegSnapshot.h"
+#include "platform/registry/RegTransaction.h"
 
 CTournamentTable::~CTournamentTable() {
     Destroy(false);
@@ -20,9 +24,10 @@ void CTournamentTable::Destroy(bool save) {
 bool CTournamentTable::Load(const CTournament& tournament) {
     delete tournament_;
     tournament_ = new CTournament(tournament);
-    const CRegStore key(CRegStore::kCurrentUser, tournament_->keyPath);
-    CStr sub;
-    for (int i = 0; key.EnumSubKey(i, sub); ++i) {
+    const CRegSnapshot snapshot;  // one state of the store, each key found once
+    std::vector<CStr> subs;
+    CRegStore(CRegStore::kCurrentUser, tournament_->keyPath).ListSubKeys(subs);
+    for (const CStr& sub : subs) {
         auto* e = new CScoreEntry();
         e->keyPath = tournament_->keyPath + CStr("\\") + sub;
         const CRegStore row(CRegStore::kCurrentUser, e->keyPath);
@@ -33,7 +38,12 @@ bool CTournamentTable::Load(const CTournament& tournament) {
         row.ReadNumber(CStr("SCORE_DATE"), e->scoreDate);
         std::int32_t score = 0;
         if (row.ReadNumber(CStr("SCORE"), score)) e->score = static_cast<std::uint32_t>(score);
-        Insert(e);
+        // The stored rows are in rank order already: a row goes below its equals, so tied
+        // players keep their places from one load to the next.
+        int at = 0;
+        while (at < rows_.Count() && rows_[at]->score >= e->score)
+            ++at;
+        rows_.InsertAt(at, e);
     }
     return true;
 }
@@ -52,6 +62,9 @@ CScoreEntry* CTournamentTable::EntryAt(int index) const {
 
 bool CTournamentTable::Save() const {
     if (!tournament_) return true;
+    // The rows shift as a result goes in: the whole table is one transaction, so a kill
+    // leaves the old table or the new one, never a mix of both.
+    CRegTransaction transaction;
     const int n = std::min(rows_.Count(), tournament_->maxRecords);
     for (int i = 0; i < n; ++i) {
         const CScoreEntry& e = *rows_[i];
@@ -63,11 +76,12 @@ bool CTournamentTable::Save() const {
         row.WriteNumber(CStr("SCORE_LOG_LEN"), e.log.Length());
         row.WriteString(CStr("SCORE_LOG"), e.log);
     }
-    return true;
+    return transaction.Commit();
 }
 
 bool CTournamentTable::Clear() {
     if (!tournament_) return true;
+    CRegTransaction transaction;
     CRegStore(CRegStore::kCurrentUser, tournament_->keyPath).DeleteTree();
     const int cut = tournament_->keyPath.Length() - 1;
     int slash = -1;
@@ -76,5 +90,5 @@ bool CTournamentTable::Clear() {
     CTournamentList list;
     list.Load(slash > 0 ? tournament_->keyPath.Left(slash) : CStr());
     list.Store(*tournament_);
-    return true;
+    return transaction.Commit();
 }

@@ -19,6 +19,7 @@ constexpr int kBackTag = 404;
 constexpr int kShownRows = 6;
 constexpr COLORREF kPanelFill = RGB(255, 211, 0);
 constexpr COLORREF kPanelBorder = RGB(249, 170, 1);
+constexpr COLORREF kLostFill = RGB(120, 16, 20);
 
 }  // namespace
 
@@ -67,7 +68,7 @@ void CHallOfFameScene::Build() {
     const bool local = gSettings.currentTournamentId == 0;
 
     if (gCameFromChooser) {
-        AddPicture(7, 4, 58, 10);
+        SetColorKeyFromPixel(AddPicture(7, 4, 58, 10), 0, 0);
         AddBox(4, 58, 50, 15, 11, RGB(0, 0, 0), 0, 0, false, kBackTag, true);
         AddText(CStr("Back"), 22, 59, 10, kAnchorStart, kAnchorStart);
     }
@@ -90,8 +91,14 @@ void CHallOfFameScene::Build() {
         }
     }
     const int bottom = gLastPlace >= 0 && gLastPlace < kShownRows ? gLastPlace : highlighted;
-    if (const CScoreEntry* row = table.EntryAt(bottom)) AddRow(*row, *t, bottom, 228, true);
-    AddBox(5, 218, 310, 17, 99, kPanelFill, 100, kPanelBorder, true, 0, true);
+    if (gResultLost) {
+        // In place of the last result, which the store did not take.
+        AddRowText(CStr("Your  result  could  not  be  saved!"), 160, 228, kAnchorCentre);
+        AddBox(5, 218, 310, 17, 99, kLostFill, 255, kPanelBorder, true, 0, true);
+    } else {
+        if (const CScoreEntry* row = table.EntryAt(bottom)) AddRow(*row, *t, bottom, 228, true);
+        AddBox(5, 218, 310, 17, 99, kPanelFill, 100, kPanelBorder, true, 0, true);
+    }
 }
 
 void CHallOfFameScene::TearDown() {
@@ -139,5 +146,6 @@ void CHallOfFameScene::OnSpriteTapped(CSprite* sprite, int, int) {
 
 void CHallOfFameScene::Leave() {
     gCameFromChooser = false;
+    gResultLost = false;  // told once
     TearDown();
 }

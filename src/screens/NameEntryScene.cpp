@@ -8,6 +8,7 @@
 #include "online/Settings.h"
 #include "online/TournamentList.h"
 #include "online/TournamentTable.h"
+#include "platform/registry/RegTransaction.h"
 #include "screens/OnScreenKeyboard.h"
 
 namespace {
@@ -37,7 +38,9 @@ void CNameEntryScene::Enter() {
     AddBox(20, 40, 280, 160, 100, RGB(66, 0, 148), 255, RGB(255, 255, 255), true, 0, true);
     AddText(CStr("You  are  ") + CStr(gLastPlace + 1) + CStr(".  Score  =  ") +
                 CStr(static_cast<std::int32_t>(row_->score)) + CStr(".  Time :  ") +
-                (row_->scoreDate == 0 ? CStr("...") : FormatDate(row_->scoreDate + t->start)),
+                (row_->scoreDate == 0
+                     ? CStr("...")
+                     : FormatDate(static_cast<std::int64_t>(row_->scoreDate) + t->start)),
             30, 55, 101, kAnchorStart, kAnchorStart);
     AddText(CStr("Player :  "), 30, 80, 101, kAnchorStart, kAnchorStart);
     keyboard_ = std::make_unique<COnScreenKeyboard>(4, RGB(0, 200, 8), RGB(0, 200, 8), 120, 1000,
@@ -62,12 +65,18 @@ void CNameEntryScene::OnSpriteTapped(CSprite* sprite, int, int) {
 void CNameEntryScene::Commit() {
     const CStr name = field_->GetText();
     row_->playerName = name;
-    if (CTournament* t = list_->Find(gSettings.currentTournamentId)) {
-        t->player = name;
-        CRegStore(CRegStore::kCurrentUser, TournamentsKeyPath() + CStr("\\") + CStr(t->id))
-            .WriteString(CStr("TOURNAMENT_PLAYER"), name);
+    {
+        // The row's name and the tournament's player change together or not at all.
+        CRegTransaction transaction;
+        if (CTournament* t = list_->Find(gSettings.currentTournamentId)) {
+            t->player = name;
+            CRegStore(CRegStore::kCurrentUser, TournamentsKeyPath() + CStr("\\") + CStr(t->id))
+                .WriteString(CStr("TOURNAMENT_PLAYER"), name);
+        }
+        const bool saved = table_->Save() && transaction.Commit();
+        if (!saved) gResultLost = true;
     }
-    table_->Destroy(true);
+    table_->Destroy(false);
     table_.reset();
     list_.reset();
     row_ = nullptr;

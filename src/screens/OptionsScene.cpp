@@ -10,6 +10,7 @@
 #include "online/Results.h"
 #include "online/Settings.h"
 #include "online/TournamentList.h"
+#include "platform/registry/RegTransaction.h"
 #include "sound/Sound.h"
 #include "sound/SoundEffect.h"
 
@@ -125,11 +126,13 @@ void COptionsScene::OnSpriteTapped(CSprite* sprite, int, int) {
 
 void COptionsScene::Leave() {
     const CRegStore store = CRegStore::ProductKey();
+    CRegTransaction transaction;  // the card way is two values that change together
     store.WriteNumber(CStr("MUSIC_ONOFF"), music_->GetState() ? 1 : 0);
     store.WriteNumber(CStr("EFFECTS_ONOFF"), effects_->GetState() ? 1 : 0);
     store.WriteNumber(CStr("SOUND_VOLUME"), static_cast<std::int32_t>(slider_->Value() * 100));
     store.WriteNumber(CStr("BURST_CARDS"), burst_->GetState() ? 1 : 0);
     store.WriteNumber(CStr("FLYING_CARDS"), flying_->GetState() ? 1 : 0);
+    transaction.Commit();
     gSettings.effectsOn = effects_->GetState();
     gSettings.musicOn = music_->GetState();
     RemoveInputListener(slider_);

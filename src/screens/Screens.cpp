@@ -7,10 +7,9 @@
 #include "screens/MenuScene.h"
 #include "screens/NameEntryScene.h"
 #include "screens/OptionsScene.h"
+#include "screens/TournamentsScene.h"
 
 void RegisterGameScreens() {
-    // The tournament chooser (9) joins when it exists; until then choosing it ends the
-    // program, as any unknown screen does.
     RegisterScene(new CGameScene());
     RegisterScene(new CHelpScene());
     RegisterScene(new CHallOfFameScene());
@@ -18,4 +17,5 @@ void RegisterGameScreens() {
     RegisterScene(new CMenuScene());
     RegisterScene(new CNameEntryScene());
     RegisterScene(new COptionsScene());
+    RegisterScene(new CTournamentsScene());
 }

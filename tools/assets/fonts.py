@@ -2,7 +2,8 @@
 
 Row 0 marks the first column of every glyph in magenta; the background (the pixel at (0, 4))
 is the colour key. Glyphs are drawn from DejaVu Sans Bold, supersampled and thresholded so the
-strokes stay crisp at 1x.
+strokes stay crisp at 1x; the main font is drawn a tenth narrower, so that the widest dates and
+scores of the hall of fame and the name entry fit their columns.
 """
 
 from PIL import Image, ImageDraw, ImageFont
@@ -52,18 +53,21 @@ def _pixel_ink(char):
     """A glyph of the 5 by 7 pixel font with its empty columns trimmed: at the smallest size
     hand-set pixels read better than any outline font."""
     rows = [[c != "." for c in row] for row in tinyfont.G[char]]
-    used = [x for x in range(5) if any(row[x] for row in rows)] or [0]
+    used = [x for x in range(len(rows[0])) if any(row[x] for row in rows)] or [0]
     return [row[used[0]:used[-1] + 1] for row in rows]
 
 
-def make_font(height, width, ink_rows):
+def make_font(height, width, ink_rows, stretch=1.0):
     """A glyph's cell is its outline, its ink and its outline again: drawn with spacing -1 two
-    letters share one column of outline, so the ink of neighbours stays apart."""
-    if ink_rows == 7:
+    letters share one column of outline, so the ink of neighbours stays apart. With ink_rows
+    None the glyphs are those of the pixel font, descenders included."""
+    body_rows = ink_rows
+    if ink_rows is None:
+        ink_rows, body_rows = tinyfont.ROWS, tinyfont.BODY_ROWS
         inks = [_pixel_ink(chr(c)) for c in range(FIRST, LAST + 1)]
     else:
         font = _font_for(ink_rows)
-        inks = [_ink(chr(c), font, ink_rows, 1.0) for c in range(FIRST, LAST + 1)]
+        inks = [_ink(chr(c), font, ink_rows, stretch) for c in range(FIRST, LAST + 1)]
     widths = [len(ink[0]) + 2 for ink in inks]
     widths[0] += 1  # a column of background before "!", where the colour key is read
     padded = [ord(c) - FIRST for c in PADDED]
@@ -91,7 +95,7 @@ def make_font(height, width, ink_rows):
                         if oy >= 1 and px[ox, oy] == palette.KEY:
                             px[ox, oy] = palette.OUTLINE
         for y in range(ink_rows):
-            shade = palette.INK if y < ink_rows * 3 // 5 else palette.FOAM_SHADE
+            shade = palette.INK if y < body_rows * 3 // 5 else palette.FOAM_SHADE
             for x in range(ink_w):
                 if ink[y][x]:
                     px[left + x, top + y] = shade
@@ -101,4 +105,4 @@ def make_font(height, width, ink_rows):
     return picture
 
 
-FONTS = {2: (17, 1150, 11), 3: (31, 2974, 22), 4: (13, 1140, 7)}
+FONTS = {2: (17, 1150, 11, 0.9), 3: (31, 2974, 22), 4: (13, 1140, None)}

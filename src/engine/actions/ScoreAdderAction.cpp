@@ -15,6 +15,8 @@ CScoreAdderAction::~CScoreAdderAction() {
 
 void CScoreAdderAction::Land(CScoreFlightAction* flight) {
     score_->SetValue(score_->GetValue() + flight->Label()->GetValue());
+    if (hiScore_ && score_->GetValue() > hiScore_->GetValue())
+        hiScore_->SetValue(score_->GetValue());
 }
 
 void CScoreAdderAction::Advance(std::int32_t /*now*/) {
@@ -34,6 +36,10 @@ void CScoreAdderAction::Advance(std::int32_t /*now*/) {
 void CScoreAdderAction::Stop() {
     SetFinished(true);
     // Every value still on its way counts, landed or not, so no points are lost.
+    LandAll();
+}
+
+void CScoreAdderAction::LandAll() {
     while (!flights_.IsEmpty()) {
         CScoreFlightAction* flight = flights_[0];
         flights_.RemoveAt(0);
@@ -65,4 +71,5 @@ void CScoreAdderAction::LaunchFlight(CNumberImageSprite* label, FlightPoint from
     flights_.Add(flight);
     scene_->AddAction(flight);
     flight->StartNow();
+    if (IsPaused()) flight->Pause(flight->StartTime());
 }

@@ -4,8 +4,12 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gapi/BlitLoops.h"
 #include "platform/gapi/BuiltinFont.h"
@@ -24,6 +28,36 @@ struct SdlSurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SdlSurfacePtr = std::unique_ptr<SDL_Surface, SdlSurfaceDeleter>;
+
+// An SDL stream that appends what is written to a byte vector.
+size_t AppendBytes(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(rw->hidden.unknown.data1);
+    const auto* from = static_cast<const unsigned char*>(data);
+    bytes->insert(bytes->end(), from, from + size * count);
+    return count;
+}
+
+Sint64 NoSeek(SDL_RWops*, Sint64, int) {
+    return -1;
+}
+
+int FreeStream(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
+bool EncodePng(SDL_Surface* surface, std::vector<unsigned char>& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    rw->seek = NoSeek;
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = AppendBytes;
+    rw->close = FreeStream;
+    rw->hidden.unknown.data1 = &bytes;
+    return IMG_SavePNG_RW(surface, rw, 1) == 0 && !bytes.empty();
+}
 
 }  // namespace
 
@@ -235,11 +269,23 @@ void CGapiSurface::DrawBuiltinGlyph(int x, int y, char16_t c, COLORREF color) {
     }
 }
 
-HRESULT CGapiSurface::SavePng(const char* path) const {
-    if (!pixels_ || !path) return E_FAIL;
+HRESULT CGapiSurface::SavePng(const char* path, std::string* reason) const {
+    auto fail = [reason](const char* why) {
+        if (reason) *reason = why;
+        return E_FAIL;
+    };
+    if (!pixels_ || !path) return fail("no picture");
     SdlSurfacePtr out(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(pixels_), width_, height_, 32,
         width_ * static_cast<int>(sizeof(std::uint32_t)), SDL_PIXELFORMAT_XBGR8888));
-    if (!out) return E_FAIL;
-    return IMG_SavePNG(out.get(), path) == 0 ? S_OK : E_FAIL;
+    std::vector<unsigned char> bytes;
+    if (!out || !EncodePng(out.get(), bytes)) return fail("the picture could not be encoded");
+    // Written and closed by hand, so that a full disk or a failed close is an error too.
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return fail(std::strerror(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed) return fail(std::strerror(written ? errno : writeError));
+    return S_OK;
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/gapi/GapiTypes.h"
@@ -49,8 +50,8 @@ public:
     HRESULT DrawTextW(int x, int y, const char16_t* text, COLORREF color, std::uint32_t flags,
                       int* width);
 
-    // Writes the surface as a PNG file.
-    HRESULT SavePng(const char* path) const;
+    // Writes the surface as a PNG file; on failure reason, when given, says why.
+    HRESULT SavePng(const char* path, std::string* reason = nullptr) const;
 
     std::uint32_t* Pixels() { return pixels_; }
     const std::uint32_t* Pixels() const { return pixels_; }

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -19,6 +20,7 @@ struct ClockState {
     std::uint64_t virtualMicros = 0;  // guarded by lock, as are the two below
     std::uint64_t limitMicros = UINT64_MAX;
     int heldAtLimit = 0;
+    std::multiset<std::uint64_t> heldWakeUps;  // when each held sleeper means to wake
     std::uint64_t interruptions = 0;
     std::int64_t epochSeconds = 0;
     Steady::time_point realStart = Steady::now();
@@ -89,11 +91,13 @@ void CClock::SleepUntilMicros(std::uint64_t micros) {
         if (micros > s.limitMicros) {
             s.virtualMicros = std::max(s.virtualMicros, s.limitMicros);
             ++s.heldAtLimit;
+            const auto wakeUp = s.heldWakeUps.insert(micros);
             s.advanced.notify_all();
             const std::uint64_t interruptions = s.interruptions;
             s.advanced.wait(
                 guard, [&] { return micros <= s.limitMicros || s.interruptions != interruptions; });
             --s.heldAtLimit;
+            s.heldWakeUps.erase(wakeUp);
             if (micros > s.limitMicros) {  // interrupted: time stays at the limit
                 s.advanced.notify_all();
                 return;
@@ -115,6 +119,11 @@ void CClock::LimitVirtualTime(std::uint64_t limitMicros) {
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.limitMicros = limitMicros;
+        // When the raise wakes no held sleeper, none of them moves the time on: the program
+        // sleeps through the whole span, so the time reaches the new limit at once.
+        const bool wakesNone = !s.heldWakeUps.empty() && *s.heldWakeUps.begin() > limitMicros;
+        if (wakesNone && limitMicros != UINT64_MAX)
+            s.virtualMicros = std::max(s.virtualMicros, limitMicros);
     }
     s.advanced.notify_all();
 }

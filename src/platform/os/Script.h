@@ -20,11 +20,15 @@ struct ScriptCommand {
 
 class CScript {
 public:
-    // Reads and checks the whole file; on failure error names the file and the line.
+    // Reads and checks the file line by line; on failure error names the file and the line
+    // and quotes at most the first 80 characters of what is wrong.
     bool Load(const std::string& path, std::string& error);
     bool Parse(const std::string& text, const std::string& name, std::string& error);
     const std::vector<ScriptCommand>& Commands() const { return commands_; }
 
 private:
+    bool ParseLine(const std::string& line, int number, const std::string& name,
+                   std::string& error);
+
     std::vector<ScriptCommand> commands_;
 };

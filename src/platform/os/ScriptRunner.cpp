@@ -122,6 +122,10 @@ void CScriptRunner::PushKey(bool down, std::int32_t key) {
 
 void CScriptRunner::Shoot(const ScriptCommand& c) {
     CGapiSurface frame;
-    if (display_->CopyFrontBuffer(frame) != S_OK || frame.SavePng(c.file.c_str()) != S_OK)
-        std::fprintf(stderr, "frothex: script line %d: cannot write %s\n", c.line, c.file.c_str());
+    std::string reason = "no frame has been shown";
+    if (display_->CopyFrontBuffer(frame) == S_OK && frame.SavePng(c.file.c_str(), &reason) == S_OK)
+        return;
+    std::fprintf(stderr, "frothex: script line %d: cannot write the shot %s: %s\n", c.line,
+                 c.file.c_str(), reason.c_str());
+    ++failedShots_;
 }

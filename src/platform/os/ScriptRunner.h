@@ -24,6 +24,8 @@ public:
     // ended tells the script that the program is winding down without it.
     void Start(CGapiDisplay& display, std::function<bool()> ended);
     void Stop();  // ends the script early and waits for its thread
+    // How many shots could not be written; the run then ends with a failure status.
+    int FailedShots() const { return failedShots_; }
 
 private:
     void Run();
@@ -41,6 +43,7 @@ private:
     std::function<bool()> ended_;
     CThread thread_;
     std::atomic<bool> stop_{false};
+    std::atomic<int> failedShots_{0};
     std::uint64_t limitMicros_ = 0;
     bool buttonDown_ = false;
     // Set by the window thread when it reaches a sync; lives as long as any message naming it.

@@ -1,12 +1,43 @@
 #include "platform/registry/RegFile.h"
 
+#include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "app/Str.h"
+#include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
 
 namespace {
+
+// Key names compare as the store compares them: ASCII letters without regard to case.
+bool SameName(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (std::tolower(x) != std::tolower(y) || (x >= 0x80 && x != y)) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> PathParts(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(path);
+    while (std::getline(in, part, '\\'))
+        if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+// Whether key is the product key or lies below it.
+bool IsWithin(const std::string& key, const std::string& productKey) {
+    const auto keyParts = PathParts(key), productParts = PathParts(productKey);
+    if (productParts.empty() || keyParts.size() < productParts.size()) return false;
+    for (std::size_t i = 0; i < productParts.size(); ++i)
+        if (!SameName(keyParts[i], productParts[i])) return false;
+    return true;
+}
 
 std::string Quote(const std::string& utf8) {
     std::string out = "\"";
@@ -55,20 +86,10 @@ std::string ValueLine(const CRegistry::Value& v) {
     return line + "hex(" + std::to_string(static_cast<int>(v.type)) + "):" + HexBytes(v.data);
 }
 
-void ExportKey(CRegistry& registry, const std::string& path, std::string& out) {
-    out += "[" + path + "]\n";
-    std::vector<CRegistry::Value> values;
-    registry.ListValues(path, values);
-    for (const auto& v : values)
-        out += ValueLine(v) + "\n";
-    out += "\n";
-    std::string sub;
-    for (int i = 0; registry.EnumSubKey(path, i, sub); ++i)
-        ExportKey(registry, path + "\\" + sub, out);
-}
-
 // Reads a quoted string at text[at] (at the opening quote); at ends past the closing quote.
-bool ReadQuoted(const std::string& text, std::size_t& at, std::string& out) {
+// The only escapes are \\ and \"; a NUL would cut the text short where it is stored.
+bool ReadQuoted(const std::string& text, std::size_t& at, std::string& out, std::string& why) {
+    why = "a quoted text needs its closing quote";
     if (at >= text.size() || text[at] != '"') return false;
     out.clear();
     for (++at; at < text.size(); ++at) {
@@ -80,6 +101,15 @@ bool ReadQuoted(const std::string& text, std::size_t& at, std::string& out) {
         if (c == '\\') {
             if (++at >= text.size()) return false;
             c = text[at];
+            if (c != '\\' && c != '"') {
+                why = std::string("unknown escape \\") + (c ? std::string(1, c) : "NUL") +
+                      " (only \\\\ and \\\" are escapes)";
+                return false;
+            }
+        }
+        if (c == '\0') {
+            why = "a NUL character in a quoted text";
+            return false;
         }
         out += c;
     }
@@ -119,7 +149,12 @@ bool ParseData(const std::string& rest, RegType& type, std::vector<unsigned char
     if (!rest.empty() && rest[0] == '"') {
         std::size_t at = 0;
         std::string text;
-        if (!ReadQuoted(rest, at, text) || rest.find_first_not_of(" \t", at) != std::string::npos) {
+        if (!ReadQuoted(rest, at, text, why)) {
+            if (why.rfind("a quoted text", 0) == 0)
+                why = "a string value needs its closing quote and nothing after it";
+            return false;
+        }
+        if (rest.find_first_not_of(" \t", at) != std::string::npos) {
             why = "a string value needs its closing quote and nothing after it";
             return false;
         }
@@ -164,36 +199,65 @@ bool ParseData(const std::string& rest, RegType& type, std::vector<unsigned char
 
 std::string CRegFile::Export(CRegistry& registry, const std::string& path) {
     std::string out = "REGEDIT4\n\n";
-    if (registry.KeyExists(path)) ExportKey(registry, path, out);
+    registry.VisitTree(path,
+                       [&out](const std::string& key, const std::vector<CRegistry::Value>& values) {
+                           out += "[" + key + "]\n";
+                           for (const auto& v : values)
+                               out += ValueLine(v) + "\n";
+                           out += "\n";
+                       });
     return out;
 }
 
-bool CRegFile::Import(CRegistry& registry, const std::string& text, const std::string& name,
-                      std::string& error) {
-    if (!registry.BeginBatch()) {
-        error = name + ": the settings store cannot be written";
+bool CRegFile::ImportFile(CRegistry& registry, const std::string& file,
+                          const std::string& productKey, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file + ": cannot read the file";
         return false;
     }
+    // One byte more than allowed tells a file that is too long, whatever its kind (a pipe or
+    // a device has no size to ask for).
+    std::string text(kMaxImportBytes + 1, '\0');
+    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        error = file + ": cannot read the file";
+        return false;
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxImportBytes) {
+        error = file + ": larger than " + std::to_string(kMaxImportBytes >> 20) +
+                " MB, which no backup of the settings is";
+        return false;
+    }
+    return Import(registry, text, file, productKey, error);
+}
+
+bool CRegFile::Import(CRegistry& registry, const std::string& text, const std::string& name,
+                      const std::string& productKey, std::string& error) {
+    CRegTransaction transaction(registry);
     std::istringstream lines(text);
     std::string line, key;
-    int number = 0;
+    int number = 0, start = 0;
     auto fail = [&](const std::string& why) {
-        error = name + ":" + std::to_string(number) + ": " + why;
-        registry.EndBatch(false);
+        error = name + ":" + std::to_string(start) + ": " + why;
         return false;
     };
+    auto stripCr = [](std::string& s) {
+        if (!s.empty() && s.back() == '\r') s.pop_back();
+    };
     while (std::getline(lines, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = ++number;
+        stripCr(line);
         // Long hex values go on over lines that end with a backslash.
         while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos) {
             std::string more;
             if (!std::getline(lines, more)) break;
             ++number;
+            stripCr(more);
             line.pop_back();
-            line += more.substr(more.find_first_not_of(" \t") == std::string::npos
-                                    ? more.size()
-                                    : more.find_first_not_of(" \t"));
+            const auto indent = more.find_first_not_of(" \t");
+            line += indent == std::string::npos ? std::string() : more.substr(indent);
         }
         if (number == 1) {
             if (line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
@@ -206,25 +270,35 @@ bool CRegFile::Import(CRegistry& registry, const std::string& text, const std::s
         if (line[0] == '[') {
             if (line.back() != ']' || line.size() < 3) return fail("a key line is [path]");
             key = line.substr(1, line.size() - 2);
+            if (key[0] == '-')
+                return fail("[-" + key.substr(1) +
+                            "] would delete a key, which an import does not do");
+            if (key.find('\0') != std::string::npos) return fail("a NUL character in a key name");
             const std::string root = "HKEY_CURRENT_USER\\";
-            if (key.rfind(root, 0) == 0) key.erase(0, root.size());
-            if (key.empty() || !registry.CreateKey(key)) return fail("cannot create key " + key);
+            if (key.size() >= root.size() && SameName(key.substr(0, root.size()), root))
+                key.erase(0, root.size());
+            if (!IsWithin(key, productKey))
+                return fail("[" + key + "] lies outside " + productKey +
+                            ", the only key the game keeps");
+            if (!registry.CreateKey(key)) return fail("cannot create key " + key);
             continue;
         }
         if (key.empty()) return fail("a value before any [key]");
         std::size_t at = 0;
-        std::string valueName;
-        if (!ReadQuoted(line, at, valueName) || at >= line.size() || line[at] != '=')
-            return fail("a value line is \"NAME\"=value");
+        std::string valueName, why;
+        if (!ReadQuoted(line, at, valueName, why)) {
+            if (why.rfind("a quoted text", 0) == 0) why = "a value line is \"NAME\"=value";
+            return fail(why);
+        }
+        if (at >= line.size() || line[at] != '=') return fail("a value line is \"NAME\"=value");
         RegType type;
         std::vector<unsigned char> data;
-        std::string why;
         if (!ParseData(line.substr(at + 1), type, data, why)) return fail(why);
         if (!registry.SetValue(key, valueName, type, data))
             return fail("cannot write " + valueName);
     }
     if (number == 0) return fail("the first line must read REGEDIT4");
-    if (!registry.EndBatch(true)) {
+    if (!transaction.Commit()) {
         error = name + ": the settings store cannot be written";
         return false;
     }

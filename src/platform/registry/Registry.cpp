@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 
 #include "platform/os/DataDir.h"
 
@@ -17,49 +16,29 @@ const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS vals("
     " seq INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
     " name TEXT NOT NULL COLLATE NOCASE, type INTEGER NOT NULL, data BLOB NOT NULL,"
-    " UNIQUE(key, name));";
+    " UNIQUE(key, name));"
+    "CREATE INDEX IF NOT EXISTS keys_in_order ON keys(parent, id);";
 
-// One prepared statement, finalised when it goes out of scope.
-class CStatement {
-public:
-    CStatement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    }
-    ~CStatement() { sqlite3_finalize(stmt_); }
-    CStatement(const CStatement&) = delete;
-    CStatement& operator=(const CStatement&) = delete;
-
-    bool Ok() const { return stmt_ != nullptr; }
-    CStatement& Bind(int i, std::int64_t v) {
-        if (stmt_) sqlite3_bind_int64(stmt_, i, v);
-        return *this;
-    }
-    CStatement& Bind(int i, const std::string& v) {
-        if (stmt_)
-            sqlite3_bind_text(stmt_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    CStatement& Bind(int i, const std::vector<unsigned char>& v) {
-        if (stmt_)
-            sqlite3_bind_blob(stmt_, i, v.empty() ? "" : static_cast<const void*>(v.data()),
-                              static_cast<int>(v.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    bool Step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
-    bool Run() { return stmt_ && sqlite3_step(stmt_) == SQLITE_DONE; }
-    std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
-    std::string Text(int column) {
-        const auto* t = sqlite3_column_text(stmt_, column);
-        return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-    }
-    std::vector<unsigned char> Blob(int column) {
-        const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
-        return std::vector<unsigned char>(b, b + sqlite3_column_bytes(stmt_, column));
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
+const char* const kFindKey = "SELECT id FROM keys WHERE parent = ? AND name = ?";
+const char* const kAddKey = "INSERT INTO keys(parent, name) VALUES(?, ?) ON CONFLICT DO NOTHING";
+const char* const kSubKeys = "SELECT id, name FROM keys WHERE parent = ? ORDER BY id";
+const char* const kSubKeyAt = "SELECT name FROM keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?";
+const char* const kAnySubKey = "SELECT 1 FROM keys WHERE parent = ? LIMIT 1";
+const char* const kQueryValue = "SELECT type, data FROM vals WHERE key = ? AND name = ?";
+const char* const kSetValue =
+    "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
+    "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data";
+const char* const kListValues = "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq";
+const char* const kDeleteValues = "DELETE FROM vals WHERE key = ?";
+const char* const kDeleteKey = "DELETE FROM keys WHERE id = ?";
+const char* const kTreeValues =
+    "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL"
+    " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
+    " DELETE FROM vals WHERE key IN tree";
+const char* const kTreeKeys =
+    "WITH RECURSIVE tree(id) AS (SELECT ? UNION ALL"
+    " SELECT keys.id FROM keys JOIN tree ON keys.parent = tree.id)"
+    " DELETE FROM keys WHERE id IN tree";
 
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> parts;
@@ -75,23 +54,113 @@ std::vector<std::string> SplitPath(const std::string& path) {
     return parts;
 }
 
-bool Exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// For a URI: the path with the characters a URI gives a meaning to escaped.
+std::string UriPath(const std::string& file) {
+    std::string out;
+    char escaped[4];
+    for (unsigned char c : file) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace
 
+// One use of a prepared statement. The registry keeps each statement once prepared; a
+// statement already in use (a nested call) is prepared afresh for this use.
+class CRegistry::CQuery {
+public:
+    CQuery(CRegistry& registry, const char* sql) : registry_(registry), sql_(sql) {
+        auto found = registry_.statements_.find(sql);
+        if (found != registry_.statements_.end() && found->second) {
+            stmt_ = found->second;
+            found->second = nullptr;
+        } else if (sqlite3_prepare_v2(registry_.db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
+            stmt_ = nullptr;
+        }
+    }
+    ~CQuery() {
+        if (!stmt_) return;
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+        sqlite3_stmt*& slot = registry_.statements_[sql_];
+        if (slot) {
+            sqlite3_finalize(stmt_);
+        } else {
+            slot = stmt_;
+        }
+    }
+    CQuery(const CQuery&) = delete;
+    CQuery& operator=(const CQuery&) = delete;
+
+    CQuery& Bind(int i, std::int64_t v) {
+        if (stmt_) sqlite3_bind_int64(stmt_, i, v);
+        return *this;
+    }
+    CQuery& Bind(int i, const std::string& v) {
+        if (stmt_)
+            sqlite3_bind_text(stmt_, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    CQuery& Bind(int i, const std::vector<unsigned char>& v) {
+        if (stmt_)
+            sqlite3_bind_blob(stmt_, i, v.empty() ? "" : static_cast<const void*>(v.data()),
+                              static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    bool Step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+    bool Run() { return stmt_ && sqlite3_step(stmt_) == SQLITE_DONE; }
+    std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+    std::string Text(int column) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return t ? std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)))
+                 : std::string();
+    }
+    std::vector<unsigned char> Blob(int column) {
+        const auto* b = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, column));
+        return std::vector<unsigned char>(b, b + sqlite3_column_bytes(stmt_, column));
+    }
+
+private:
+    CRegistry& registry_;
+    const char* sql_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
 // ---------------------------------------------------------------------------------------------
-// Opening and keys
+// Opening
 
 CRegistry& CRegistry::Instance() {
     static CRegistry registry;
-    if (!registry.IsOpen() && CDataDir::Ensure()) {
-        registry.Open(CDataDir::Path() + "/registry.sqlite3");
+    std::lock_guard<std::recursive_mutex> guard(registry.lock_);
+    if (!registry.tried_ && !registry.IsOpen()) {
+        registry.tried_ = true;
+        if (CDataDir::Ensure()) {
+            registry.Open(CDataDir::Path() + "/registry.sqlite3");
+        } else {
+            registry.notice_ = "the data directory " + CDataDir::Path() +
+                               " cannot be made; the game runs with default settings and "
+                               "results will not be saved.";
+        }
         if (!registry.OpenNotice().empty())
             std::fprintf(stderr, "frothex: %s\n", registry.OpenNotice().c_str());
     }
     return registry;
+}
+
+void CRegistry::SetBusyWait(int milliseconds) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    busyWaitMs_ = milliseconds;
+    if (db_) sqlite3_busy_timeout(db_, busyWaitMs_);
 }
 
 bool CRegistry::KeepDamagedFileAside(const std::string& file) {
@@ -103,72 +172,201 @@ bool CRegistry::KeepDamagedFileAside(const std::string& file) {
     fs::rename(file, aside, error);
     if (error) {
         notice_ = "the settings file " + file + " is damaged and cannot be moved aside (" +
-                  error.message() + "); the game runs with default settings and keeps nothing.";
+                  error.message() +
+                  "); the game runs with default settings and results will not be saved.";
         return false;
     }
     for (const char* suffix : {"-wal", "-shm"}) {
         std::error_code ignored;
-        if (fs::exists(file + suffix, ignored)) fs::rename(file + suffix, aside + suffix, ignored);
+        if (fs::is_regular_file(file + suffix, ignored))
+            fs::rename(file + suffix, aside + suffix, ignored);
     }
     notice_ = "the settings file " + file + " was damaged; it is kept as " + aside +
               " and the game starts with default settings.";
     return true;
 }
 
+// One attempt at a connection; on anything but kOk the connection is closed again and the
+// notice holds SQLite's reason.
+CRegistry::OpenResult CRegistry::TryOpen(const std::string& file, bool writable, bool immutable) {
+    const std::string name = immutable ? "file:" + UriPath(file) + "?immutable=1" : file;
+    const int flags = writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                               : SQLITE_OPEN_READONLY | (immutable ? SQLITE_OPEN_URI : 0);
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+    OpenResult result = OpenResult::kOk;
+    auto judge = [&](int code) {
+        switch (code & 0xFF) {
+            case SQLITE_OK:
+            case SQLITE_ROW:
+            case SQLITE_DONE:
+                return OpenResult::kOk;
+            case SQLITE_NOTADB:
+            case SQLITE_CORRUPT:
+                return OpenResult::kDamaged;
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                return OpenResult::kBusy;
+            default:
+                return OpenResult::kUnwritable;
+        }
+    };
+    std::string reason;
+    if (rc != SQLITE_OK) {
+        result = OpenResult::kUnwritable;
+        reason = sqlite3_errstr(rc);
+    } else {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, busyWaitMs_);
+        if (writable && sqlite3_db_readonly(db_, "main") == 1) {
+            result = OpenResult::kUnwritable;
+            reason = "the file is read only";
+        }
+    }
+    if (result == OpenResult::kOk) {
+        sqlite3_stmt* check = nullptr;
+        rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(check);
+        if (rc == SQLITE_ROW &&
+            std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok")
+            rc = SQLITE_CORRUPT;
+        sqlite3_finalize(check);
+        result = judge(rc);
+        if (result == OpenResult::kOk && writable) {
+            rc = Exec(db_, "PRAGMA journal_mode=WAL");
+            if (rc == SQLITE_OK) rc = Exec(db_, "PRAGMA synchronous=FULL");
+            if (rc == SQLITE_OK) rc = Exec(db_, kSchema);
+            result = judge(rc);
+        }
+        if (result != OpenResult::kOk) reason = sqlite3_errmsg(db_);
+    }
+    if (result == OpenResult::kOk) {
+        // A database of some other program: its tables do not have our columns.
+        sqlite3_stmt* probe = nullptr;
+        for (const char* sql : {"SELECT id, parent, name FROM keys LIMIT 0",
+                                "SELECT seq, key, name, type, data FROM vals LIMIT 0"}) {
+            rc = sqlite3_prepare_v2(db_, sql, -1, &probe, nullptr);
+            sqlite3_finalize(probe);
+            // A read-only store that was never written has no tables; it reads as empty.
+            const bool emptyStore =
+                !writable &&
+                std::string(sqlite3_errmsg(db_)).find("no such table") != std::string::npos;
+            if (rc != SQLITE_OK && !emptyStore) {
+                result = judge(rc) == OpenResult::kOk || judge(rc) == OpenResult::kUnwritable
+                             ? OpenResult::kForeign
+                             : judge(rc);
+                reason = sqlite3_errmsg(db_);
+                break;
+            }
+        }
+    }
+    if (result != OpenResult::kOk) {
+        notice_ = reason;
+        Close();
+    }
+    return result;
+}
+
 bool CRegistry::Open(const std::string& file) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     Close();
     notice_.clear();
-    file_ = file;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                            nullptr) != SQLITE_OK) {
-            Close();
-            return false;
-        }
-        sqlite3_busy_timeout(db_, 5000);
-        bool healthy = false;
-        {
-            CStatement check(db_, "PRAGMA quick_check");
-            healthy = check.Step() && check.Text(0) == "ok";
-        }
-        healthy = healthy && Exec(db_, "PRAGMA journal_mode=WAL") &&
-                  Exec(db_, "PRAGMA synchronous=FULL") && Exec(db_, kSchema) &&
-                  CStatement(db_, "SELECT id, parent, name FROM keys LIMIT 0").Ok() &&
-                  CStatement(db_, "SELECT seq, key, name, type, data FROM vals LIMIT 0").Ok();
-        if (healthy) return true;
-        Close();
-        if (attempt > 0 || !KeepDamagedFileAside(file)) return false;
+    writable_ = true;
+    OpenResult result = TryOpen(file, true, false);
+    if (result == OpenResult::kDamaged) {
+        if (!KeepDamagedFileAside(file)) return false;
+        const std::string aside = notice_;
+        result = TryOpen(file, true, false);
+        if (result == OpenResult::kOk) notice_ = aside;
     }
+    if (result == OpenResult::kOk) return true;
+    if (result == OpenResult::kUnwritable) {
+        const std::string why = notice_;
+        writable_ = false;
+        // A store in WAL form cannot be read without writing beside it; an immutable one can.
+        if (TryOpen(file, false, false) == OpenResult::kOk ||
+            TryOpen(file, false, true) == OpenResult::kOk) {
+            notice_ = "the settings file " + file + " cannot be written (" + why +
+                      "); the game reads it, but results will not be saved.";
+            return true;
+        }
+        notice_ = "the settings file " + file + " cannot be opened (" + why +
+                  "); the game runs with default settings and results will not be saved.";
+        return false;
+    }
+    const std::string why = notice_;
+    notice_ =
+        "the settings file " + file +
+        (result == OpenResult::kBusy      ? " is held by another program (" + why + ")"
+         : result == OpenResult::kForeign ? " is not a settings file of this game (" + why + ")"
+                                          : " cannot be opened (" + why + ")") +
+        "; it is left as it is, the game runs with default settings and results will "
+        "not be saved.";
     return false;
 }
 
 void CRegistry::Close() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    for (auto& entry : statements_)
+        sqlite3_finalize(entry.second);
+    statements_.clear();
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
+    depth_ = 0;
+    failed_ = false;
+    keyCache_.clear();
 }
 
+// ---------------------------------------------------------------------------------------------
+// Keys and values
+
 std::int64_t CRegistry::FindKey(const std::string& path) {
-    std::int64_t key = 0;
     const auto parts = SplitPath(path);
     if (parts.empty()) return 0;
+    std::string joined;
+    if (depth_ > 0) {
+        for (const std::string& part : parts)
+            joined += (joined.empty() ? "" : "\\") + part;
+        const auto known = keyCache_.find(joined);
+        if (known != keyCache_.end()) return known->second;
+    }
+    std::int64_t key = 0;
     for (const std::string& part : parts) {
-        CStatement find(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+        CQuery find(*this, kFindKey);
         if (!find.Bind(1, key).Bind(2, part).Step()) return 0;
         key = find.Int(0);
     }
+    if (depth_ > 0) keyCache_[joined] = key;
     return key;
 }
 
 std::int64_t CRegistry::MakeKey(const std::string& path) {
+    const auto parts = SplitPath(path);
     std::int64_t key = 0;
-    for (const std::string& part : SplitPath(path)) {
-        CStatement add(db_, "INSERT INTO keys(parent, name) VALUES(?, ?) ON CONFLICT DO NOTHING");
-        if (!add.Bind(1, key).Bind(2, part).Run()) return 0;
-        CStatement find(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
-        if (!find.Bind(1, key).Bind(2, part).Step()) return 0;
+    std::size_t from = 0;
+    std::string prefix;
+    // Inside a transaction the ids cannot change under us: a key whose parent was made or
+    // found before costs one step, so a deep or wide import stays linear.
+    if (depth_ > 0 && parts.size() > 1) {
+        std::string parent;
+        for (std::size_t i = 0; i + 1 < parts.size(); ++i)
+            parent += (i ? "\\" : "") + parts[i];
+        const auto known = keyCache_.find(parent);
+        if (known != keyCache_.end()) {
+            key = known->second;
+            from = parts.size() - 1;
+            prefix = parent;
+        }
+    }
+    for (std::size_t i = from; i < parts.size(); ++i) {
+        {
+            CQuery add(*this, kAddKey);
+            if (!add.Bind(1, key).Bind(2, parts[i]).Run()) return 0;
+        }
+        CQuery find(*this, kFindKey);
+        if (!find.Bind(1, key).Bind(2, parts[i]).Step()) return 0;
         key = find.Int(0);
+        prefix += (i ? "\\" : "") + parts[i];
+        if (depth_ > 0 && i + 2 >= parts.size()) keyCache_[prefix] = key;  // parent and key
     }
     return key;
 }
@@ -180,7 +378,7 @@ bool CRegistry::KeyExists(const std::string& path) {
 
 bool CRegistry::CreateKey(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!db_ || !Begin()) return false;
+    if (!Begin()) return End(false);
     return End(MakeKey(path) != 0);
 }
 
@@ -190,7 +388,7 @@ bool CRegistry::QueryValue(const std::string& path, const std::string& name, Reg
     if (!db_) return false;
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
-    CStatement query(db_, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
+    CQuery query(*this, kQueryValue);
     if (!query.Bind(1, key).Bind(2, name).Step()) return false;
     type = static_cast<RegType>(query.Int(0));
     data = query.Blob(1);
@@ -200,14 +398,11 @@ bool CRegistry::QueryValue(const std::string& path, const std::string& name, Reg
 bool CRegistry::SetValue(const std::string& path, const std::string& name, RegType type,
                          const std::vector<unsigned char>& data) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!db_ || !Begin()) return false;
+    if (!Begin()) return End(false);
     const std::int64_t key = MakeKey(path);
     bool done = key != 0;
     if (done) {
-        CStatement set(
-            db_,
-            "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
-            "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data");
+        CQuery set(*this, kSetValue);
         done = set.Bind(1, key)
                    .Bind(2, name)
                    .Bind(3, static_cast<std::int64_t>(type))
@@ -222,9 +417,22 @@ bool CRegistry::EnumSubKey(const std::string& path, int index, std::string& name
     if (!db_ || index < 0) return false;
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
-    CStatement sub(db_, "SELECT name FROM keys WHERE parent = ? ORDER BY id LIMIT 1 OFFSET ?");
+    CQuery sub(*this, kSubKeyAt);
     if (!sub.Bind(1, key).Bind(2, index).Step()) return false;
     name = sub.Text(0);
+    return true;
+}
+
+bool CRegistry::ListSubKeys(const std::string& path, std::vector<std::string>& names) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    names.clear();
+    if (!db_) return false;
+    const std::int64_t key = FindKey(path);
+    if (key == 0) return false;
+    CQuery sub(*this, kSubKeys);
+    sub.Bind(1, key);
+    while (sub.Step())
+        names.push_back(sub.Text(1));
     return true;
 }
 
@@ -233,36 +441,30 @@ bool CRegistry::DeleteKey(const std::string& path) {
     if (!db_) return false;
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
-    {
-        CStatement children(db_, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
-        if (children.Bind(1, key).Step()) return false;
-    }
-    if (!Begin()) return false;
-    return End(CStatement(db_, "DELETE FROM vals WHERE key = ?").Bind(1, key).Run() &&
-               CStatement(db_, "DELETE FROM keys WHERE id = ?").Bind(1, key).Run());
+    if (CQuery(*this, kAnySubKey).Bind(1, key).Step()) return false;
+    if (!Begin()) return End(false);
+    keyCache_.clear();
+    return End(CQuery(*this, kDeleteValues).Bind(1, key).Run() &&
+               CQuery(*this, kDeleteKey).Bind(1, key).Run());
 }
 
-bool CRegistry::Begin() {
-    return batch_ || Exec(db_, "BEGIN IMMEDIATE");
-}
-
-bool CRegistry::End(bool ok) {
-    if (batch_) return ok;
-    return Exec(db_, ok ? "COMMIT" : "ROLLBACK") && ok;
-}
-
-bool CRegistry::BeginBatch() {
+bool CRegistry::DeleteTree(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!db_ || batch_ || !Exec(db_, "BEGIN IMMEDIATE")) return false;
-    batch_ = true;
-    return true;
+    if (!db_) return false;
+    const std::int64_t key = FindKey(path);
+    if (key == 0) return false;
+    if (!Begin()) return End(false);
+    keyCache_.clear();
+    return End(CQuery(*this, kTreeValues).Bind(1, key).Run() &&
+               CQuery(*this, kTreeKeys).Bind(1, key).Run());
 }
 
-bool CRegistry::EndBatch(bool commit) {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (!batch_) return false;
-    batch_ = false;
-    return Exec(db_, commit ? "COMMIT" : "ROLLBACK") && commit;
+void CRegistry::ListValuesOf(std::int64_t key, std::vector<Value>& values) {
+    values.clear();
+    CQuery list(*this, kListValues);
+    list.Bind(1, key);
+    while (list.Step())
+        values.push_back({list.Text(0), static_cast<RegType>(list.Int(1)), list.Blob(2)});
 }
 
 bool CRegistry::ListValues(const std::string& path, std::vector<Value>& values) {
@@ -271,9 +473,67 @@ bool CRegistry::ListValues(const std::string& path, std::vector<Value>& values) 
     if (!db_) return false;
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
-    CStatement list(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq");
-    list.Bind(1, key);
-    while (list.Step())
-        values.push_back({list.Text(0), static_cast<RegType>(list.Int(1)), list.Blob(2)});
+    ListValuesOf(key, values);
     return true;
+}
+
+bool CRegistry::VisitTree(
+    const std::string& path,
+    const std::function<void(const std::string& path, const std::vector<Value>& values)>& visit) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!db_) return false;
+    Begin(false);  // one state of the store from the first key to the last
+    struct Done {
+        CRegistry& registry;
+        ~Done() { registry.End(true); }
+    } done{*this};
+    const std::int64_t root = FindKey(path);
+    if (root == 0) return false;
+    // Depth first without recursion: a tree may be thousands of levels deep.
+    struct Pending {
+        std::int64_t id;
+        std::string path;
+    };
+    std::vector<Pending> stack{{root, path}};
+    std::vector<Value> values;
+    std::vector<Pending> children;
+    while (!stack.empty()) {
+        const Pending key = std::move(stack.back());
+        stack.pop_back();
+        ListValuesOf(key.id, values);
+        visit(key.path, values);
+        children.clear();
+        {
+            CQuery sub(*this, kSubKeys);
+            sub.Bind(1, key.id);
+            while (sub.Step())
+                children.push_back({sub.Int(0), key.path + "\\" + sub.Text(1)});
+        }
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            stack.push_back(std::move(*child));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+bool CRegistry::Begin(bool write) {
+    if (depth_++ > 0) return !failed_;
+    failed_ = !db_ || (write && !writable_) ||
+              Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK;
+    return !failed_;
+}
+
+bool CRegistry::End(bool ok) {
+    if (!ok) failed_ = true;
+    if (--depth_ > 0) return ok && !failed_;
+    keyCache_.clear();
+    bool done = false;
+    if (db_) {
+        done = !failed_ && Exec(db_, "COMMIT") == SQLITE_OK;
+        if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+    }
+    failed_ = false;
+    return done;
 }

@@ -3,30 +3,43 @@
 // one SQLite database in the data directory. Keys are addressed by their path below the root
 // ("Software\qorvel\Frothex\Tournaments\0"); names compare without regard to case; sub-keys
 // enumerate in the order they were created. Every write is a transaction of its own, on disk
-// before the call returns, so a crash never loses a finished write nor damages the file.
-// A file that is not a database, or a damaged one, is kept aside under a new name and the
-// store starts empty. One connection for the process; calls are serialised.
+// before the call returns, unless a CRegTransaction groups several into one.
+// Only a file that SQLite finds is not a database, or corrupt, is kept aside under a new name
+// (the store then starts empty); a file that is busy waits, and one that cannot be written is
+// still read. One connection for the process; calls are serialised.
+// Stands on SQLite 3.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 enum class RegType : std::int32_t { kString = 1, kNumber = 4 };
 
 class CRegistry {
 public:
-    // The store in the data directory, opened on first use.
+    // How long a call waits for another program's lock on the file before it gives up.
+    static constexpr int kBusyWaitMs = 30000;
+
+    // The store in the data directory, opened on the first call (once: a store that cannot
+    // be had stays closed for the run, and what went wrong is told on standard error).
     static CRegistry& Instance();
 
-    // Opens (or creates) the database file; false when it cannot be had at all.
+    // Opens (or creates) the database file; true when it can at least be read.
     bool Open(const std::string& file);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
-    // What happened to a damaged file on opening, for the player; empty when nothing did.
+    // False when writes cannot succeed: the file is read only, unreachable, or not open.
+    bool IsWritable() const { return db_ != nullptr && writable_; }
+    // What went wrong on opening, for the player; empty when nothing did.
     const std::string& OpenNotice() const { return notice_; }
+    void SetBusyWait(int milliseconds);  // kBusyWaitMs unless set
 
     bool KeyExists(const std::string& path);
     bool CreateKey(const std::string& path);  // with all its parents
@@ -35,8 +48,12 @@ public:
     bool SetValue(const std::string& path, const std::string& name, RegType type,
                   const std::vector<unsigned char>& data);  // creates the key
     bool EnumSubKey(const std::string& path, int index, std::string& name);
+    // The names of all sub-keys in creation order, in one query; false when the key is missing.
+    bool ListSubKeys(const std::string& path, std::vector<std::string>& names);
     // Deletes a key with its values; refused while it has sub-keys.
     bool DeleteKey(const std::string& path);
+    // Deletes a key and everything below it, all or nothing; false when the key is missing.
+    bool DeleteTree(const std::string& path);
 
     struct Value {
         std::string name;
@@ -44,21 +61,37 @@ public:
         std::vector<unsigned char> data;
     };
     bool ListValues(const std::string& path, std::vector<Value>& values);  // in write order
-
-    // Runs the writes up to EndBatch as one transaction (an import: all or nothing).
-    bool BeginBatch();
-    bool EndBatch(bool commit);
+    // Calls visit for the key at path and every key below it, each before its sub-keys and
+    // sub-keys in creation order; false when the key is missing.
+    bool VisitTree(const std::string& path,
+                   const std::function<void(const std::string& path,
+                                            const std::vector<Value>& values)>& visit);
 
 private:
+    friend class CRegTransaction;
+    friend class CRegSnapshot;
+    enum class OpenResult { kOk, kDamaged, kBusy, kUnwritable, kForeign };
+    class CQuery;
+
+    OpenResult TryOpen(const std::string& file, bool writable, bool immutable);
+    bool KeepDamagedFileAside(const std::string& file);
     std::int64_t FindKey(const std::string& path);  // 0 when missing
     std::int64_t MakeKey(const std::string& path);
-    bool Begin();
+    void ListValuesOf(std::int64_t key, std::vector<Value>& values);
+    // The writes between Begin and End form one transaction; nested pairs join the outer one,
+    // and one failure inside makes End of the outermost roll everything back. An outermost
+    // pair for reading only takes no lock that keeps writers out: it sees one state.
+    bool Begin(bool write = true);
     bool End(bool ok);
-    bool KeepDamagedFileAside(const std::string& file);
 
     sqlite3* db_ = nullptr;
-    std::string file_;
+    bool writable_ = false;
+    bool tried_ = false;  // Instance has opened (or failed to open) the data directory's store
+    int busyWaitMs_ = kBusyWaitMs;
+    int depth_ = 0;        // nesting of Begin
+    bool failed_ = false;  // a write of the open transaction failed
     std::string notice_;
-    bool batch_ = false;
+    std::map<const char*, sqlite3_stmt*> statements_;  // by the text's address: literals only
+    std::unordered_map<std::string, std::int64_t> keyCache_;  // path to id, in a transaction
     std::recursive_mutex lock_;
 };

@@ -1,0 +1,47 @@
+#pragma once
+// The real game, headless on the virtual clock, driven by a script in a data directory of its
+// own: its settings set up and read back in the registry's text form, its shots decoded, and
+// the texts on them checked against the game's own font.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Program.h"
+#include "TempDir.h"
+#include "app/Str.h"
+#include "platform/gapi/GapiTypes.h"
+
+class CGapiSurface;
+
+class CScriptedGame {
+public:
+    // Runs the script with the extra options after the usual ones.
+    ProgramResult Play(const std::string& script, const std::vector<std::string>& extra = {});
+    void Import(const std::string& registryText);
+    std::string Export();
+    std::string ShotLine(const std::string& name) const;  // "shot DIR/NAME\n"
+    std::unique_ptr<CGapiSurface> Shot(const std::string& name) const;
+    const std::string& Dir() const { return dir_.Path(); }
+
+private:
+    TempDir dir_;
+};
+
+// The point of a key of the on-screen keyboard (lower set) whose origin is (x0, y0).
+void KeyPoint(char key, int x0, int y0, int& x, int& y);
+// Script lines that type the text on that keyboard: lower-case letters, digits and the other
+// keys of the lower set.
+std::string TypeLines(const std::string& text, int x0, int y0);
+
+// Whether the area of the shot shows exactly the text in the main font, anchored at (x, y), on
+// the plain colour of the area's top left pixel, and nothing else. Spacing is the text
+// sprite's: -1 for the screens' texts, 0 for an edit field's.
+bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int x, int y,
+               int horizontal, int vertical, int spacing = -1);
+// The main font's height in pixels, and the width of a text in it as the screens draw it.
+int MainFontHeight();
+int MainFontWidth(const CStr& text);
+// A tournament key of the registry's text form.
+std::string TournamentKey(int id, const std::string& title, int start, int end,
+                          const std::string& player = "ann", int seed = 7);

@@ -1,0 +1,444 @@
+// The synchronisation as a player runs it: the real game, headless on the virtual clock, logs
+// in on the on-screen keyboard against the real tournament server (or, for the answers that
+// server never gives, a small server of the test's own) on 127.0.0.1, and its status box, its
+// screens and both stores are read back.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+#include "GamePortStub.h"
+#include "ScriptedGame.h"
+#include "ServerProcess.h"
+#include "TableModel.h"
+#include "engine/Sprite.h"
+#include "platform/gapi/GapiSurface.h"
+
+namespace {
+
+constexpr std::int64_t kEpoch = 1100000000;
+constexpr int kStart = 1099000000;
+constexpr int kEnd = 1101000000;
+const char* kPassword = "sesame42";  // typed on the lower keys
+// Menu, chooser, login screen: the user name field has the focus.
+const std::string kToLogin = "wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n";
+const std::string kFocusPassword = "tap 150 96\nwait 100\n";
+const std::string kSynchronize = "tap 125 223\n";
+
+// Types the user name (into an empty field) and the password and taps Synchronize...
+std::string LogIn(const std::string& user, const std::string& password) {
+    return TypeLines(user, 97, 125) + kFocusPassword + TypeLines(password, 97, 125) + kSynchronize;
+}
+
+bool ShowsStatus(const CGapiSurface& shot, const CStr& message) {
+    return ShowsText(shot, Rect{21, 81, 299, 159}, message, 160, 120, kAnchorCentre, kAnchorCentre);
+}
+
+// The chooser is up again: its white background around the header strip.
+bool ShowsChooser(const CGapiSurface& shot) {
+    return shot.GetPixel(2, 2) == RGB(255, 255, 255) && shot.GetPixel(160, 120) != RGB(0, 0, 0);
+}
+
+bool ShowsLogin(const CGapiSurface& shot) {
+    return ShowsText(shot, Rect{100, 2, 220, 30}, CStr("LOGIN"), 160, 9, kAnchorCentre,
+                     kAnchorStart);
+}
+
+// The program time a script lets pass, in milliseconds.
+std::int64_t ScriptMs(const std::string& script) {
+    std::int64_t total = 0;
+    for (std::size_t at = script.find("wait "); at != std::string::npos;
+         at = script.find("wait ", at + 5))
+        total += std::atoll(script.c_str() + at + 5);
+    return total;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+std::string Dword(std::uint32_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "dword:%08x", v);
+    return text;
+}
+
+// The text of one key's section of an export, up to the next key.
+std::string Section(const std::string& exported, const std::string& key) {
+    const std::string head = "[Software\\qorvel\\Frothex\\" + key + "]\n";
+    const std::size_t at = exported.find(head);
+    if (at == std::string::npos) return {};
+    const std::size_t end = exported.find("\n[", at + head.size());
+    return exported.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+std::string RowKey(int id, int row) {
+    return "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) + "\\" +
+           std::to_string(row) +
+           "]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n"
+           "\"SCORE\"=dword:00000064\n";
+}
+
+std::string RowWithLog(int id, const std::string& log) {
+    return RowKey(id, 0) + "\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(log.size())) +
+           "\n\"SCORE_LOG\"=\"" + log + "\"\n\n";
+}
+
+// The real tournament server in a directory of the test's own, with three accounts: ann (alias
+// Ann), bob without an alias, cy locked.
+class RealServerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        db_ = game_.Dir() + "/server.sqlite3";
+        ASSERT_EQ(Tool({"add-account", "ann", "--alias", "Ann"}, std::string(kPassword) + "\n"), 0);
+        ASSERT_EQ(Tool({"add-account", "bob"}, "bobpass\n"), 0);
+        ASSERT_EQ(Tool({"add-account", "cy", "--alias", "Cy"}, "cypass\n"), 0);
+        ASSERT_EQ(Tool({"lock", "cy"}), 0);
+    }
+    int Tool(const std::vector<std::string>& args, const std::string& input = "") {
+        std::vector<std::string> all = {"--db", db_};
+        all.insert(all.end(), args.begin(), args.end());
+        last_ = RunServerTool(all, input);
+        return last_.status;
+    }
+    int AddTournament(const std::string& title, const std::string& start, const std::string& days,
+                      int seed) {
+        EXPECT_EQ(Tool({"add-tournament", "--title", title, "--start", start, "--days", days,
+                        "--seed", std::to_string(seed)}),
+                  0)
+            << last_.err;
+        return std::atoi(last_.out.c_str());
+    }
+    void Serve() {
+        server_ = std::make_unique<CServerProcess>(db_, game_.Dir() + "/server.log");
+        ASSERT_NE(server_->Port(), 0) << server_->ErrorText();
+        address_ = "127.0.0.1:" + std::to_string(server_->Port());
+    }
+    ProgramResult Play(const std::string& script) {
+        return game_.Play(script, {"--server", address_});
+    }
+    // What the server holds for a tournament and an alias: score and log, by SQL of its file.
+    bool ServerResult(int tournament, const std::string& alias, std::uint32_t& score,
+                      std::string& log) {
+        sqlite3* db = nullptr;
+        bool found = false;
+        if (sqlite3_open_v2(db_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* q = nullptr;
+            sqlite3_prepare_v2(db,
+                               "SELECT score, log FROM results JOIN accounts ON accounts.id = "
+                               "results.account WHERE tournament = ? AND alias = ?",
+                               -1, &q, nullptr);
+            sqlite3_bind_int(q, 1, tournament);
+            sqlite3_bind_text(q, 2, alias.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(q) == SQLITE_ROW) {
+                score = static_cast<std::uint32_t>(sqlite3_column_int64(q, 0));
+                log = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+                found = true;
+            }
+            sqlite3_finalize(q);
+        }
+        sqlite3_close(db);
+        return found;
+    }
+
+    CScriptedGame game_;
+    std::string db_;
+    std::string address_;
+    ToolResult last_;
+    std::unique_ptr<CServerProcess> server_;
+};
+
+TEST_F(RealServerTest, AWholeRoundSendsTheShownScoreWithItsLog) {
+    const int seed = 42;
+    const int id = AddTournament("Spring Cup", "now", "7", seed);
+    ASSERT_GT(id, 0);
+    Serve();
+
+    // Play is tapped 200 ms into a second, so the level is dealt in that second with the
+    // tournament's seed. Logging in stores the tournament, which then has no result to send.
+    std::string toPlay = kToLogin + LogIn("ann", kPassword) + "wait 9000\n" +
+                         game_.ShotLine("synced.png") + "tap 100 57\nwait 300\n";
+    toPlay += "wait " + std::to_string(1200 - ScriptMs(toPlay) % 1000) + "\n";
+    const std::int64_t dealt = (ScriptMs(toPlay)) / 1000;
+    CModel model(static_cast<std::uint32_t>((kEpoch + dealt) % 16000 + seed));
+    const Played level = PlayLevel(model, 4, 3);
+    ASSERT_GE(level.combinations, 1) << "the seeded deal offers no combination";
+    ProgramResult r = Play(toPlay + "tap 294 221\nwait 1590\n" + level.script + "wait 245000\n" +
+                           game_.ShotLine("over.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+
+    auto synced = game_.Shot("synced.png");
+    EXPECT_TRUE(ShowsChooser(*synced));
+    const std::string firstRow = "1. " + std::to_string(id) + "  Spring Cup  till  ";
+    const CStr listed(firstRow.c_str());
+    EXPECT_TRUE(ShowsText(*synced, Rect{6, 50, 7 + MainFontWidth(listed), 65}, listed, 7, 51,
+                          kAnchorStart, kAnchorStart))
+        << "the fetched tournament is listed";
+    const std::string played = game_.Export();
+    EXPECT_TRUE(Has(played, "\"USER_ALIAS\"=\"ann\"")) << played;
+    EXPECT_FALSE(Has(played, kPassword));
+    EXPECT_TRUE(Has(played, "\"CURRENT_TORNAMENT_ID\"=" + Dword(id))) << played;
+    const std::string row = Section(played, "Tournaments\\" + std::to_string(id) + "\\0");
+    ASSERT_TRUE(Has(row, "\"PLAYER_NAME\"=\"Ann\"")) << played;
+    ASSERT_TRUE(Has(row, "\"SCORE\"=" + Dword(static_cast<std::uint32_t>(level.points)))) << row;
+    const std::size_t logAt = row.find("\"SCORE_LOG\"=\"");
+    ASSERT_NE(logAt, std::string::npos) << row;
+    const std::string log = row.substr(logAt + 13, row.find('"', logAt + 13) - logAt - 13);
+    ASSERT_FALSE(log.empty());
+
+    // The next login screen has the user name; only the password is typed.
+    r = Play("wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n" + kFocusPassword +
+             game_.ShotLine("again.png") + TypeLines(kPassword, 97, 125) + kSynchronize +
+             "wait 3500\n" + game_.ShotLine("sent.png") + "wait 6000\n" +
+             game_.ShotLine("done.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsText(*game_.Shot("again.png"), Rect{91, 50, 314, 69}, CStr("ann"), 92,
+                          49 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
+    const CStr sent = CStr("Tournament: ") + CStr(id) + CStr(" has been sent!");
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("sent.png"), sent));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("done.png")));
+
+    std::uint32_t score = 0;
+    std::string serverLog;
+    ASSERT_TRUE(ServerResult(id, "Ann", score, serverLog));
+    EXPECT_EQ(score, static_cast<std::uint32_t>(level.points));
+    EXPECT_EQ(serverLog, log);
+    const std::string refilled = game_.Export();
+    const std::string back = Section(refilled, "Tournaments\\" + std::to_string(id) + "\\0");
+    EXPECT_TRUE(Has(back, "\"PLAYER_NAME\"=\"Ann\"")) << refilled;
+    EXPECT_TRUE(Has(back, "\"SCORE\"=" + Dword(score))) << back;
+    EXPECT_TRUE(Has(back, "\"SCORE_LOG_LEN\"=dword:00000000")) << "rows of the server have no log";
+    EXPECT_FALSE(Has(refilled, kPassword));
+    EXPECT_FALSE(Has(server_->ErrorText(), kPassword)) << "the access log";
+}
+
+TEST_F(RealServerTest, ARefusedLoginShowsItsMessageAndStoresNothing) {
+    Serve();
+    struct Case {
+        const char* user;
+        const char* password;
+        const char* message;
+    };
+    const std::string noAlias = "ERROR: Check Game Alias at 127.0.0.1!";
+    const Case cases[] = {{"ann", "wrong", "ERROR: Login FAILED!"},
+                          {"nobody", kPassword, "ERROR: Login FAILED!"},
+                          {"cy", "cypass", "ERROR: User is LOCKED!"},
+                          {"bob", "bobpass", noAlias.c_str()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        const ProgramResult r = Play(
+            kToLogin + LogIn(c.user, c.password) + "wait 500\n" + game_.ShotLine("connecting.png") +
+            "wait 1000\n" + game_.ShotLine("sending.png") + "wait 1500\n" +
+            game_.ShotLine("refused.png") + "wait 2500\n" + game_.ShotLine("after.png"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("connecting.png"), CStr("Connecting...")));
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("sending.png"), CStr("Sending results...")));
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("refused.png"), CStr(c.message)));
+        EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png"))) << "back to the chooser";
+        const std::string stored = game_.Export();
+        EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+        EXPECT_FALSE(Has(stored, "Tournaments\\1]")) << stored;
+    }
+}
+
+TEST_F(RealServerTest, ExpiredAndRefusedResultsAreDroppedAndTheListFetchedAgain) {
+    const int refused = AddTournament("Open", "now", "7", 5);
+    const int expired = AddTournament("Old", "2020-01-01T00:00:00Z", "1", 6);
+    Serve();
+    game_.Import("REGEDIT4\n\n" + TournamentKey(refused, "Open", kStart, kEnd, "Ann") +
+                 RowWithLog(refused, "ZZ") + TournamentKey(expired, "Old", kStart, kEnd, "Ann") +
+                 RowWithLog(expired, "A1/5/"));
+    const ProgramResult r =
+        Play(kToLogin + LogIn("ann", kPassword) + "wait 4500\n" + game_.ShotLine("refused.png") +
+             "wait 3000\n" + game_.ShotLine("expired.png") + "wait 2000\n" +
+             game_.ShotLine("received.png") + "wait 2000\n" + game_.ShotLine("done.png") +
+             "wait 3000\n" + game_.ShotLine("after.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto message = [](const char* head, int id, const char* tail) {
+        return CStr(head) + CStr(id) + CStr(tail);
+    };
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("refused.png"),
+                            message("ERROR: Tournament: ", refused, " is INVALID!")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("expired.png"),
+                            message("ERROR: Tournament: ", expired, " is EXPIRED!")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("received.png"), CStr("Tournaments have been received!")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("done.png"), CStr("Synchronization has been done!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+
+    const std::string stored = game_.Export();
+    const std::string open = Section(stored, "Tournaments\\" + std::to_string(refused));
+    EXPECT_TRUE(Has(open, "\"TOURNAMENT_SEED\"=dword:00000005")) << "fetched again\n" << stored;
+    EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(refused) + "\\0]"))
+        << "its refused row went with it\n"
+        << stored;
+    EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(expired) + "]"))
+        << "an ended tournament is no longer listed\n"
+        << stored;
+    EXPECT_TRUE(Has(stored, "\"USER_ALIAS\"=\"ann\"")) << stored;
+    std::uint32_t score = 0;
+    std::string log;
+    EXPECT_FALSE(ServerResult(refused, "Ann", score, log));
+}
+
+// The test's own servers, for the answers the real one never gives.
+class OwnServerTest : public testing::Test {
+protected:
+    ProgramResult Play(const std::string& address, const std::string& script) {
+        return game_.Play(script, {"--server", address});
+    }
+    CScriptedGame game_;
+};
+
+TEST_F(OwnServerTest, GarbageAndErrorPagesCannotBeSent) {
+    const StubReply replies[] = {{200, "no state in here"},
+                                 {500, "<html><body>STATE: broken</body></html>"},
+                                 {404, "<html><body>Not Found</body></html>"},
+                                 {200, "STATE=MAINTENANCE%"}};
+    for (const StubReply& reply : replies) {
+        SCOPED_TRACE(reply.body);
+        CGamePortStub server([&](const FormFields&) { return reply; });
+        const ProgramResult r =
+            Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n" +
+                                       game_.ShotLine("refused.png") + "wait 3500\n" +
+                                       game_.ShotLine("after.png"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("refused.png"), CStr("ERROR: Can't send request!")));
+        EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+        ASSERT_EQ(server.Requests().size(), 1u);
+        EXPECT_EQ(server.Requests()[0].at("cmd"), "getTourList");
+    }
+}
+
+TEST_F(OwnServerTest, NoServerAtTheAddressCannotBeSent) {
+    // Nothing listens on port 1 of the loopback: the connection is refused.
+    const ProgramResult r = Play("127.0.0.1:1", kToLogin + LogIn("ann", "pw") + "wait 2500\n" +
+                                                    game_.ShotLine("refused.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("refused.png"), CStr("ERROR: Can't send request!")));
+}
+
+TEST_F(OwnServerTest, AStoredServerAddressThatIsNoAddressCannotBeOpened) {
+    game_.Import("REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"GAME_SERVER\"=\"host:99999\"\n");
+    const ProgramResult r =
+        game_.Play(kToLogin + LogIn("ann", "pw") + "wait 2500\n" + game_.ShotLine("refused.png") +
+                   "wait 2500\n" + game_.ShotLine("after.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("refused.png"), CStr("ERROR: Can't open connection!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+}
+
+TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTime) {
+    CSilentServer server;
+    const auto began = std::chrono::steady_clock::now();
+    const ProgramResult r =
+        Play(server.Address(),
+             kToLogin + LogIn("ann", "pw") + "wait 1500\n" + game_.ShotLine("sending.png") +
+                 "wait 118000\n" + game_.ShotLine("waiting.png") + "wait 2000\n" +
+                 game_.ShotLine("timedout.png") + "wait 3000\n" + game_.ShotLine("after.png"));
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_GE(server.Accepted(), 1);
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("sending.png"), CStr("Sending results...")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("waiting.png"), CStr("Sending results...")))
+        << "still waiting at 119.5 s";
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: Can't send request!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+    EXPECT_LT(seconds, 100) << "program time, not real time";
+    const std::string stored = game_.Export();
+    EXPECT_FALSE(Has(stored, "Tournaments\\1")) << stored;
+    EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+}
+
+TEST_F(OwnServerTest, ClosingTheWindowDuringASyncEndsTheProgram) {
+    CSilentServer server;
+    const auto began = std::chrono::steady_clock::now();
+    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n");
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_GE(server.Accepted(), 1);
+    EXPECT_LT(seconds, 60);
+}
+
+// Two tournaments without a result of the player, then 39 whose results have expired: the two
+// minutes run out during the last one's message, after the last request.
+TEST_F(OwnServerTest, ATimeOutAfterTheLastRequestKeepsTheLoginScreen) {
+    std::string reg = "REGEDIT4\n\n";
+    for (int id = 1; id <= 41; ++id) {
+        reg += TournamentKey(id, "T", kStart, kEnd, "Ann");
+        if (id > 2) reg += RowWithLog(id, "A1/");
+    }
+    game_.Import(reg);
+    CGamePortStub server([](const FormFields& form) {
+        if (form.at("cmd") == "setTourGame") return StubReply{200, "STATE=EXPIRED%"};
+        return StubReply{200, "STATE=OK%ALIAS=Ann%"};
+    });
+    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
+                                                       game_.ShotLine("last.png") + "wait 2500\n" +
+                                                       game_.ShotLine("timedout.png") +
+                                                       "wait 3500\n" + game_.ShotLine("after.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("last.png"), CStr("ERROR: Tournament: 41 is EXPIRED!")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: TimeOUT!")));
+    auto after = game_.Shot("after.png");
+    EXPECT_TRUE(ShowsLogin(*after)) << "the login screen stays";
+    EXPECT_TRUE(ShowsText(*after, Rect{91, 50, 314, 69}, CStr("ann"), 92,
+                          49 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
+    int sends = 0;
+    for (const FormFields& f : server.Requests())
+        sends += f.at("cmd") == "setTourGame";
+    EXPECT_EQ(sends, 39);
+    EXPECT_EQ(server.Requests().size(), 40u) << "nothing after the time-out";
+    const std::string stored = game_.Export();
+    EXPECT_FALSE(Has(stored, "Tournaments\\41]")) << "handled tournaments go";
+    EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+}
+
+}  // namespace
+
+// The server lists two tournaments and hangs on the first table: after the time-out the
+// second table is not asked for on the aborted link, and neither table is written.
+TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    CGamePortStub server([&](const FormFields& form) {
+        const std::string& cmd = form.at("cmd");
+        if (cmd == "getTourList")
+            return StubReply{200, ListRecord(1, "One", 7, -1, 3) + ListRecord(2, "Two", 7, -1, 4) +
+                                      "STATE=OK%ALIAS=Ann%"};
+        if (cmd == "getTourTable" && form.at("tour") == "1") {
+            std::unique_lock<std::mutex> guard(lock);
+            released.wait_for(guard, std::chrono::seconds(120), [&] { return release; });
+        }
+        return StubReply{200, "Ann#|500#|0.5 <br>STATE=OK%"};
+    });
+    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
+                                                       game_.ShotLine("first.png") + "wait 3500\n" +
+                                                       game_.ShotLine("second.png") +
+                                                       "wait 3000\n" + game_.ShotLine("after.png"));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("first.png"), CStr("ERROR: Can't send request!")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("second.png"), CStr("ERROR: Can't send request!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+    std::vector<std::string> commands;
+    for (const FormFields& f : server.Requests())
+        commands.push_back(f.at("cmd") + (f.count("tour") ? " " + f.at("tour") : ""));
+    EXPECT_EQ(commands, (std::vector<std::string>{"getTourList", "getTourList", "getTourTable 1"}));
+    const std::string stored = game_.Export();
+    EXPECT_TRUE(Has(stored, "Tournaments\\1]")) << stored;
+    EXPECT_TRUE(Has(stored, "Tournaments\\2]")) << stored;
+    EXPECT_FALSE(Has(stored, "PLAYER_NAME")) << "no table written\n" << stored;
+    EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+}
