@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   libsodium-dev openssl
+  chromium
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
 )
 if [[ "${1-}" == "--fuzz" ]]; then

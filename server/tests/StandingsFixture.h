@@ -28,7 +28,7 @@ struct StandingRow {
     std::string played;  // the UTC second, as the JSON writes it
 };
 
-// Rank, alias and score of every row of a page's table, in the order the page has them.
+// Rank, alias and score of every row of a page's table, in the order the page has them, as text.
 std::vector<std::string> TableRows(const std::string& html);
 
 class StandingsTest : public ServerTest {
