@@ -107,6 +107,7 @@ public:
     // The exit status; -1 when it had to be killed after two minutes.
     int Wait() {
         if (pid_ <= 0) return status_;
+        Release();  // a run held by a test that failed meanwhile
         const auto deadline = Clock::now() + std::chrono::seconds(120);
         int status = 0;
         while (waitpid(pid_, &status, WNOHANG) == 0) {
