@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   libsodium-dev openssl
+  chromium
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
   help2man  # the manual pages, made from --help
   desktop-file-utils appstream  # the tests validate the menu entry and the metainfo

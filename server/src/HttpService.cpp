@@ -9,6 +9,9 @@
 
 #include "AccessLog.h"
 #include "GamePortHandler.h"
+#include "StandingsView.h"
+#include "WebAssets.h"
+#include "WebText.h"
 
 namespace {
 
@@ -35,6 +38,26 @@ void SetReply(httplib::Response& res, const PortReply& reply) {
     tNote.reason = reply.reason;
 }
 
+// A page, its data or one of its files; a request naming the same entity tag gets 304 and no body.
+void SendWeb(const httplib::Request& req, httplib::Response& res, int status, const char* type,
+             const std::string_view& body, const std::string& etag) {
+    // Browsers check back every time, so the pub's screen sees a new result at its next refresh.
+    res.set_header("Cache-Control", "no-cache");
+    if (status == 200 && !etag.empty()) {
+        res.set_header("ETag", etag);
+        if (TagMatches(req.get_header_value("If-None-Match"), etag)) {
+            res.status = 304;
+            return;
+        }
+    }
+    res.status = status;
+    res.set_content(body.data(), body.size(), type);
+}
+
+void SendWeb(const httplib::Request& req, httplib::Response& res, const WebReply& reply) {
+    SendWeb(req, res, reply.status, reply.contentType.c_str(), reply.body, reply.etag);
+}
+
 std::int64_t UnixNow() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
@@ -53,7 +76,8 @@ public:
 
 }  // namespace
 
-CHttpService::CHttpService(CGamePortHandler& handler) : handler_(handler) {}
+CHttpService::CHttpService(CGamePortHandler& handler, CStandingsView& standings)
+    : handler_(handler), standings_(standings) {}
 
 CHttpService::~CHttpService() = default;
 
@@ -63,11 +87,14 @@ void CHttpService::Configure(httplib::Server& server) {
     server.set_keep_alive_max_count(kKeepAliveRequests);
     server.set_tcp_nodelay(true);
 
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
         tNote = RequestNote{};
         tNote.start = Clock::now();
+        res.set_header("Content-Security-Policy", kSecurityPolicy);
+        res.set_header("X-Content-Type-Options", "nosniff");
         return httplib::Server::HandlerResponse::Unhandled;
     });
+    ConfigureStandings(server);
 
     // The content reader keeps the form body away from the library's own form parsing, which
     // refuses bodies over 8 KiB; long game logs are larger.
@@ -130,6 +157,32 @@ void CHttpService::Configure(httplib::Server& server) {
         WriteAccessLine(entry);
         tNote = RequestNote{};
     });
+}
+
+void CHttpService::ConfigureStandings(httplib::Server& server) {
+    server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
+        SendWeb(req, res, standings_.IndexPage(UnixNow()));
+    });
+    server.Get(R"(/t/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
+        const bool screen = req.get_param_value("screen") == "1";
+        SendWeb(req, res, standings_.TablePage(req.matches[1], screen, UnixNow()));
+    });
+    server.Get("/api/tournaments", [this](const httplib::Request& req, httplib::Response& res) {
+        SendWeb(req, res, standings_.TournamentsJson(UnixNow()));
+    });
+    server.Get(R"(/api/tournaments/([^/]*))",
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   SendWeb(req, res, standings_.TableJson(req.matches[1], UnixNow()));
+               });
+    server.Get(R"(/web/[^/]+|/favicon\.ico)",
+               [](const httplib::Request& req, httplib::Response& res) {
+                   const WebAsset* asset = FindWebAsset(req.path);
+                   if (!asset) {
+                       res.status = 404;
+                       return;
+                   }
+                   SendWeb(req, res, 200, asset->contentType, asset->bytes, asset->etag);
+               });
 }
 
 int CHttpService::Run(const ServeOptions& options, std::string& error) {

@@ -1,7 +1,11 @@
 #pragma once
-// Serves the game port over HTTP, or HTTPS with a certificate and key: the one route
-// POST /qorvel/qoGamePort.jsp, anything else 404, bodies over 64 KiB 413. Requests run on a pool
-// of threads; each writes one access log line. Run blocks; Stop may come from any thread.
+// Serves the game port over HTTP, or HTTPS with a certificate and key: POST
+// /qorvel/qoGamePort.jsp, bodies over 64 KiB 413; and the standings for browsers, read only:
+// GET / (the tournaments), /t/ID (a table; ?screen=1 for a pub's screen), /api/tournaments and
+// /api/tournaments/ID (JSON), with entity tags, and the pages' own files under /web/. Anything
+// else is 404. Every reply carries a Content-Security-Policy that allows only the server itself.
+// Requests run on a pool of threads; each writes one access log line. Run blocks; Stop may come
+// from any thread.
 // DEPENDENCIES: cpp-httplib (with OpenSSL for HTTPS).
 
 #include <atomic>
@@ -10,6 +14,7 @@
 #include <string>
 
 class CGamePortHandler;
+class CStandingsView;
 namespace httplib {
 class Server;
 }
@@ -23,12 +28,14 @@ struct ServeOptions {
 
 class CHttpService {
 public:
-    explicit CHttpService(CGamePortHandler& handler);
+    CHttpService(CGamePortHandler& handler, CStandingsView& standings);
     ~CHttpService();
 
     static constexpr const char* kPortPath = "/qorvel/qoGamePort.jsp";
     static constexpr std::size_t kMaxBody = 64 * 1024;
     static constexpr const char* kNotFoundText = "Not Found";
+    static constexpr const char* kSecurityPolicy =
+        "default-src 'self'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'";
 
     // Binds, writes "listening on HOST:PORT" to standard output and serves until Stop. Returns 0
     // after Stop, 2 when the TLS files cannot be used and 1 when the address cannot be bound, with
@@ -39,7 +46,10 @@ public:
 private:
     void Configure(httplib::Server& server);
 
+    void ConfigureStandings(httplib::Server& server);
+
     CGamePortHandler& handler_;
+    CStandingsView& standings_;
     std::mutex mutex_;
     httplib::Server* running_ = nullptr;
     bool stopped_ = false;

@@ -21,6 +21,7 @@
 #include "HttpService.h"
 #include "LoginGate.h"
 #include "SqliteStore.h"
+#include "StandingsView.h"
 #include "TextRules.h"
 
 namespace {
@@ -265,7 +266,8 @@ int Serve(CStore& store, const Words& w, std::ostream& err) {
     const ServeOptions options = ParseServeOptions(w);
     CLoginGate gate(store);
     CGamePortHandler handler(store, gate);
-    CHttpService service(handler);
+    CStandingsView standings(store);
+    CHttpService service(handler, standings);
 
     // SIGTERM and SIGINT end the service cleanly; a thread of our own waits for them, so no
     // other thread is ever interrupted. A peer that hangs up must not kill the process.
