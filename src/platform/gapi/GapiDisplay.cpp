@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gapi/BlitLoops.h"
-
 namespace {
 
 constexpr std::size_t kPixels =
@@ -18,7 +16,8 @@ constexpr std::size_t kPixels =
 // upload call has a cost of its own.
 constexpr int kRowsWorthBridging = 8;
 
-CGapiDisplay::CGapiDisplay() : back_(kPixels, 0), front_(kPixels, 0), shown_(kPixels, 0) {}
+CGapiDisplay::CGapiDisplay()
+    : back_(kPixels, 0), front_(kPixels, 0), flippedRows_(kHeight, 0), shown_(kPixels, 0) {}
 
 CGapiDisplay::~CGapiDisplay() {
     CloseDisplay();
@@ -97,10 +96,20 @@ HRESULT CGapiDisplay::GetBackBuffer(CGapiSurface& surface) {
 
 HRESULT CGapiDisplay::Flip() {
     if (suspended_) return S_OK;
+    constexpr std::size_t kRowBytes = kWidth * sizeof(std::uint32_t);
+    bool changed = false;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
-        blit::CopyRows(front_.data(), 0, back_.data(), 0, static_cast<int>(kPixels), 1);
+        // Only changed rows are written, and a frame like the last wakes nobody.
+        for (int y = 0; y < kHeight; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * kWidth;
+            if (std::memcmp(&front_[at], &back_[at], kRowBytes) == 0) continue;
+            std::memcpy(&front_[at], &back_[at], kRowBytes);
+            flippedRows_[y] = 1;
+            changed = true;
+        }
     }
+    if (!changed) return S_OK;
     frameWaiting_ = true;
     if (flipListener_) flipListener_();
     return S_OK;
@@ -156,11 +165,14 @@ bool CGapiDisplay::UploadChangedRows() {
     constexpr int kPitch = kWidth * static_cast<int>(sizeof(std::uint32_t));
     if (textureStale_) {
         shown_ = front_;
+        std::fill(flippedRows_.begin(), flippedRows_.end(), 0);
         textureStale_ = false;
         SDL_UpdateTexture(texture_, nullptr, shown_.data(), kPitch);
         return true;
     }
     const auto rowDiffers = [this](int y) {
+        if (!flippedRows_[y]) return false;
+        flippedRows_[y] = 0;
         const std::size_t at = static_cast<std::size_t>(y) * kWidth;
         return std::memcmp(&front_[at], &shown_[at], kPitch) != 0;
     };

@@ -46,7 +46,8 @@ public:
     void Invalidate();
     // How many frames went to the window since it opened.
     int PresentCount() const { return presents_; }
-    // Called by Flip after each hand-over; the owner wakes its window thread with it.
+    // Called by Flip after each hand-over that changed the front buffer; the owner wakes its
+    // window thread with it.
     void SetFlipListener(std::function<void()> listener);
     // A copy of the last frame handed over by Flip.
     HRESULT CopyFrontBuffer(CGapiSurface& out) const;
@@ -65,7 +66,7 @@ private:
     void Measure();  // window thread
     Geometry CurrentGeometry() const;
     static Placement PlaceInWindow(const Geometry& g);  // whole-number scale, centred
-    // Copies the rows of the front buffer that differ from the shown ones into the texture;
+    // Copies the rows Flip changed that still differ from the shown ones into the texture;
     // false when there were none. Window thread, under frontLock_.
     bool UploadChangedRows();
 
@@ -80,8 +81,9 @@ private:
     bool textureStale_ = true;  // window thread: the texture holds nothing known yet
 
     std::vector<std::uint32_t> back_;
-    std::vector<std::uint32_t> front_;  // guarded by frontLock_
-    std::vector<std::uint32_t> shown_;  // window thread: what the texture holds
+    std::vector<std::uint32_t> front_;        // guarded by frontLock_
+    std::vector<unsigned char> flippedRows_;  // guarded by frontLock_: changed since shown
+    std::vector<std::uint32_t> shown_;        // window thread: what the texture holds
     mutable std::mutex frontLock_;
     Geometry geometry_;  // guarded by geometryLock_
     mutable std::mutex geometryLock_;
