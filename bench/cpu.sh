@@ -4,6 +4,7 @@
 # running level, three runs each (min/median/max); the time from start to the first presented
 # frame; and how many times real time a headless --fast game runs.
 # Usage: bench/cpu.sh [SECONDS] [RUNS]   (defaults 30 and 3; builds the Release binary first)
+# FROTHEX_BENCH_ONLY=menu or =level measures that screen alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh --bench
@@ -68,7 +69,7 @@ spread() {
   awk -v k="$1" '{ print $k }' | sort -g | awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 
-for what in menu level; do
+for what in ${FROTHEX_BENCH_ONLY:-menu level}; do
   : >"$work/$what"
   for i in $(seq "$runs"); do
     run_once "$what" | tee -a "$work/$what" | sed "s/^/  $what run $i: cpu% X-cpu% first-ms presents-per-s: /"
@@ -78,7 +79,7 @@ for what in menu level; do
   echo "  X server CPU % of core:  $(spread 2 <"$work/$what")"
   echo "  presents per second:     $(spread 4 <"$work/$what")"
 done
-echo "start to first presented frame, ms (all runs): $(cat "$work/menu" "$work/level" | spread 3)"
+echo "start to first presented frame, ms (all runs): $(cat "$work/menu" "$work/level" 2>/dev/null | spread 3)"
 
 # A whole game, headless and fast: intro, menu, a level played out to the name entry, the table.
 script="$work/game.txt"

@@ -212,10 +212,14 @@ void CGapiDisplay::Present() {
     // The window already shows this picture: the same again would only cost the renderer.
     if (!changed && !redraw) return;
     Measure();
-    const Placement p = PlaceInWindow(CurrentGeometry());
+    const Geometry g = CurrentGeometry();
+    const Placement p = PlaceInWindow(g);
     const SDL_Rect target{p.offsetX, p.offsetY, kWidth * p.scale, kHeight * p.scale};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // Black borders only where the screen leaves some; a second fill of the window costs.
+    if (target.w != g.outputW || target.h != g.outputH) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
     ++presents_;
