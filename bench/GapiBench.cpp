@@ -1,6 +1,8 @@
 // The drawing layer's hot paths, each against a plain copy of one frame's memory.
-// Run by hand: build/bench/frothex_bench. Targets, as ratios to BM_MemcpyFrame of the same run:
-// opaque full screen at most 1.5, colour-keyed full screen at most 3, 54 masked cards at most 8.
+// Run by hand: build/bench/frothex_bench. The yardstick is the faster of BM_MemcpyFrame and
+// BM_RowCopyFrame of the same run: one large memcpy may take a slower path in the C library
+// than many row-sized ones. Targets, as ratios to it: opaque full screen at most 1.5,
+// colour-keyed full screen at most 3, 54 masked cards at most 4.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -51,6 +53,17 @@ void BM_MemcpyFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MemcpyFrame);
+
+void BM_RowCopyFrame(benchmark::State& state) {
+    std::vector<std::uint32_t> src(kW * kH, 0x123456), dst(kW * kH);
+    for (auto _ : state) {
+        for (int y = 0; y < kH; ++y)
+            std::memcpy(&dst[y * kW], &src[y * kW], kW * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RowCopyFrame);
 
 void BM_OpaqueFullScreen(benchmark::State& state) {
     CGapiSurface back, picture;

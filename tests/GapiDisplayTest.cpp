@@ -65,6 +65,69 @@ TEST_F(GapiDisplayTest, SuspendedDisplayKeepsTheLastFrame) {
     EXPECT_EQ(shown.GetPixel(5, 5), RGB(90, 0, 0));
 }
 
+// A frame the window already shows costs no present; a changed one, wherever the change
+// lies, goes out at the next present; the window's own needs show it again unchanged.
+TEST_F(GapiDisplayTest, PresentsOnlyFramesThatDifferFromTheShownOne) {
+    back_.FillRect(nullptr, RGB(0, 0, 128), 0, nullptr);
+    display_.Flip();
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), 1);
+    for (int i = 0; i < 5; ++i) {  // a static screen, flipped every frame
+        display_.Flip();
+        display_.Present();
+    }
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), 1);
+
+    struct Case {
+        Rect box;
+        const char* where;
+    };
+    const Case cases[] = {
+        {{0, 0, 1, 1}, "the first pixel"},
+        {{319, 239, 320, 240}, "the last pixel"},
+        {{5, 3, 6, 4}, "one pixel of one row"},
+        {{0, 0, 320, 240}, "every row"},
+    };
+    int expected = 1;
+    COLORREF colour = RGB(200, 0, 0);
+    for (const auto& c : cases) {
+        back_.FillRect(&c.box, colour, 0, nullptr);
+        display_.Flip();
+        display_.Present();
+        EXPECT_EQ(display_.PresentCount(), ++expected) << c.where;
+        display_.Flip();
+        display_.Present();
+        EXPECT_EQ(display_.PresentCount(), expected) << c.where << ", unchanged again";
+        colour += 1;
+    }
+    const Rect top{100, 10, 101, 11}, bottom{3, 200, 4, 201};  // two runs of rows
+    back_.FillRect(&top, RGB(9, 9, 9), 0, nullptr);
+    back_.FillRect(&bottom, RGB(9, 9, 9), 0, nullptr);
+    display_.Flip();
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), ++expected);
+    // Drawn and drawn back before the window thread looked: the window shows that already.
+    const Rect dot{7, 7, 8, 8};
+    const COLORREF before = back_.GetPixel(7, 7);
+    back_.FillRect(&dot, RGB(1, 2, 3), 0, nullptr);
+    display_.Flip();
+    back_.FillRect(&dot, before, 0, nullptr);
+    display_.Flip();
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), expected);
+
+    display_.Invalidate();  // exposed or resized
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), ++expected);
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), expected);
+    display_.SuspendDisplay();
+    display_.ResumeDisplay();  // back from the background
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), ++expected);
+}
+
 TEST_F(GapiDisplayTest, DeviceToLogicalScalesAndClamps) {
     struct Case {
         int x, y, logicalX, logicalY;

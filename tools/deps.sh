@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Frothex needs to build, run and test, when any is missing.
 # As root it calls apt-get itself, otherwise sudo; without either it prints the line to run.
-# With --fuzz it also installs clang and its libFuzzer, which only tools/fuzz.sh needs.
+# With --fuzz it also installs clang and its libFuzzer, which only tools/fuzz.sh needs; with
+# --bench the virtual X server, xdotool and a C compiler that bench/cpu.sh drives the game with.
 set -euo pipefail
 
 packages=(
@@ -20,6 +21,9 @@ packages=(
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
+fi
+if [[ "${1-}" == "--bench" ]]; then
+  packages+=(xvfb xdotool gcc)
 fi
 
 missing=()

@@ -229,6 +229,7 @@ HRESULT CAppFrame::HandleWindowMessage(const WindowMessage& m) {
     switch (m.type) {
         case WindowMessageType::kActivate:
             Activate();
+            display_.Invalidate();  // a restored window shows nothing until drawn again
             return S_OK;
         case WindowMessageType::kDeactivate:
             return OnFocusLost();  // a desktop program never takes the focus back

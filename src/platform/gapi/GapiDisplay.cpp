@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gapi/BlitLoops.h"
-
 namespace {
 
 constexpr std::size_t kPixels =
@@ -14,7 +12,12 @@ constexpr std::size_t kPixels =
 
 }  // namespace
 
-CGapiDisplay::CGapiDisplay() : back_(kPixels, 0), front_(kPixels, 0) {}
+// Unchanged rows between two changed runs that are still uploaded with them, since each
+// upload call has a cost of its own.
+constexpr int kRowsWorthBridging = 8;
+
+CGapiDisplay::CGapiDisplay()
+    : back_(kPixels, 0), front_(kPixels, 0), flippedRows_(kHeight, 0), shown_(kPixels, 0) {}
 
 CGapiDisplay::~CGapiDisplay() {
     CloseDisplay();
@@ -48,6 +51,9 @@ HRESULT CGapiDisplay::OpenDisplay(WindowHandle window, std::uint32_t /*flags*/) 
     texture_ = texture;
     suspended_ = false;
     frameWaiting_ = true;
+    redrawWanted_ = true;
+    textureStale_ = true;
+    presents_ = 0;
     Measure();
     return S_OK;
 }
@@ -90,10 +96,20 @@ HRESULT CGapiDisplay::GetBackBuffer(CGapiSurface& surface) {
 
 HRESULT CGapiDisplay::Flip() {
     if (suspended_) return S_OK;
+    constexpr std::size_t kRowBytes = kWidth * sizeof(std::uint32_t);
+    bool changed = false;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
-        blit::CopyRows(front_.data(), 0, back_.data(), 0, static_cast<int>(kPixels), 1);
+        // Only changed rows are written, and a frame like the last wakes nobody.
+        for (int y = 0; y < kHeight; ++y) {
+            const std::size_t at = static_cast<std::size_t>(y) * kWidth;
+            if (std::memcmp(&front_[at], &back_[at], kRowBytes) == 0) continue;
+            std::memcpy(&front_[at], &back_[at], kRowBytes);
+            flippedRows_[y] = 1;
+            changed = true;
+        }
     }
+    if (!changed) return S_OK;
     frameWaiting_ = true;
     if (flipListener_) flipListener_();
     return S_OK;
@@ -107,6 +123,7 @@ HRESULT CGapiDisplay::SuspendDisplay() {
 HRESULT CGapiDisplay::ResumeDisplay() {
     suspended_ = false;
     frameWaiting_ = true;
+    redrawWanted_ = true;
     return S_OK;
 }
 
@@ -141,23 +158,71 @@ HRESULT CGapiDisplay::LogicalToDevice(int& x, int& y) const {
 
 void CGapiDisplay::Invalidate() {
     Measure();
-    frameWaiting_ = true;
+    redrawWanted_ = true;
+}
+
+bool CGapiDisplay::UploadChangedRows() {
+    constexpr int kPitch = kWidth * static_cast<int>(sizeof(std::uint32_t));
+    if (textureStale_) {
+        shown_ = front_;
+        std::fill(flippedRows_.begin(), flippedRows_.end(), 0);
+        textureStale_ = false;
+        SDL_UpdateTexture(texture_, nullptr, shown_.data(), kPitch);
+        return true;
+    }
+    const auto rowDiffers = [this](int y) {
+        if (!flippedRows_[y]) return false;
+        flippedRows_[y] = 0;
+        const std::size_t at = static_cast<std::size_t>(y) * kWidth;
+        return std::memcmp(&front_[at], &shown_[at], kPitch) != 0;
+    };
+    bool any = false;
+    int y = 0;
+    while (y < kHeight) {
+        if (!rowDiffers(y)) {
+            ++y;
+            continue;
+        }
+        // A run of changed rows, bridging short gaps of unchanged ones.
+        const int first = y;
+        int last = y;
+        for (++y; y < kHeight && y - last <= kRowsWorthBridging; ++y)
+            if (rowDiffers(y)) last = y;
+        y = last + 1;
+        const std::size_t at = static_cast<std::size_t>(first) * kWidth;
+        const std::size_t count = static_cast<std::size_t>(last - first + 1) * kWidth;
+        std::memcpy(&shown_[at], &front_[at], count * sizeof(std::uint32_t));
+        const SDL_Rect rows{0, first, kWidth, last - first + 1};
+        SDL_UpdateTexture(texture_, &rows, &shown_[at], kPitch);
+        any = true;
+    }
+    return any;
 }
 
 void CGapiDisplay::Present() {
-    if (!renderer_ || suspended_ || !frameWaiting_.exchange(false)) return;
-    {
+    if (!renderer_ || suspended_) return;
+    const bool newFrame = frameWaiting_.exchange(false);
+    const bool redraw = redrawWanted_.exchange(false);
+    if (!newFrame && !redraw) return;
+    bool changed = false;
+    if (newFrame || textureStale_) {
         std::lock_guard<std::mutex> guard(frontLock_);
-        SDL_UpdateTexture(texture_, nullptr, front_.data(),
-                          kWidth * static_cast<int>(sizeof(std::uint32_t)));
+        changed = UploadChangedRows();
     }
+    // The window already shows this picture: the same again would only cost the renderer.
+    if (!changed && !redraw) return;
     Measure();
-    const Placement p = PlaceInWindow(CurrentGeometry());
+    const Geometry g = CurrentGeometry();
+    const Placement p = PlaceInWindow(g);
     const SDL_Rect target{p.offsetX, p.offsetY, kWidth * p.scale, kHeight * p.scale};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // Black borders only where the screen leaves some; a second fill of the window costs.
+    if (target.w != g.outputW || target.h != g.outputH) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+    ++presents_;
 }
 
 void CGapiDisplay::SetFlipListener(std::function<void()> listener) {

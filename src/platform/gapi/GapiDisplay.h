@@ -39,11 +39,15 @@ public:
     // Screen pixels to window pixels: the inverse, for input that arrives as screen points.
     HRESULT LogicalToDevice(int& x, int& y) const;
 
-    // Window thread: shows the newest flipped frame, if a new one came since the last call.
+    // Window thread: shows the newest flipped frame if it differs from the one shown last,
+    // uploading only its changed rows; shows it again anyway after Invalidate or a resume.
     void Present();
-    // Window thread: the window was exposed or resized: measure it, show the front buffer again.
+    // Window thread: the window was exposed, resized or restored: measure it, show it again.
     void Invalidate();
-    // Called by Flip after each hand-over; the owner wakes its window thread with it.
+    // How many frames went to the window since it opened.
+    int PresentCount() const { return presents_; }
+    // Called by Flip after each hand-over that changed the front buffer; the owner wakes its
+    // window thread with it.
     void SetFlipListener(std::function<void()> listener);
     // A copy of the last frame handed over by Flip.
     HRESULT CopyFrontBuffer(CGapiSurface& out) const;
@@ -62,6 +66,9 @@ private:
     void Measure();  // window thread
     Geometry CurrentGeometry() const;
     static Placement PlaceInWindow(const Geometry& g);  // whole-number scale, centred
+    // Copies the rows Flip changed that still differ from the shown ones into the texture;
+    // false when there were none. Window thread, under frontLock_.
+    bool UploadChangedRows();
 
     WindowHandle window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -69,9 +76,14 @@ private:
     std::atomic<std::uint32_t> mode_{0};
     std::atomic<bool> suspended_{false};
     std::atomic<bool> frameWaiting_{false};
+    std::atomic<bool> redrawWanted_{false};
+    std::atomic<int> presents_{0};
+    bool textureStale_ = true;  // window thread: the texture holds nothing known yet
 
     std::vector<std::uint32_t> back_;
-    std::vector<std::uint32_t> front_;  // guarded by frontLock_
+    std::vector<std::uint32_t> front_;        // guarded by frontLock_
+    std::vector<unsigned char> flippedRows_;  // guarded by frontLock_: changed since shown
+    std::vector<std::uint32_t> shown_;        // window thread: what the texture holds
     mutable std::mutex frontLock_;
     Geometry geometry_;  // guarded by geometryLock_
     mutable std::mutex geometryLock_;

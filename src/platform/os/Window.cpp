@@ -207,6 +207,7 @@ bool CWindow::Translate(const SDL_Event& event, WindowMessage& m) {
                     KeepMinimumSize(event.window.data1, event.window.data2);
                     [[fallthrough]];
                 case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:  // another screen, perhaps another scale
                     m.type = WindowMessageType::kPresent;
                     m.x = 1;  // draw again even without a new frame
                     return true;
