@@ -37,7 +37,8 @@ const char* const kUsage =
     "tournaments|table|remove-result ...";
 
 const char* const kHelp =
-    "frothex-server " FROTHEX_SERVER_VERSION ", the tournament server of Frothex\n"
+    "frothex-server " FROTHEX_SERVER_VERSION
+    ", the tournament server of Frothex\n"
     "\n"
     "Usage: frothex-server [--db FILE] COMMAND [ARGUMENT]...\n"
     "\n"
