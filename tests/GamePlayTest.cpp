@@ -1,5 +1,5 @@
-// A whole game played through the real binary: the test deals the same cards with the game's
-// own rules, plays real combinations and the deck, lets the time run out, types a name on the
+// A whole game played through the real binary: the test deals the same cards on the game's own
+// table model, plays real combinations and the deck, lets the time run out, types a name on the
 // on-screen keyboard, and reads the result back from the settings store.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "Program.h"
-#include "TableModel.h"
+#include "TablePlayer.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
 
@@ -58,8 +58,8 @@ const std::string kBackspace = "tap 277 113\nwait 150\n";
 const std::string kShiftKey = "tap 100 141\nwait 150\n";
 
 TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
-    CModel model(kFirstSeed);
-    const Played level = PlayLevel(model, 4, 3);
+    CTablePlayer player(kFirstSeed);
+    const PlayedLevel level = player.Play(1, 4, 3);
     ASSERT_GE(level.combinations, 1) << "the deal offers no combination to play";
     ASSERT_FALSE(level.cleared);
 
@@ -90,11 +90,11 @@ TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
 TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     // A deal that greedy play clears.
     std::int64_t epoch = kEpoch;
-    Played level;
+    PlayedLevel level;
     for (int k = 0; k < 3000 && !level.cleared; ++k) {
         epoch = kEpoch + 10 * k;
-        CModel model(static_cast<std::uint32_t>(epoch + 7));
-        level = PlayLevel(model, 40, 40);
+        CTablePlayer player(static_cast<std::uint32_t>(epoch + 7));
+        level = player.Play(1, 40, 40);
     }
     ASSERT_TRUE(level.cleared) << "no deal found that greedy play clears";
     // Level 2 starts some 3 s after the last tap; its 200 s run out by 208 s, 240 s would not.

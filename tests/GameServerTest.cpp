@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "GameLogMaker.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
 #include "app/Resources.h"
@@ -57,7 +58,10 @@ protected:
         row->playerName = t.player;
         row->score = score;
         row->scoreDate = date;
-        row->log = CStr("A10/A6FF/0/5/11/C/B1384/A5258/");
+        // A log the server's replay takes for the score in this tournament (seed 4321).
+        const std::string log = MakeGameLog(4321, score);
+        EXPECT_FALSE(log.empty()) << score;
+        row->log = CStr(log.c_str());
         table.Insert(row);
         table.Destroy(true);
     }
@@ -109,7 +113,8 @@ TEST_F(GameServerTest, LoginListTableResultsAndTheBestScoreKept) {
 
     // Amy plays and sends first, from a game of her own.
     const std::string amy = "login=amy&pass=pw&cmd=setTourGame&tour=" + std::to_string(tour_) +
-                            "&score=5000&log=A10/&time=0.010000&productid=7";
+                            "&score=5000&log=" + MakeGameLog(4321, 5000) +
+                            "&time=0.010000&productid=7";
     auto sent = httplib::Client("127.0.0.1", server_->Port())
                     .Post("/qorvel/qoGamePort.jsp", amy, "application/x-www-form-urlencoded");
     ASSERT_TRUE(sent);

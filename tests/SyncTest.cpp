@@ -13,8 +13,9 @@
 #include "GamePortStub.h"
 #include "ScriptedGame.h"
 #include "ServerProcess.h"
-#include "TableModel.h"
+#include "TablePlayer.h"
 #include "engine/Sprite.h"
+#include "game/GameState.h"
 #include "platform/gapi/GapiSurface.h"
 
 namespace {
@@ -163,8 +164,9 @@ TEST_F(RealServerTest, AWholeRoundSendsTheShownScoreWithItsLog) {
                          game_.ShotLine("synced.png") + "tap 100 57\nwait 300\n";
     toPlay += "wait " + std::to_string(1200 - ScriptMs(toPlay) % 1000) + "\n";
     const std::int64_t dealt = (ScriptMs(toPlay)) / 1000;
-    CModel model(static_cast<std::uint32_t>((kEpoch + dealt) % 16000 + seed));
-    const Played level = PlayLevel(model, 4, 3);
+    CTablePlayer player(
+        CGameState::TournamentSeed(static_cast<std::int32_t>(kEpoch + dealt), seed));
+    const PlayedLevel level = player.Play(1, 4, 3);
     ASSERT_GE(level.combinations, 1) << "the seeded deal offers no combination";
     ProgramResult r = Play(toPlay + "tap 294 221\nwait 1590\n" + level.script + "wait 245000\n" +
                            game_.ShotLine("over.png"));

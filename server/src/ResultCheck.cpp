@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/Replay.h"
+
 namespace {
 
 // The game sends days with six decimals (0.0864 s); a game ending in the tournament's last
@@ -28,5 +30,9 @@ ResultVerdict CheckResult(std::int64_t score, double days, const std::string& lo
         return {false, "time outside the tournament"};
     if (log.empty()) return {false, "empty log"};
     if (!IsLogAlphabet(log)) return {false, "log of other characters"};
+    // The log is played again on the table rules; only a score it allows is kept.
+    const ReplayVerdict replay =
+        ReplayGameLog(log, static_cast<std::uint32_t>(score), {t.seed, t.start, t.end});
+    if (!replay.accepted) return {false, "replay: " + replay.reason};
     return {true, {}};
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The one place where a sent result is judged before it may enter a table.
+// The one place where a sent result is judged before it may enter a table: its score, its time
+// and its game log, which is replayed on the game's own table rules.
 
 #include <cstdint>
 #include <string>

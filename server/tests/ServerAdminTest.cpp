@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameLogMaker.h"
 #include "ServerFixture.h"
 
 namespace {
@@ -137,12 +138,13 @@ TEST_F(ServerTest, ResultsAreRemovedByAliasAndLockingTakesEffect) {
     AddAccount("amy", "pw", "Amy");
     const std::int64_t id = AddTournament("Cup", "now", "1");
     StartServer();
-    const std::string send =
-        "cmd=setTourGame&tour=" + std::to_string(id) + "&score=%s&log=A1/&time=0.000001";
     auto result = [&](const std::string& user, const std::string& score) {
-        std::string params = send;
-        params.replace(params.find("%s"), 2, score);
-        return Post(GameBody(user, "pw", params)).body;
+        const std::string log = MakeGameLog(1234, static_cast<std::uint32_t>(std::stoul(score)));
+        EXPECT_FALSE(log.empty()) << score;
+        return Post(GameBody(user, "pw",
+                             "cmd=setTourGame&tour=" + std::to_string(id) + "&score=" + score +
+                                 "&log=" + FormEncode(log) + "&time=0.000001"))
+            .body;
     };
     EXPECT_EQ(result("bob", "500"), "STATE=OK%");
     EXPECT_EQ(result("amy", "700"), "STATE=OK%");

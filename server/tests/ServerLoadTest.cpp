@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "GameLogMaker.h"
 #include "ServerFixture.h"
 
 namespace {
@@ -20,10 +22,29 @@ std::string Alias(int i) {
     return "P" + std::to_string(i);
 }
 
-std::string ResultBody(int account, std::int64_t tour, int score) {
+// Scores that real games can make, each with a log the replay accepts (seed 1234).
+const std::vector<std::pair<int, std::string>>& Games() {
+    static const std::vector<std::pair<int, std::string>> games = [] {
+        std::vector<std::pair<int, std::string>> made;
+        for (int score = 500; score <= 20000; score += 100) {
+            const std::string log = MakeGameLog(1234, static_cast<std::uint32_t>(score));
+            if (!log.empty()) made.emplace_back(score, FormEncode(log));
+        }
+        return made;
+    }();
+    return games;
+}
+
+// The n-th of the games, round and round.
+int GameScore(int n) {
+    return Games()[static_cast<std::size_t>(n) % Games().size()].first;
+}
+
+std::string ResultBody(int account, std::int64_t tour, int n) {
+    const auto& game = Games()[static_cast<std::size_t>(n) % Games().size()];
     return GameBody("p" + std::to_string(account), "pw",
-                    "cmd=setTourGame&tour=" + std::to_string(tour) +
-                        "&score=" + std::to_string(score) + "&log=A10/A6FF/0/&time=0.000010");
+                    "cmd=setTourGame&tour=" + std::to_string(tour) + "&score=" +
+                        std::to_string(game.first) + "&log=" + game.second + "&time=0.000010");
 }
 
 // alias -> score of the reply's rows
@@ -42,6 +63,7 @@ protected:
         for (int i = 0; i < kAccounts; ++i)
             AddAccount("p" + std::to_string(i), "pw", Alias(i));
         tour_ = AddTournament("Load", "now", "1");
+        ASSERT_GT(Games().size(), 150u);
         StartServer();
     }
     std::string TableReply() {
@@ -69,8 +91,9 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
                 std::this_thread::yield();
             for (int k = 0; k < kResultsEach; ++k) {
                 const int account = c % kAccounts;
-                const int score = (c * 7919 + k * 104729) % 100000 + 1;
-                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, score),
+                const int n = c * 7919 + k * 104729;
+                const int score = GameScore(n);
+                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, n),
                                        "application/x-www-form-urlencoded");
                 std::lock_guard<std::mutex> lock(bestMutex);
                 if (res && res->body == "STATE=OK%")
@@ -114,12 +137,13 @@ TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
             client.set_read_timeout(20);
             const int account = w % kAccounts;
             for (int k = 1; k <= kMaxEach && !stop; ++k) {
-                const int score = k * kWriters + w;  // grows with every request of a writer
+                const int n = k * kWriters + w;
+                const int score = GameScore(n);
                 {
                     std::lock_guard<std::mutex> lock(mutex);
                     sent[account] = std::max(sent[account], score);
                 }
-                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, score),
+                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, n),
                                        "application/x-www-form-urlencoded");
                 if (!res || res->body != "STATE=OK%") break;
                 std::lock_guard<std::mutex> lock(mutex);
@@ -129,7 +153,14 @@ TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
         });
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (acknowledged < 200 && std::chrono::steady_clock::now() < deadline)
+    // The kill comes once 200 results are in and every account has one, whichever writers the
+    // machine ran first.
+    auto everyAccountAcked = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::all_of(acked.begin(), acked.end(), [](int score) { return score > 0; });
+    };
+    while ((acknowledged < 200 || !everyAccountAcked()) &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     server_->Kill();
     stop = true;

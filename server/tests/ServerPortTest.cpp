@@ -5,6 +5,7 @@
 #include <chrono>
 #include <regex>
 
+#include "GameLogMaker.h"
 #include "ServerFixture.h"
 
 namespace {
@@ -26,11 +27,21 @@ struct PortCase {
 };
 
 std::string Result(const std::string& user, const std::string& pass, const std::string& tour,
-                   const std::string& score, const std::string& time,
-                   const std::string& log = kLog) {
+                   const std::string& score, const std::string& time, const std::string& log) {
     return GameBody(user, pass,
                     "cmd=setTourGame&tour=" + tour + "&score=" + score + "&log=" + FormEncode(log) +
                         "&time=" + time);
+}
+
+// A result with a log that the replay accepts for the score in the Spring Cup (seed 1234);
+// scores that are no such number get a log all the same.
+std::string Result(const std::string& user, const std::string& pass, const std::string& tour,
+                   const std::string& score, const std::string& time) {
+    const bool number = !score.empty() && score.size() < 10 &&
+                        score.find_first_not_of("0123456789") == std::string::npos;
+    const std::string log = number ? MakeGameLog(1234, std::stoul(score)) : kLog;
+    EXPECT_FALSE(log.empty()) << "no game makes " << score;
+    return Result(user, pass, tour, score, time, log);
 }
 
 std::string List(const std::string& user, const std::string& pass) {
@@ -109,11 +120,11 @@ TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
          "STATE=OK%"},
         {"an equal score of a Unicode alias",
          Result(kJoergLogin, kJoergPass, "1", "3500", "0.250000"), 200, "STATE=OK%"},
-        {"SQL meta characters in name and password", Result(kSqlName, kSqlPass, "1", "100", "1.0"),
+        {"SQL meta characters in name and password", Result(kSqlName, kSqlPass, "1", "1000", "1.0"),
          200, "STATE=OK%"},
-        {"a better result replaces", Result(kSqlName, kSqlPass, "1", "200", "1.500000"), 200,
+        {"a better result replaces", Result(kSqlName, kSqlPass, "1", "1500", "1.500000"), 200,
          "STATE=OK%"},
-        {"an injected password fails", Result(kSqlName, "' OR '1'='1", "1", "9999", "1.0"), 200,
+        {"an injected password fails", Result(kSqlName, "' OR '1'='1", "1", "9900", "1.0"), 200,
          "STATE=LOGIN_FAILED%"},
         {"after the end", Result("bob", "pw", "2", "9000", "0.5"), 200, "STATE=EXPIRED%"},
         {"before the start", Result("bob", "pw", "3", "9000", "0.5"), 200,
@@ -133,6 +144,11 @@ TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
          "STATE=GAME_INVALID%"},
         {"log of other characters", Result("bob", "pw", "1", "9000", "0.5", "A1<br>STATE=OK%"), 200,
          "STATE=GAME_INVALID%"},
+        {"a score the log does not make", Result("bob", "pw", "1", "3600", "0.5", kLog), 200,
+         "STATE=GAME_INVALID%"},
+        {"a log one point short of its score",
+         Result("bob", "pw", "1", "9001", "0.5", MakeGameLog(1234, 9000)), 200,
+         "STATE=GAME_INVALID%"},
         {"result without time", GameBody("bob", "pw", "cmd=setTourGame&tour=1&score=5&log=A1/"),
          400, "STATE=BAD_REQUEST%"},
         {"result, no alias", Result("nora", "pw", "1", "9000", "0.5"), 200, "STATE=USER_NO_ALIAS%"},
@@ -145,7 +161,7 @@ TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
         // later of two equal rows it reads first, gets them in the other order.
         {"the table after all of it", Table("nora", "pw", "1"), 200,
          "Bob#|3500#|0.500006 <br>" + kJoerg + "#|3500#|0.250006 <br>" + kSqlAlias +
-             "#|200#|1.500006 <br>STATE=OK%"},
+             "#|1500#|1.500006 <br>STATE=OK%"},
         {"the table of an ended tournament", Table("bob", "pw", "2"), 200, "STATE=OK%"},
         {"the list counts players", List(kJoergLogin, kJoergPass), 200,
          Players(3) + kSummer + "STATE=OK%ALIAS=" + kJoerg + "%", true},
@@ -164,7 +180,7 @@ TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
 
     const ToolResult table = Tool({"table", "1"});
     EXPECT_EQ(table.out, "1\t" + kJoerg + "\t3500\t0.250000\n2\tBob\t3500\t0.500000\n3\t" +
-                             kSqlAlias + "\t200\t1.500000\n");
+                             kSqlAlias + "\t1500\t1.500000\n");
 }
 
 TEST_F(ServerPortTest, OtherRoutesAndMethodsAreNotFound) {
@@ -213,15 +229,18 @@ TEST_F(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
         EXPECT_EQ(res->status, 413);
         EXPECT_EQ(res->body, "STATE=TOO_LARGE%");
     }
-    // Just under the limit a long log still counts.
+    // Just under the limit a long log is read and judged: no game logs that.
     const std::string longLog = std::string(60000, '1') + "/";
-    EXPECT_EQ(Post(Result("bob", "pw", "1", "10", "0.5", longLog)).body, "STATE=OK%");
-    EXPECT_EQ(Post(Table("bob", "pw", "1")).body, "Bob#|10#|0.500006 <br>STATE=OK%");
+    const PortAnswer judged = Post(Result("bob", "pw", "1", "10", "0.5", longLog));
+    EXPECT_EQ(judged.status, 200);
+    EXPECT_EQ(judged.body, "STATE=GAME_INVALID%");
+    EXPECT_EQ(Post(Table("bob", "pw", "1")).body, "STATE=OK%") << "nothing was stored";
 }
 
 TEST_F(ServerPortTest, AccessLogHasEachRequestButNoSecret) {
     const std::string secretLog = "A1CAFE/";
     Post(List("bob", "pw"));
+    Post(Result("bob", "pw", "1", "3500", "0.5"));
     Post(Result("bob", "pw", "1", "77", "0.5", secretLog));
     Post(List("bob", "wrongSecret"));
     Post(GameBody("bob", "pw", "cmd=evil%0Astatus=200"));
@@ -233,6 +252,11 @@ TEST_F(ServerPortTest, AccessLogHasEachRequestButNoSecret) {
         log, std::regex(path + "status=200 cmd=getTourList state=OK ms=[0-9.]+ peer=127.0.0.1\n")))
         << log;
     EXPECT_NE(log.find(path + "status=200 cmd=setTourGame state=OK ms="), std::string::npos);
+    // A refused log's reason is logged, never the log itself.
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(path + "status=200 cmd=setTourGame state=GAME_INVALID ms=[0-9.]+ "
+                               "peer=127.0.0.1 reason=\"replay: [^\"]+\"\n")))
+        << log;
     EXPECT_NE(log.find(path + "status=200 cmd=getTourList state=LOGIN_FAILED ms="),
               std::string::npos);
     EXPECT_NE(log.find("cmd=? state=UNKNOWN_COMMAND"), std::string::npos) << log;
@@ -241,5 +265,5 @@ TEST_F(ServerPortTest, AccessLogHasEachRequestButNoSecret) {
     int lines = 0;
     for (char c : log)
         lines += c == '\n';
-    EXPECT_EQ(lines, 4) << log;
+    EXPECT_EQ(lines, 5) << log;
 }

@@ -2,16 +2,9 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int kJoker = 4;
-constexpr int kAce = 12;
-
-}  // namespace
-
 Judgement JudgeCards(const CardFace& c1, const CardFace& c2, const CardFace& c3) {
     Judgement j;
-    const int jokers = (c1.suit == kJoker) + (c2.suit == kJoker) + (c3.suit == kJoker);
+    const int jokers = c1.IsJoker() + c2.IsJoker() + c3.IsJoker();
     // A later rule wins: same value beats sequence beats same suit; the suit flag stays.
     if (jokers == 2) {
         j.kind = kSameValue;
@@ -24,7 +17,7 @@ Judgement JudgeCards(const CardFace& c1, const CardFace& c2, const CardFace& c3)
         }
         if (r1 == r2) {
             j.kind = kSameValue;
-        } else if (r1 == r2 + 1 || r1 == r2 + 2 || (r1 == kAce && (r2 == 0 || r2 == 1))) {
+        } else if (r1 == r2 + 1 || r1 == r2 + 2 || (r1 == kAceRank && (r2 == 0 || r2 == 1))) {
             j.kind = kSequence;
         }
     } else if (jokers == 0) {
@@ -35,8 +28,8 @@ Judgement JudgeCards(const CardFace& c1, const CardFace& c2, const CardFace& c3)
         }
         if (r1 == r2 && r2 == r3) {
             j.kind = kSameValue;
-        } else if ((r1 == r2 + 1 && r2 == r3 + 1) || (r1 == kAce && r2 == 11 && r3 == 0) ||
-                   (r1 == kAce && r2 == 1 && r3 == 0)) {
+        } else if ((r1 == r2 + 1 && r2 == r3 + 1) || (r1 == kAceRank && r2 == 11 && r3 == 0) ||
+                   (r1 == kAceRank && r2 == 1 && r3 == 0)) {
             j.kind = kSequence;
         }
     }
@@ -57,7 +50,7 @@ bool AnyMovePossible(const std::vector<CardFace>& open) {
     int suits[4] = {0, 0, 0, 0};
     int ranks[13] = {0};
     for (const CardFace& c : open) {
-        if (c.suit == kJoker)
+        if (c.IsJoker())
             ++jokers;
         else
             ++suits[c.suit];
@@ -70,5 +63,5 @@ bool AnyMovePossible(const std::vector<CardFace>& open) {
         if (ranks[r] && ranks[r - 1] && ranks[r + 1]) return true;
     for (int r = 0; r < 13; ++r)
         if (ranks[r] >= 3) return true;
-    return ranks[kAce] && ranks[0] && (ranks[11] || ranks[1]);
+    return ranks[kAceRank] && ranks[0] && (ranks[11] || ranks[1]);
 }

@@ -1,14 +1,18 @@
 #pragma once
 // The rules that judge three cards and that tell whether the open cards still hold a move.
-// Pure functions of suits and ranks (suit 4 is a joker, of rank 0).
+// Pure functions of suits and ranks; a joker has rank 0.
 
 #include <vector>
 
 enum CombinationKind { kNoCombination = 0, kSameValue = 1, kSequence = 2, kSameSuit = 3 };
 
+constexpr int kJokerSuit = 4;
+constexpr int kAceRank = 12;
+
 struct CardFace {
-    int suit;  // 0 spades, 1 clubs, 2 hearts, 3 diamonds, 4 joker
-    int rank;  // 0 the two .. 12 the ace; 0 for a joker
+    int suit;  // 0 spades, 1 clubs, 2 hearts, 3 diamonds, kJokerSuit
+    int rank;  // 0 the two .. kAceRank; 0 for a joker
+    bool IsJoker() const { return suit == kJokerSuit; }
 };
 
 struct Judgement {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "app/Wrapping.h"
-#include "game/Random.h"
+#include "game/TimeSeed.h"
 
 std::int32_t CGameLog::Now(std::int32_t time) const {
     return time == 0 ? TimeSeed() : time;
@@ -15,7 +15,7 @@ void CGameLog::AddCardEvent(int pile) {
 
 void CGameLog::AddLevelStart(std::int32_t time) {
     levelStart_ = WrappingSub(Now(time), baseTime_);
-    events_.Add({kLevelStart, levelStart_});
+    events_.Add({kLogLevelStart, levelStart_});
 }
 
 void CGameLog::SinceLevelStart(std::int32_t code, std::int32_t time) {
@@ -23,28 +23,28 @@ void CGameLog::SinceLevelStart(std::int32_t code, std::int32_t time) {
 }
 
 void CGameLog::AddCheckPoint(std::int32_t time) {
-    SinceLevelStart(kCheckPoint, time);
+    SinceLevelStart(kLogCheckPoint, time);
 }
 
 void CGameLog::AddPause(std::int32_t time) {
-    SinceLevelStart(kPause, time);
+    SinceLevelStart(kLogPause, time);
 }
 
 void CGameLog::AddResume(std::int32_t time) {
-    SinceLevelStart(kResume, time);
+    SinceLevelStart(kLogResume, time);
 }
 
 int CGameLog::AddLevelEnd(std::int32_t time) {
-    events_.Add({kLevelEnd, WrappingSub(Now(time), baseTime_)});
+    events_.Add({kLogLevelEnd, WrappingSub(Now(time), baseTime_)});
     return events_.Count();
 }
 
 void CGameLog::AddSeed(std::int32_t seed) {
-    events_.Add({kSeed, seed});
+    events_.Add({kLogSeed, seed});
 }
 
 void CGameLog::AddQuickHand(std::int32_t bonus) {
-    events_.Add({kQuickHand, bonus});
+    events_.Add({kLogQuickHand, bonus});
 }
 
 CStr CGameLog::LogText() const {

@@ -7,6 +7,7 @@
 
 #include "app/GrowArray.h"
 #include "app/Str.h"
+#include "game/GameLogCode.h"
 
 struct GameLogEvent {
     std::int32_t code;
@@ -16,14 +17,6 @@ struct GameLogEvent {
 
 class CGameLog {
 public:
-    static constexpr std::int32_t kLevelStart = 0xA1;
-    static constexpr std::int32_t kCheckPoint = 0xA2;
-    static constexpr std::int32_t kPause = 0xA3;
-    static constexpr std::int32_t kResume = 0xA4;
-    static constexpr std::int32_t kLevelEnd = 0xA5;
-    static constexpr std::int32_t kSeed = 0xA6;
-    static constexpr std::int32_t kQuickHand = 0xB1;
-
     explicit CGameLog(std::int32_t baseTime) : baseTime_(baseTime) {}
 
     // Times are seconds since 1970; 0 reads the clock now.

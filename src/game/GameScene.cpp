@@ -4,7 +4,6 @@
 
 #include "app/AppFrame.h"
 #include "app/Resources.h"
-#include "app/Wrapping.h"
 #include "engine/ImageSprite.h"
 #include "engine/NumberImageSprite.h"
 #include "engine/NumberSprite.h"
@@ -20,6 +19,7 @@
 #include "game/CardField.h"
 #include "game/GameLog.h"
 #include "game/Random.h"
+#include "game/TimeSeed.h"
 #include "online/Results.h"
 #include "online/Settings.h"
 #include "online/TournamentList.h"
@@ -46,7 +46,9 @@ std::int32_t Tick() {
 CGameScene::CGameScene() : CScene(kGameScreen) {}
 
 CGameScene::~CGameScene() {
-    // The field's piles leave the scene before the scene's own lists go.
+    // The field's piles leave the scene before the scene's own lists go; the scene stops the
+    // score collector after this object is gone, so its last landings go to the number alone.
+    if (collector_) collector_->SetOnLand(nullptr);
     ClearSelection();
     field_.reset();
     if (timer_) timer_->Release();
@@ -108,8 +110,12 @@ void CGameScene::Load() {
     sequence_ = AddNumber(60, 211, kAnchorCentre, kAnchorCentre);
     sameSuit_ = AddNumber(20, 211, kAnchorCentre, kAnchorCentre);
 
-    collector_ = new CScoreAdderAction(this, score_);
-    collector_->SetHiScore(hiScore_);
+    // Landed bonuses count in the game's score, and the hi-score follows the score up.
+    collector_ = new CScoreAdderAction(this, score_, [this](int points) {
+        state_.AddScore(points);
+        state_.RaiseHiScore();
+        ShowState();
+    });
     AddAction(collector_);
     collector_->StartNow();
 }
@@ -120,7 +126,7 @@ void CGameScene::Play(CSoundEffect* effect) const {
 
 void CGameScene::Enter() {
     StopAllEffects();
-    level_ = 0;
+    state_.level = 0;
     playing_ = paused_ = false;
     pausedText_->SetVisible(false);
     deckCount_->SetVisible(true);
@@ -136,8 +142,10 @@ void CGameScene::Enter() {
     const CTournament* t = CurrentTournament(list);
     CTournamentTable table;
     table.Load(*t);
-    if (const CScoreEntry* best = table.EntryAt(0))
-        hiScore_->SetValue(static_cast<int>(best->score));
+    if (const CScoreEntry* best = table.EntryAt(0)) {
+        state_.hiScore = static_cast<int>(best->score);
+        hiScore_->SetValue(state_.hiScore);
+    }
     tournamentSeed_ = t->seed;
     if (gSettings.currentTournamentId != 0) log_ = std::make_unique<CGameLog>(t->start);
 }
@@ -148,7 +156,7 @@ void CGameScene::Update() {
 }
 
 void CGameScene::StartLevel() {
-    ++level_;
+    ++state_.level;
     playing_ = true;
     // A pause asked for during the last level's bonus holds on into this one.
     ClearLevel();
@@ -156,18 +164,20 @@ void CGameScene::StartLevel() {
     const std::int32_t time = TimeSeed();
     std::uint32_t seed = static_cast<std::uint32_t>(time);
     if (gSettings.currentTournamentId != 0)
-        seed = static_cast<std::uint32_t>(WrappingAdd(time % 16000, tournamentSeed_));
+        seed = CGameState::TournamentSeed(time, tournamentSeed_);
     if (log_) {
         log_->AddLevelStart(time);
         log_->AddSeed(static_cast<std::int32_t>(seed));
     }
     SeedRandom(seed);
-    field_->Shuffle();
-    field_->Deal();
+    table_.Shuffle(SharedRandom());
+    table_.Deal();
+    field_->Sync(table_);
     if (paused_) field_->HidePiles();
     SetUpLevel();
-    if (score_->GetValue() > hiScore_->GetValue()) hiScore_->SetValue(score_->GetValue());
-    ShowBanner(CStr(level_ == 1 ? "Start Game!" : "Next Deal!"), 1500, levelJingle_, true);
+    state_.RaiseHiScore();
+    ShowState();
+    ShowBanner(CStr(state_.level == 1 ? "Start Game!" : "Next Deal!"), 1500, levelJingle_, true);
     timer_->Start(Tick());
     countdown_->Start(Tick());
     // Paused during the banner: the level's time starts frozen, to run from the resume.
@@ -182,6 +192,7 @@ void CGameScene::ClearLevel() {
         field_->ClearAll();
         field_.reset();
     }
+    table_.Clear();
     auto drop = [this](CAction* action) {
         if (!action) return;
         RemoveAction(action);
@@ -191,18 +202,21 @@ void CGameScene::ClearLevel() {
     drop(countdown_);
     timer_ = nullptr;
     countdown_ = nullptr;
-    for (CNumberSprite* n :
-         {quickHand_, timerNumber_, deckCount_, sameValue_, sequence_, sameSuit_})
-        n->SetValue(0);
+    state_.ClearLevel();
+    quickHand_->SetValue(state_.quickHand);
+    timerNumber_->SetValue(0);
+    deckCount_->SetValue(0);
+    ShowState();
     while (!selection_.IsEmpty())
         RemoveEntry(selection_.Count() - 1);
 }
 
 void CGameScene::SetUpLevel() {
-    const int duration = std::max(40000, 280000 - 40000 * level_);
-    if (level_ == 1) score_->SetValue(0);
-    quickHand_->SetValue(1000);
-    deckCount_->SetValue(field_->CardCount(CCardField::kDeck));
+    const int duration = CGameState::LevelTime(state_.level);
+    state_.SetUpLevel();
+    ShowState();
+    quickHand_->SetValue(state_.quickHand);
+    deckCount_->SetValue(table_.CardCount(CTable::kDeck));
     timer_ = new CTimerAction(this, mug_, timerNumber_, duration);
     timer_->AddRef();
     AddAction(timer_);
@@ -243,33 +257,34 @@ void CGameScene::OnSpriteTapped(CSprite* sprite, int, int) {
         if (tag == kSoundTag) ToggleSound();
         return;
     }
-    if (!field_ || paused_ || tag < kPileTag || tag >= kPileTag + CCardField::kPileCount) return;
+    if (!field_ || paused_ || tag < kPileTag || tag >= kPileTag + CTable::kPileCount) return;
     const int pile = tag - kPileTag;
-    if (pile == CCardField::kDeck) {
+    if (pile == CTable::kDeck) {
         Play(deck_);
-        CountCardEvent(0);
+        CountCardEvent(kLogDeckTap);
         ClearSelection();
-        field_->DrawFromDeck();
-    } else if (field_->IsOpen(pile)) {
+        table_.DrawFromDeck();
+        field_->Sync(table_);
+    } else if (table_.IsOpen(pile)) {
         ToggleSelection(pile);
     } else {
         Play(refuse_);
     }
     const CombinationKind kind = JudgeSelection();
     if (kind > kNoCombination) {
-        const int q = quickHand_->GetValue();
-        AddScore(q);
-        if (score_->GetValue() >= hiScore_->GetValue()) hiScore_->SetValue(score_->GetValue());
+        const int q = countdown_ ? countdown_->Current() : 0;
+        state_.AddQuickHand(q);
+        ShowState();
         if (log_) log_->AddQuickHand(q);
         RemoveCombination(kind);
     }
-    deckCount_->SetValue(field_->CardCount(CCardField::kDeck));
+    deckCount_->SetValue(table_.CardCount(CTable::kDeck));
     if (IsFieldClear()) {
         timer_->Pause(Tick());
         countdown_->Pause(Tick());
         AwardLevelBonus();
         EndLevel(true);
-    } else if (field_->IsEmpty(CCardField::kDeck) && !AnyMovePossible()) {
+    } else if (table_.IsEmpty(CTable::kDeck) && !AnyMovePossible()) {
         EndLevel(false);
     }
 }
@@ -285,9 +300,8 @@ void CGameScene::EndLevel(bool cleared) {
     paused_ = false;
     ShowBanner(CStr("Game Over!"), 2500, gameOverJingle_, false);
     const CStr text = log_ ? log_->LogText() : CStr();
-    const bool due =
-        RecordResult(static_cast<std::uint32_t>(score_->GetValue()), log_ ? &text : nullptr);
-    RequestScene(due && score_->GetValue() > 0 ? kNameEntryScreen : kHallOfFameScreen);
+    const bool due = RecordResult(static_cast<std::uint32_t>(state_.score), log_ ? &text : nullptr);
+    RequestScene(due && state_.score > 0 ? kNameEntryScreen : kHallOfFameScreen);
 }
 
 void CGameScene::Leave() {
@@ -349,17 +363,21 @@ void CGameScene::OnKeyDown(std::uint32_t, const GDKEYLIST&) {
 
 // --- Selection and scoring.
 
-CardFace CGameScene::FaceOf(int pile) const {
-    const CCardSprite* card = field_->TopCard(pile);
-    return {card->Suit(), card->Rank()};
+void CGameScene::ShowState() {
+    score_->SetValue(state_.score);
+    hiScore_->SetValue(state_.hiScore);
+    sameValue_->SetValue(state_.sameValue);
+    sequence_->SetValue(state_.sequence);
+    sameSuit_->SetValue(state_.sameSuit);
 }
 
 void CGameScene::ToggleSelection(int pile) {
-    for (int i = 0; i < selection_.Count(); ++i)
-        if (selection_[i].pile == pile) {
-            RemoveEntry(i);
-            return;
-        }
+    const int present = selection_.IndexOf(pile);
+    if (present >= 0) {
+        RemoveEntry(present);
+        return;
+    }
+    if (selection_.IsFull()) return;
     const CPileSprite* p = field_->PileAt(pile);
     CImageSprite* froth =
         AddImageFromResource(1002, u"GIF", p->BaseRect().left - 7, p->BaseRect().top - 14,
@@ -369,22 +387,15 @@ void CGameScene::ToggleSelection(int pile) {
     AddAction(bubbling);
     bubbling->StartNow();
     if (selection_.Count() <= 1) Play(select_);
-    // Falling rank, a new card before older ones of its rank, jokers last.
-    const CardFace face = FaceOf(pile);
-    int at = selection_.Count();
-    if (face.suit != 4) {
-        for (int i = 0; i < selection_.Count(); ++i)
-            if (FaceOf(selection_[i].pile).rank <= face.rank) {
-                at = i;
-                break;
-            }
-    }
-    selection_.InsertAt(at, {pile, froth});
+    selection_.Toggle(pile, table_);
+    froth_[pile] = froth;
 }
 
 void CGameScene::RemoveEntry(int index) {
-    CImageSprite* froth = selection_[index].highlight;
+    const int pile = selection_.PileAt(index);
+    CImageSprite* froth = froth_[pile];
     selection_.RemoveAt(index);
+    froth_[pile] = nullptr;
     RemoveSprite(froth);
     froth->Release();
 }
@@ -395,36 +406,34 @@ void CGameScene::ClearSelection() {
 }
 
 void CGameScene::AddScore(int points) {
-    score_->SetValue(score_->GetValue() + points);
+    state_.AddScore(points);
+    ShowState();
 }
 
 CombinationKind CGameScene::JudgeSelection() {
-    if (selection_.Count() < 3) return kNoCombination;
-    const Judgement j = JudgeCards(FaceOf(selection_[0].pile), FaceOf(selection_[1].pile),
-                                   FaceOf(selection_[2].pile));
+    if (!selection_.IsFull()) return kNoCombination;
+    const Judgement j = selection_.Judge(table_);
     if (j.kind == kNoCombination) {
         ClearSelection();
         Play(refuse_);
         return kNoCombination;
     }
-    AddScore(CombinationPoints(j, level_));
-    if (j.sameSuit && (j.kind == kSameValue || j.kind == kSequence))
-        sameSuit_->SetValue(sameSuit_->GetValue() + 1);
-    CNumberSprite* counter = j.kind == kSameValue  ? sameValue_
-                             : j.kind == kSequence ? sequence_
-                                                   : sameSuit_;
-    counter->SetValue(counter->GetValue() + 1);
-    for (const SelectedCard& s : selection_)
-        CountCardEvent(s.pile);
+    state_.Score(j);
+    ShowState();
+    for (int i = 0; i < selection_.Count(); ++i)
+        CountCardEvent(selection_.PileAt(i));
     return j.kind;
 }
 
 void CGameScene::RemoveCombination(CombinationKind kind) {
     countdown_->Pause(Tick());
-    while (!selection_.IsEmpty()) {
-        const int pile = selection_[0].pile;
-        CCardSprite* card = field_->TopCard(pile);
-        const int layer = field_->PileAt(pile)->Layer();
+    int piles[CSelection::kFull];
+    const int count = selection_.Count();
+    for (int i = 0; i < count; ++i)
+        piles[i] = selection_.PileAt(i);
+    for (int i = 0; i < count; ++i) {
+        CCardSprite* card = field_->TopCard(piles[i]);
+        const int layer = field_->PileAt(piles[i])->Layer();
         if (gSettings.burstCards) {
             auto* burst = new CBurstAction(this, card, 4, 4, 40, 1000, true, 0, 0);
             AddAction(burst);
@@ -439,34 +448,26 @@ void CGameScene::RemoveCombination(CombinationKind kind) {
             AddAction(flight);
             flight->StartNow();
         }
-        field_->MoveTop(pile, CCardField::kDiscard, 1);
         RemoveEntry(0);
     }
+    // The cards are on the discard pile while the animations play.
+    table_.TakeCombination(piles, count);
+    field_->Sync(table_);
     cheering_->SetSourceRect(0, 0, 83, 61);
     auto* cheer = new CFrameAction(cheering_, 700, false, kFramesSideBySide, false);
     AddAction(cheer);
     cheer->StartNow();
     Play(cheer_);
-    field_->FlipOpenCardsUp();
-    if (field_->IsEmpty(CCardField::kWaste) && !field_->IsEmpty(CCardField::kDeck)) {
-        field_->MoveTop(CCardField::kDeck, CCardField::kWaste, 1);
-        field_->TurnTopUp(CCardField::kWaste);
-    }
     countdown_->Resume(Tick());
     countdown_->Start(Tick());
 }
 
 bool CGameScene::AnyMovePossible() const {
-    std::vector<CardFace> open;
-    for (int i = 1; i <= 19; ++i)
-        if (field_->IsOpen(i)) open.push_back(FaceOf(i));
-    return ::AnyMovePossible(open);
+    return table_.AnyMovePossible();
 }
 
 bool CGameScene::IsFieldClear() const {
-    for (int i = 2; i <= 19; ++i)
-        if (!field_->IsEmpty(i)) return false;
-    return true;
+    return table_.IsFieldClear();
 }
 
 void CGameScene::FlyToScore(int value, CNumberSprite* from, int duration) {
@@ -479,17 +480,19 @@ void CGameScene::FlyToScore(int value, CNumberSprite* from, int duration) {
 }
 
 void CGameScene::AwardLevelBonus() {
-    auto* bonus = new CNumberImageSprite(10000 * level_, gShared.largeFont, 180, 20, 20000, true,
-                                         false, false, 0);
+    const LevelBonus b = CGameState::BonusFor(state_.level, timer_ ? timer_->TenthsLeft() : 0,
+                                              table_.CardCount(CTable::kDeck));
+    auto* bonus =
+        new CNumberImageSprite(b.clear, gShared.largeFont, 180, 20, 20000, true, false, false, 0);
     SetColorKeyFromPixel(bonus, 0, 0);
     collector_->LaunchFlight(bonus, {140, 60}, nullptr, 1000);
-    if (timerNumber_->GetValue() > 0) {
+    if (b.time > 0) {
         Wait(300, false, false, false, true);
-        FlyToScore(timerNumber_->GetValue() * 10, timerNumber_, 700);
+        FlyToScore(b.time, timerNumber_, 700);
     }
-    if (deckCount_->GetValue() > 0) {
+    if (b.deck > 0) {
         Wait(300, false, false, false, true);
-        FlyToScore(deckCount_->GetValue() * 1000, deckCount_, 700);
+        FlyToScore(b.deck, deckCount_, 700);
     }
     Wait(700, false, false, false, true);
 }

@@ -3,12 +3,16 @@
 // field against a clock; three open cards that make a combination score and leave the table,
 // with a QuickHand bonus for speed; a cleared field pays a bonus and deals the next level; the
 // game ends when the time runs out or, with the deck empty, no move is left, and the result
-// goes into the current tournament's table. Primary thread, but for OnKeyDown.
+// goes into the current tournament's table. The rules and the numbers live in the table model,
+// the selection and the game state; the scene shows them with sprites and animations and syncs
+// its view after every change. Primary thread, but for OnKeyDown.
 
 #include <memory>
 
-#include "app/GrowArray.h"
 #include "game/Combination.h"
+#include "game/GameState.h"
+#include "game/Selection.h"
+#include "game/Table.h"
 #include "screens/Screen.h"
 
 class CCardField;
@@ -55,24 +59,22 @@ public:
     bool IsFieldClear() const;
     void AwardLevelBonus();
 
-    int Level() const { return level_; }
+    int Level() const { return state_.level; }
     bool IsPlaying() const { return playing_; }
     bool IsPaused() const { return paused_; }
     const CCardField* Field() const { return field_.get(); }
+    const CTable& Table() const { return table_; }
+    const CGameState& State() const { return state_; }
 
 private:
-    struct SelectedCard {
-        int pile;
-        CImageSprite* highlight;  // one reference held
-    };
-
     CNumberSprite* AddNumber(int x, int y, int horizontal, int vertical);
     CRectSprite* AddButton(int x, int y, int w, int h, int tag);
     void Play(CSoundEffect* effect) const;
     void CountCardEvent(int pile);
     void RemoveEntry(int index);
     void FlyToScore(int value, CNumberSprite* from, int duration);
-    CardFace FaceOf(int pile) const;
+    void ShowState();  // the score, hi-score and counter numbers take the state's values
+    void ShowTable();  // the field's sprites and the deck count take the table's
 
     CSoundEffect* cheer_ = nullptr;
     CSoundEffect* select_ = nullptr;
@@ -100,12 +102,14 @@ private:
 
     CTimerAction* timer_ = nullptr;          // one reference held
     CCountdownAction* countdown_ = nullptr;  // one reference held
-    std::unique_ptr<CCardField> field_;
-    CGrowArray<SelectedCard> selection_;
+    std::unique_ptr<CCardField> field_;      // the view of table_, none between levels
+    CTable table_;
+    CSelection selection_;
+    CImageSprite* froth_[CTable::kPileCount] = {};  // a selected pile's highlight, one reference
+    CGameState state_;
     std::unique_ptr<CGameLog> log_;
     std::int32_t tournamentSeed_ = 0;  // of the current tournament, read on entering
     int cardEvents_ = 0;
-    int level_ = 0;
     bool playing_ = false;
     bool paused_ = false;
     bool muted_ = false;

@@ -7,6 +7,7 @@
 #include "engine/actions/TimerAction.h"
 #include "game/CardField.h"
 #include "game/Random.h"
+#include "game/Table.h"
 #include "platform/gapi/GapiBitmapFont.h"
 
 namespace {
@@ -46,9 +47,11 @@ void CTableDemoScene::Enter() {
     Number(*this, 1, 100, 211, kAnchorCentre, kAnchorCentre, font);
 
     field_.reset(CCardField::Build(this, GetSurface(1001, u"GIF", false)));
+    CTable table;
     SeedRandom(1000000000);
-    field_->Shuffle();
-    field_->Deal();
+    table.Shuffle(SharedRandom());
+    table.Deal();
+    field_->Sync(table);
     for (int pile : {1, 15, 18}) {
         const CPileSprite* p = field_->PileAt(pile);
         CImageSprite* froth =

@@ -1,12 +1,15 @@
 #include "engine/actions/ScoreAdderAction.h"
 
+#include <utility>
+
 #include "engine/NumberImageSprite.h"
 #include "engine/NumberSprite.h"
 #include "engine/Scene.h"
 #include "engine/actions/ScoreFlightAction.h"
 
-CScoreAdderAction::CScoreAdderAction(CScene* scene, CNumberSprite* score)
-    : scene_(scene), score_(score) {}
+CScoreAdderAction::CScoreAdderAction(CScene* scene, CNumberSprite* score,
+                                     std::function<void(int)> onLand)
+    : scene_(scene), score_(score), onLand_(std::move(onLand)) {}
 
 CScoreAdderAction::~CScoreAdderAction() {
     for (CScoreFlightAction* flight : flights_)
@@ -14,7 +17,12 @@ CScoreAdderAction::~CScoreAdderAction() {
 }
 
 void CScoreAdderAction::Land(CScoreFlightAction* flight) {
-    score_->SetValue(score_->GetValue() + flight->Label()->GetValue());
+    const int value = flight->Label()->GetValue();
+    if (onLand_) {
+        onLand_(value);
+        return;
+    }
+    score_->SetValue(score_->GetValue() + value);
     if (hiScore_ && score_->GetValue() > hiScore_->GetValue())
         hiScore_->SetValue(score_->GetValue());
 }

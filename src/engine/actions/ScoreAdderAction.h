@@ -1,7 +1,11 @@
 #pragma once
 // Collects the bonus numbers that fly to the score: as each flight lands, its value is added
-// to the score number, and the hi-score number, when given, follows the score up. Runs for the
-// whole life of the game screen; a flight launched while it is paused waits paused.
+// to the score (the owner's hook, or else the score number, which the hi-score number, when
+// given, follows up). Runs for the whole life of the game screen; a flight launched while it is
+// paused waits paused.
+
+#include <functional>
+#include <utility>
 
 #include "app/GrowArray.h"
 #include "engine/actions/FlightAction.h"
@@ -14,7 +18,10 @@ class CScoreFlightAction;
 
 class CScoreAdderAction : public CPausableAction {
 public:
-    CScoreAdderAction(CScene* scene, CNumberSprite* score);
+    // score: where the flights land; onLand, when given, takes each landed value instead of
+    // the number.
+    CScoreAdderAction(CScene* scene, CNumberSprite* score,
+                      std::function<void(int)> onLand = nullptr);
     ~CScoreAdderAction() override;
     void SetHiScore(CNumberSprite* hiScore) { hiScore_ = hiScore; }
 
@@ -27,6 +34,8 @@ public:
     void LaunchFlight(CNumberImageSprite* label, FlightPoint from, const FlightPoint* to,
                       int duration);
     int FlightsUnderWay() const { return flights_.Count(); }
+    // An owner that goes away first takes its hook back; later landings go to the number.
+    void SetOnLand(std::function<void(int)> onLand) { onLand_ = std::move(onLand); }
     // Adds every value still on its way to the score at once and ends those flights.
     void LandAll();
 
@@ -35,6 +44,7 @@ private:
 
     CScene* scene_;
     CNumberSprite* score_;
+    std::function<void(int)> onLand_;
     CNumberSprite* hiScore_ = nullptr;
     CGrowArray<CScoreFlightAction*> flights_;  // one reference each
 };

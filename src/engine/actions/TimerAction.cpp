@@ -5,8 +5,8 @@
 #include "platform/gapi/GapiSurface.h"
 
 CTimerAction::CTimerAction(CScene* scene, CImageSprite* mug, CNumberSprite* timer, int duration)
-    : scene_(scene), mug_(mug), timer_(timer), duration_(duration) {
-    timer_->SetValue(duration / 100);
+    : scene_(scene), mug_(mug), timer_(timer), duration_(duration), tenthsLeft_(duration / 100) {
+    timer_->SetValue(tenthsLeft_);
 }
 
 int CTimerAction::MugFrames() const {
@@ -21,6 +21,7 @@ void CTimerAction::ShowMugFrame(int frame) {
 void CTimerAction::Stop() {
     SetFinished(true);
     ShowMugFrame(MugFrames() - 1);
+    tenthsLeft_ = 0;
     timer_->SetValue(0);
 }
 
@@ -28,7 +29,8 @@ void CTimerAction::Advance(std::int32_t now) {
     if (IsPaused()) return;
     const std::int32_t elapsed = now - StartTime();
     const int remaining = duration_ - elapsed;
-    timer_->SetValue(remaining / 100);
+    tenthsLeft_ = remaining / 100;
+    timer_->SetValue(tenthsLeft_);
     if (remaining < 1) {
         SetFinished(true);
         Stop();

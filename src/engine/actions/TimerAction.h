@@ -14,6 +14,7 @@ public:
 
     void Stop() override;
     void Advance(std::int32_t now) override;
+    int TenthsLeft() const { return tenthsLeft_; }  // what the timer number shows
 
 private:
     void ShowMugFrame(int frame);
@@ -23,4 +24,5 @@ private:
     CImageSprite* mug_;
     CNumberSprite* timer_;
     int duration_;
+    int tenthsLeft_;
 };
