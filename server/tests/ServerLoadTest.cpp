@@ -74,7 +74,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
+TEST_P(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
     constexpr int kClients = 32;
     constexpr int kResultsEach = 10;
     std::atomic<int> ready{0}, ok{0};
@@ -123,7 +123,7 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
         EXPECT_EQ(rows.at(Alias(i)), best[i]) << Alias(i);
 }
 
-TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
+TEST_P(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
     constexpr int kWriters = 16;
     constexpr int kMaxEach = 2000;
     std::atomic<int> acknowledged{0};
@@ -168,14 +168,16 @@ TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
         t.join();
     ASSERT_GE(acknowledged, 200);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    if (kind_ == StoreKind::kSqlite) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
 
     StartServer();
     const auto rows = ParseTable(TableReply());
@@ -186,3 +188,5 @@ TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
         EXPECT_LE(rows.at(Alias(i)), sent[i]);
     }
 }
+
+FROTHEX_ON_BOTH_STORES(ServerLoadTest);
