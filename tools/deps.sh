@@ -12,6 +12,7 @@ packages=(
   python3-pil fonts-dejavu-core
   libsodium-dev openssl
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
+  libpq-dev postgresql  # the server's PostgreSQL store, and the server its tests start
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)

@@ -54,6 +54,7 @@ void ServerFixture::UseStore(StoreKind kind) {
         db_ = "postgresql://frothex@127.0.0.1:1/unavailable";
         return;
     }
+    pgDatabase_ = name;
     db_ = cluster.Uri(name);
 }
 

@@ -47,6 +47,7 @@ protected:
     PortAnswer Post(const std::string& body, const std::string& path = "/qorvel/qoGamePort.jsp");
 
     TempDir dir_;
+    std::string pgDatabase_;  // the PostgreSQL database's name
     StoreKind kind_ = StoreKind::kSqlite;
     std::string db_ = dir_.Path() + "/server.sqlite3";
     std::unique_ptr<CServerProcess> server_;

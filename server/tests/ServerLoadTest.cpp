@@ -11,51 +11,12 @@
 #include <sstream>
 #include <thread>
 
-#include "GameLogMaker.h"
+#include "GameResults.h"
 #include "ServerFixture.h"
 
 namespace {
 
 constexpr int kAccounts = 8;
-
-std::string Alias(int i) {
-    return "P" + std::to_string(i);
-}
-
-// Scores that real games can make, each with a log the replay accepts (seed 1234).
-const std::vector<std::pair<int, std::string>>& Games() {
-    static const std::vector<std::pair<int, std::string>> games = [] {
-        std::vector<std::pair<int, std::string>> made;
-        for (int score = 500; score <= 20000; score += 100) {
-            const std::string log = MakeGameLog(1234, static_cast<std::uint32_t>(score));
-            if (!log.empty()) made.emplace_back(score, FormEncode(log));
-        }
-        return made;
-    }();
-    return games;
-}
-
-// The n-th of the games, round and round.
-int GameScore(int n) {
-    return Games()[static_cast<std::size_t>(n) % Games().size()].first;
-}
-
-std::string ResultBody(int account, std::int64_t tour, int n) {
-    const auto& game = Games()[static_cast<std::size_t>(n) % Games().size()];
-    return GameBody("p" + std::to_string(account), "pw",
-                    "cmd=setTourGame&tour=" + std::to_string(tour) + "&score=" +
-                        std::to_string(game.first) + "&log=" + game.second + "&time=0.000010");
-}
-
-// alias -> score of the reply's rows
-std::map<std::string, long> ParseTable(const std::string& reply) {
-    std::map<std::string, long> rows;
-    std::regex row("([^#]+)#\\|([0-9]+)#\\|[0-9.]+ <br>");
-    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), row);
-         it != std::sregex_iterator(); ++it)
-        rows[(*it)[1]] = std::stol((*it)[2]);
-    return rows;
-}
 
 class ServerLoadTest : public ServerTest {
 protected:
