@@ -8,32 +8,47 @@
 class CPgStore::CLease {
 public:
     explicit CLease(CPgStore& store) : store_(store) {
+        std::unique_lock<std::mutex> lock(store_.poolMutex_);
         for (;;) {
-            std::unique_ptr<CPgConnection> idle;
-            {
-                std::lock_guard<std::mutex> lock(store_.poolMutex_);
-                if (store_.idle_.empty()) break;
-                idle = std::move(store_.idle_.back());
-                store_.idle_.pop_back();
-            }
+            store_.poolFree_.wait(
+                lock, [this] { return !store_.idle_.empty() || store_.open_ < kMaxConnections; });
+            if (store_.idle_.empty()) break;
+            std::unique_ptr<CPgConnection> idle = std::move(store_.idle_.back());
+            store_.idle_.pop_back();
             if (idle->Usable()) {
                 db_ = std::move(idle);
-                break;
+                return;
             }
+            --store_.open_;  // lost while idle: dropped here, and a new one opened below
         }
-        if (!db_) db_ = std::make_unique<CPgConnection>(store_.uri_);
+        ++store_.open_;
+        lock.unlock();
+        try {
+            db_ = std::make_unique<CPgConnection>(store_.uri_);
+        } catch (...) {
+            Release(false);
+            throw;
+        }
     }
-    ~CLease() {
-        if (!db_->Usable()) return;
-        std::lock_guard<std::mutex> lock(store_.poolMutex_);
-        store_.idle_.push_back(std::move(db_));
-    }
+    ~CLease() { Release(db_->Usable()); }
     CLease(const CLease&) = delete;
     CLease& operator=(const CLease&) = delete;
     CPgConnection& operator*() { return *db_; }
     CPgConnection* operator->() { return db_.get(); }
 
 private:
+    void Release(bool keep) {
+        {
+            std::lock_guard<std::mutex> lock(store_.poolMutex_);
+            if (keep) {
+                store_.idle_.push_back(std::move(db_));
+            } else {
+                --store_.open_;
+            }
+        }
+        store_.poolFree_.notify_one();
+    }
+
     CPgStore& store_;
     std::unique_ptr<CPgConnection> db_;
 };
@@ -141,6 +156,7 @@ CPgStore::CPgStore(const std::string& uri) : uri_(uri) {
     auto db = std::make_unique<CPgConnection>(uri_);
     CreateSchema(*db);
     idle_.push_back(std::move(db));
+    open_ = 1;
 }
 
 CPgStore::~CPgStore() = default;

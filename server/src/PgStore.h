@@ -1,11 +1,12 @@
 #pragma once
 // The store in a PostgreSQL database that several server processes may share. The schema is
 // created and versioned here (table frothex_schema), under an advisory lock so that two processes
-// starting at once do not both create it. Request threads share a pool of connections; a
+// starting at once do not both create it. Request threads share a small pool of connections; a
 // connection that was lost is dropped, and the next call opens a new one, so a restarted
 // database costs the requests in flight and no restart of the server.
 // DEPENDENCIES: libpq.
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +26,9 @@ public:
     CPgStore& operator=(const CPgStore&) = delete;
 
     static constexpr int kSchemaVersion = 1;
+    // Connections one process keeps at most; requests beyond them wait for one to come free, so
+    // that a few processes stay within the database's max_connections.
+    static constexpr int kMaxConnections = 16;
     // Whether a --db value names a PostgreSQL database rather than a SQLite file.
     static bool IsUri(const std::string& db);
 
@@ -52,5 +56,7 @@ private:
 
     std::string uri_;
     std::mutex poolMutex_;
+    std::condition_variable poolFree_;
+    int open_ = 0;  // connections in use or idle
     std::vector<std::unique_ptr<CPgConnection>> idle_;
 };
