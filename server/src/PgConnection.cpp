@@ -60,8 +60,16 @@ CPgResult CPgConnection::Send(const char* sql, const std::vector<std::string>& p
             throw CStoreError("a text holding a NUL byte cannot be stored");
         values.push_back(p.c_str());
     }
-    PGresult* raw = PQexecParams(conn_, sql, static_cast<int>(values.size()), nullptr,
-                                 values.data(), nullptr, nullptr, 0);
+    auto found = prepared_.find(sql);
+    if (found == prepared_.end()) {
+        const std::string name = "s" + std::to_string(prepared_.size());
+        CPgResult made(
+            PQprepare(conn_, name.c_str(), sql, static_cast<int>(values.size()), nullptr));
+        if (!made.Ok()) Fail("statement failed");
+        found = prepared_.emplace(sql, name).first;
+    }
+    PGresult* raw = PQexecPrepared(conn_, found->second.c_str(), static_cast<int>(values.size()),
+                                   values.data(), nullptr, nullptr, 0);
     if (!raw) Fail("statement failed");
     return CPgResult(raw);
 }

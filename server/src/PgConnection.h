@@ -1,9 +1,11 @@
 #pragma once
 // One PostgreSQL connection through libpq, for one thread at a time. Statements take their
-// parameters as text ($1, $2, ...), never spliced into the SQL. A failed statement throws
-// CStoreError; a lost connection leaves Usable() false, and its owner drops it.
+// parameters as text ($1, $2, ...), never spliced into the SQL, and are prepared once per
+// connection: sql must be a string literal, whose address names its prepared statement. A failed
+// statement throws CStoreError; a lost connection leaves Usable() false, and its owner drops it.
 // DEPENDENCIES: libpq.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,4 +32,5 @@ private:
     [[noreturn]] void Fail(const char* what);
 
     pg_conn* conn_ = nullptr;
+    std::map<const char*, std::string> prepared_;  // literal's address -> statement name
 };

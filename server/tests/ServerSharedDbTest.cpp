@@ -165,9 +165,11 @@ TEST_F(SharedDbTest, DatabaseRestartedMidRunServersRecover) {
     EXPECT_TRUE(waitFor([&] { return acknowledged >= 200; }));
     ASSERT_TRUE(cluster.Stop()) << cluster.Problem();
     // With the database away, the servers stay up and answer without a known state.
-    const int ackedWhileUp = acknowledged;
+    // Replies to results committed just before the stop may still arrive; after that, none.
     EXPECT_TRUE(waitFor([&] { return unknownState >= 20; }));
-    EXPECT_EQ(acknowledged, ackedWhileUp);
+    const int ackedWhileDown = acknowledged;
+    EXPECT_TRUE(waitFor([&] { return unknownState >= 60; }));
+    EXPECT_EQ(acknowledged, ackedWhileDown);
     EXPECT_TRUE(cluster.Start()) << cluster.Problem();
     restarted = true;
     EXPECT_TRUE(waitFor([&] { return afterRestart >= 200; }));
