@@ -6,6 +6,7 @@
 
 #include "TempDir.h"
 #include "app/AppFrame.h"
+#include "engine/Scene.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
 #include "platform/resources/ResourceModule.h"
@@ -125,6 +126,74 @@ TEST_F(AppFrameTest, SuspensionStopsTheFramesUntilActivation) {
     EXPECT_LE(framesWhileSuspended, frame.framesAtSuspend + 1) << "within one pass";
     ASSERT_EQ(frame.resumedAt.size(), 1u);
     EXPECT_EQ(frame.resumedAt[0], framesWhileSuspended + 1);
+}
+
+// A scene whose modal wait counts its steps.
+class CCountingScene : public CScene {
+public:
+    CCountingScene() : CScene(0) {}
+    void Update() override { ++steps; }
+    std::atomic<int> steps{0};
+};
+
+// Asks for a suspension, and in the next frame enters a modal wait of 2.5 s, as a key pressed
+// just before the game's end-of-level banner does; quits in the frame after the wait.
+class CWaitAfterSuspendFrame : public CAppFrame {
+public:
+    CWaitAfterSuspendFrame() : CAppFrame(TestConfig()) {}
+    HRESULT OnFrame(CGapiSurface&, std::uint32_t flags) override {
+        ++frames;
+        if (frames == 1) RequestSuspend();
+        if (frames == 2) {
+            waitRanOut = scene.Wait(2500, false, false, true, false);
+            waitEnded = true;
+        }
+        if (frames == 3) {
+            thirdAfterSuspension = (flags & kFrameAfterSuspension) != 0;
+            RequestQuit();
+        }
+        return S_OK;
+    }
+    HRESULT HandleWindowMessage(const WindowMessage& m) override {
+        const HRESULT hr = CAppFrame::HandleWindowMessage(m);
+        if (m.type == WindowMessageType::kSuspend) suspended = true;  // the handshake is over
+        return hr;
+    }
+    CCountingScene scene;
+    int frames = 0;
+    std::atomic<bool> waitEnded{false};
+    bool waitRanOut = false;
+    bool thirdAfterSuspension = false;
+    std::atomic<bool> suspended{false};
+};
+
+TEST_F(AppFrameTest, ASuspensionMetByAModalWaitStopsTheWaitAndTheRunEnds) {
+    // Program time is held at 1 s, as a script holds it, so the wait cannot run out by itself.
+    CClock::LimitVirtualTime(1000000);
+    CWaitAfterSuspendFrame frame;
+    bool handshakeInTime = false, waitRanWhileSuspended = true;
+    int stepsWhileSuspended = -1;
+    std::thread player([&] {
+        for (int i = 0; i < 1000 && !frame.suspended; ++i)
+            CClock::RealSleep(10);
+        handshakeInTime = frame.suspended;
+        const int steps = frame.scene.steps;
+        CClock::RealSleep(100);
+        stepsWhileSuspended = frame.scene.steps - steps;
+        waitRanWhileSuspended = frame.waitEnded;
+        CClock::UnlimitVirtualTime();
+        WindowMessage activate;
+        activate.type = WindowMessageType::kActivate;
+        CWindow::PostMessage(activate);
+    });
+    EXPECT_EQ(frame.Run(), S_OK);
+    player.join();
+    EXPECT_TRUE(handshakeInTime) << "the window thread waited for the modal wait";
+    EXPECT_FALSE(waitRanWhileSuspended);
+    EXPECT_EQ(stepsWhileSuspended, 0) << "the wait stands still while suspended";
+    EXPECT_TRUE(frame.waitRanOut) << "and runs on once the program is back";
+    EXPECT_EQ(frame.frames, 3);
+    EXPECT_TRUE(frame.thirdAfterSuspension);
 }
 
 TEST_F(AppFrameTest, DisplayModeChosenBeforeRunIsUsedWhenTheDisplayOpens) {

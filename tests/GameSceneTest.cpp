@@ -20,6 +20,21 @@
 
 namespace {
 
+// Presses a key at its first step: a player's key during the wait that runs it.
+class CKeyPress : public CAction {
+public:
+    explicit CKeyPress(CScene* scene) : scene_(scene) {}
+    void Advance(std::int32_t) override {
+        GDKEYLIST keys;
+        scene_->OnKeyDown(27, keys);
+        SetFinished(true);
+    }
+    void Stop() override { SetFinished(true); }
+
+private:
+    CScene* scene_;
+};
+
 class GameSceneTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -39,6 +54,20 @@ protected:
         ReleaseAllResources();
         CRegistry::Instance().Close();
         gShared = SharedAssets();
+    }
+    // The number sprite whose anchor point is there, as the screen shows it.
+    int NumberAt(int x, int y) {
+        for (CSprite* s : game_->Sprites())
+            if (s->AnchorX() == x && s->AnchorY() == y)
+                if (auto* n = dynamic_cast<CNumberSprite*>(s)) return n->GetValue();
+        return -1;
+    }
+    int TimerTenths() { return NumberAt(27, 11); }
+    int Score() { return NumberAt(313, 217); }
+    void PressKeyInTheNextWait() {
+        auto* key = new CKeyPress(game_);
+        game_->AddAction(key);
+        key->StartNow();
     }
     TempDir dir_;
     CGameScene* game_ = nullptr;
@@ -218,6 +247,41 @@ TEST_F(GamePauseTest, TheHiScoreNeverLagsTheScoreAfterAClearedLevel) {
     }
     EXPECT_EQ(game_->Level(), 2);
     EXPECT_GT(Score(), 10000);
+}
+
+// A key in a banner or a bonus, when no clock runs, holds the level's clock from its start,
+// loses none of the bonus and carries the pause into the next level.
+TEST_F(GameSceneTest, AKeyOutsidePlayPausesTheLevelThatStartsNext) {
+    PressKeyInTheNextWait();
+    game_->StartLevel();  // the key comes in the "Start Game!" banner
+    ASSERT_TRUE(game_->IsPlaying());
+    EXPECT_TRUE(game_->IsPaused());
+    EXPECT_FALSE(game_->Field()->PileAt(15)->IsVisible()) << "the cards are hidden";
+    const int tenths = TimerTenths();
+    CClock::Sleep(5000);
+    game_->RunActions(true);
+    EXPECT_EQ(TimerTenths(), tenths) << "the level's clock stands";
+
+    game_->TogglePause(true);
+    CClock::Sleep(1000);
+    game_->RunActions(true);
+    ASSERT_LT(TimerTenths(), tenths) << "and runs once resumed";
+    // The clock runs on here, untapped: the time bonus is what is left after the first 300 ms.
+    const int score = Score(), timeBonus = TimerTenths() * 10;
+    const int fixedBonus = 10000 + 1000 * game_->Table().CardCount(CTable::kDeck);
+    PressKeyInTheNextWait();
+    game_->AwardLevelBonus();  // the key comes in the bonus and pauses its flights
+    EXPECT_TRUE(game_->IsPaused());
+    game_->EndLevel(true);  // the level's end lands what the pause froze on its way
+    EXPECT_GE(Score(), score + fixedBonus + timeBonus - 40) << "the bonus landed";
+    EXPECT_LE(Score(), score + fixedBonus + timeBonus);
+    game_->StartLevel();
+    EXPECT_EQ(game_->Level(), 2);
+    EXPECT_TRUE(game_->IsPaused());
+    const int level2 = TimerTenths();
+    CClock::Sleep(5000);
+    game_->RunActions(true);
+    EXPECT_EQ(TimerTenths(), level2);
 }
 
 }  // namespace

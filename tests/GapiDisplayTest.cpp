@@ -90,6 +90,22 @@ TEST_F(GapiDisplayTest, DeviceToLogicalScalesAndClamps) {
     }
 }
 
+// Points follow the window's new size once the window thread has measured it, and any
+// thread converts them from that measure.
+TEST_F(GapiDisplayTest, PointsFollowTheWindowOnceItIsMeasuredAgain) {
+    window_.SetFullScreenChoice(true);
+    window_.EnterFullScreen();  // the dummy desktop: 1024 by 768, three pixels to one
+    display_.Invalidate();
+    int x = 10, y = 20;
+    std::thread script([&] { display_.LogicalToDevice(x, y); });
+    script.join();
+    EXPECT_EQ(x, 32 + 10 * 3 + 1);
+    EXPECT_EQ(y, 24 + 20 * 3 + 1);
+    display_.DeviceToLogical(x, y);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+}
+
 TEST(GapiDisplay, DisplayModeIsKeptAndOpeningNeedsAWindow) {
     CGapiDisplay display;
     std::uint32_t mode = 0;

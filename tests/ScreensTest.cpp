@@ -14,6 +14,7 @@
 #include "Program.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
+#include "platform/os/Clock.h"
 
 namespace {
 
@@ -24,11 +25,14 @@ const char* kPastIntro = "wait 7200\n";
 class ScreensTest : public testing::Test {
 protected:
     // Runs a script and returns the program's output; shots land in the data directory.
-    ProgramResult Play(const std::string& script) {
+    ProgramResult Play(const std::string& script) { return RunProgramFor(script, 600); }
+    ProgramResult RunProgramFor(const std::string& script, int timeoutSeconds) {
         const std::string path = dir_.Path() + "/script.txt";
         std::ofstream(path) << script;
-        return RunProgram(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
-                                  "--fast", "--epoch", "1100000000"});
+        return RunProgram(kGame,
+                          {"--headless", "--data-dir", dir_.Path(), "--script", path, "--fast",
+                           "--epoch", "1100000000"},
+                          timeoutSeconds);
     }
     std::string Settings() {
         return RunProgram(kGame, {"--data-dir", dir_.Path(), "--export-registry", "-"}).output;
@@ -77,6 +81,20 @@ TEST_F(ScreensTest, EveryScreenOpensAndComesBackToTheMenu) {
     EXPECT_EQ(options->GetPixel(90, 136), RGB(250, 246, 236)) << "the flying box is clear";
     auto hof = Shot("hof.png");
     EXPECT_NE(hof->GetPixel(300, 90), Shot("help.png")->GetPixel(300, 90)) << "the Clear button";
+}
+
+// On real time, where the intro's 6.9 s could not pass unnoticed: a close half a second in
+// ends its waits at once, and nothing sleeps on the way out.
+TEST_F(ScreensTest, ACloseDuringTheIntroEndsTheProgramAtOnce) {
+    const std::string path = dir_.Path() + "/script.txt";
+    std::ofstream(path) << "wait 500\nquit\n";
+    CClock::UseRealTime();
+    const std::uint64_t start = CClock::NowMicros();
+    const ProgramResult r =
+        RunProgram(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path}, 60);
+    const std::uint64_t took = CClock::NowMicros() - start;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_LT(took, 3000000u) << "the intro would have taken 6.9 s";
 }
 
 TEST_F(ScreensTest, FirstStartWritesTheSixSettings) {
@@ -315,6 +333,14 @@ TEST_F(GameControlsTest, AKeySuspendsTheProgramMidGame) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(SameTimer(*Shot("key.png"), *Shot("later.png")))
         << "no frame is drawn while suspended";
+}
+
+// The key comes in the frame after the level's time ran out, as the 2.5 s "Game Over!"
+// banner starts: the suspension must not wait for the banner, nor the banner for it.
+TEST_F(GameControlsTest, AKeyAsTheTimeRunsOutSuspendsAndTheRunStillEnds) {
+    const ProgramResult r = RunProgramFor(
+        std::string(kPastIntro) + "tap 160 60\nwait 241542\nkey Escape\nwait 300\nwait 300\n", 300);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 TEST_F(GameControlsTest, MuteHoldsUntilUnmutedAcrossGames) {

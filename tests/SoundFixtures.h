@@ -36,7 +36,8 @@ inline std::vector<unsigned char> MakeWave(int rate, int milliseconds) {
 }
 
 // Two orders of one pattern that plays a square-wave note every eight rows; restart at order 1.
-inline std::vector<unsigned char> MakeModule() {
+// A quick one is one order at the fastest speed and tempo: a song of some 0.6 s.
+inline std::vector<unsigned char> MakeModule(bool quick = false) {
     std::vector<unsigned char> b(1084, 0);
     const std::string title = "fixture";
     std::copy(title.begin(), title.end(), b.begin());
@@ -61,6 +62,14 @@ inline std::vector<unsigned char> MakeModule() {
         note[0] = static_cast<unsigned char>((period >> 8) & 0x0F);  // sample 1: high nibble 0
         note[1] = period & 0xFF;
         note[2] = 0x10;  // sample 1, no effect
+    }
+    if (quick) {
+        b[950] = 1;
+        b[951] = 0;
+        pattern[2] = 0x1F;  // speed 1 tick a row
+        pattern[3] = 0x01;
+        pattern[6] = 0x0F;  // tempo 255
+        pattern[7] = 0xFF;
     }
     b.insert(b.end(), pattern.begin(), pattern.end());
     for (int i = 0; i < sampleWords * 2; ++i)

@@ -80,6 +80,25 @@ TEST_F(SoundTest, MusicPlaysOnceAtATimeAndStartsAgainAfterStop) {
     EXPECT_EQ(CSoundOutput::ModuleStarts(), starts + 2) << "from the beginning again";
 }
 
+// The song ends on the mixer's thread and the output starts it again from another.
+TEST_F(SoundTest, ARepeatingTuneGoesOnAfterItsSongEnds) {
+    module_.Add("PTMOD", 107, MakeModule(true));
+    CMusicTrack tune(&module_, 107, CStr(u"PTMOD"));
+    ASSERT_FALSE(tune.IsEmpty());
+    tune.Play(false);
+    ASSERT_TRUE(CSoundOutput::IsModulePlaying());
+    CClock::RealSleep(1500);
+    ASSERT_FALSE(CSoundOutput::IsModulePlaying()) << "the song is shorter than that";
+    const int starts = CSoundOutput::ModuleStarts();
+    tune.Play(true);
+    CClock::RealSleep(1500);
+    EXPECT_TRUE(CSoundOutput::IsModulePlaying()) << "started again as it ended";
+    EXPECT_EQ(CSoundOutput::ModuleStarts(), starts + 1) << "a restart is not a new start";
+    StopMusic();
+    CClock::RealSleep(100);
+    EXPECT_FALSE(CSoundOutput::IsModulePlaying()) << "and not restarted once stopped";
+}
+
 TEST_F(SoundTest, DestroyingAnyEffectStopsEveryEffect) {
     CSoundEffect menuTune(&module_, 105, CStr(u"WAVE"));
     menuTune.Play(true);

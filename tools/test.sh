@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Frothex and runs every test, then the same tests in the sanitizer build.
+# Builds Frothex and runs every test, then the same tests in the sanitizer build, then under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -12,3 +13,20 @@ ctest --test-dir build --output-on-failure -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DFROTHEX_SANITIZE=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# Every ThreadSanitizer report goes to a file of its own, so that one from a program that a
+# test starts counts too, whether or not the test looks at that program's exit code.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DFROTHEX_TSAN=ON
+cmake --build build-tsan -j"$jobs"
+reports="$PWD/build-tsan/tsan-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+status=0
+TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$reports/report second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" || status=$?
+if compgen -G "$reports/*" >/dev/null; then
+  cat "$reports"/* >&2
+  echo "ThreadSanitizer reported in $(ls "$reports" | wc -l) process(es): see $reports" >&2
+  exit 1
+fi
+exit "$status"

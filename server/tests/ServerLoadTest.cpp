@@ -144,6 +144,8 @@ TEST_P(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
     const auto rows = ParseTable(TableReply());
     for (int i = 0; i < kAccounts; ++i) {
         SCOPED_TRACE(Alias(i));
+        // An account whose first login was still being verified at the kill may have no row.
+        if (acked[i] == 0 && !rows.count(Alias(i))) continue;
         ASSERT_TRUE(rows.count(Alias(i)));
         EXPECT_GE(rows.at(Alias(i)), acked[i]);
         EXPECT_LE(rows.at(Alias(i)), sent[i]);

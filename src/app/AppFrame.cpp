@@ -129,12 +129,14 @@ HRESULT CAppFrame::Run() {
         window_.Destroy();
         return hr;
     }
-    display_.SetFlipListener([this] {
-        if (presentPosted_.exchange(true)) return;
-        WindowMessage present;
-        present.type = WindowMessageType::kPresent;
-        CWindow::PostMessage(present);
-    });
+    // Headless, nobody sees a frame: the window thread presents none.
+    if (!config_.headless)
+        display_.SetFlipListener([this] {
+            if (presentPosted_.exchange(true)) return;
+            WindowMessage present;
+            present.type = WindowMessageType::kPresent;
+            CWindow::PostMessage(present);
+        });
 
     if ((hr = OnStart()) < 0 || (hr = OnDisplayReady(display_, config_.instance)) < 0) {
         CleanUpAfterFailedStart();
@@ -146,7 +148,6 @@ HRESULT CAppFrame::Run() {
     threadFinished_.Reset();
     threadIdle_.Reset();
 
-    CClock::RealSleep(100);
     timer_.StartTimer(config_.framesPerSecond);
     if (!primary_.Start("primary", [this] { PrimaryThread(); })) {
         SetErrorText(u"Could not create primary thread.", E_FAIL);
@@ -159,7 +160,6 @@ HRESULT CAppFrame::Run() {
 
     if (script_) script_->Stop();
     primary_.Join();
-    CClock::RealSleep(100);
     HRESULT result = OnStop();
     const HRESULT closed = display_.CloseDisplay();
     if (result >= 0 && closed < 0) result = closed;
@@ -239,7 +239,7 @@ HRESULT CAppFrame::HandleWindowMessage(const WindowMessage& m) {
         case WindowMessageType::kPresent:
             presentPosted_ = false;
             if (m.x) display_.Invalidate();
-            display_.Present();
+            if (!config_.headless) display_.Present();
             return S_OK;
         case WindowMessageType::kRaise:
             window_.Raise();
@@ -294,15 +294,36 @@ bool CAppFrame::ApplyDisplayModeChange() {
     return true;
 }
 
+void CAppFrame::PostPendingSuspension() {
+    if (quit_ || !suspendPending_) return;
+    WindowMessage suspend;
+    suspend.type = WindowMessageType::kSuspend;
+    CWindow::PostMessage(suspend);
+    suspendPending_ = false;
+}
+
+void CAppFrame::IdleWhileSuspended() {
+    if (suspensionAnnounced_.exchange(false)) threadIdle_.Set();
+    while (!quit_ && !active_)
+        CClock::Sleep(250);
+}
+
 void CAppFrame::PresentAndWait() {
+    // A modal wait is a frame loop of its own: it hands a suspension over as the outer loop
+    // does, and stops while suspended, so the window thread never waits for it to run out.
+    PostPendingSuspension();
     if (!quit_ && active_ && display_.Flip() == kGdBackBufferLost)
         display_.GetBackBuffer(backBuffer_);
     // A key handler may run while this thread sleeps.
     sceneLock_.Release();
-    if (quit_ || !active_) {
-        CClock::Sleep(10);  // suspended inside a modal wait: let its time pass without spinning
-    } else if (timer_.WaitForNextFrame() == kGdFrameLate) {
+    if (quit_) {
+        CClock::Sleep(10);  // a wait that goes on while the program ends: let its time pass
+    } else if (active_ && timer_.WaitForNextFrame() == kGdFrameLate) {
         CClock::Sleep(1);
+    }
+    if (!quit_ && !active_) {
+        IdleWhileSuspended();
+        resumedInWait_ = true;
     }
     sceneLock_.Acquire();
 }
@@ -312,12 +333,8 @@ void CAppFrame::PrimaryThread() {
     std::uint32_t flags = 0;
     while (!quit_) {
         if (modeChangePending_ && !ApplyDisplayModeChange()) break;
-        if (!quit_ && suspendPending_) {
-            WindowMessage suspend;
-            suspend.type = WindowMessageType::kSuspend;
-            CWindow::PostMessage(suspend);
-            suspendPending_ = false;
-        }
+        PostPendingSuspension();
+        if (resumedInWait_.exchange(false)) flags |= kFrameAfterSuspension;
         if (!quit_ && active_) {
             if (framesToSkip_ > 0) {
                 --framesToSkip_;
@@ -348,9 +365,7 @@ void CAppFrame::PrimaryThread() {
         flags &= ~kFrameAfterSuspension;
         if (quit_) break;
         if (!active_) {
-            if (suspensionAnnounced_.exchange(false)) threadIdle_.Set();
-            while (!quit_ && !active_)
-                CClock::Sleep(250);
+            IdleWhileSuspended();
             flags |= kFrameAfterSuspension;
         }
     }

@@ -78,7 +78,8 @@ public:
     static CAppFrame* Current();
 
     CGapiSurface& BackBuffer() { return backBuffer_; }
-    // For modal waits outside the frame loop: flip, then wait for the next frame.
+    // For modal waits outside the frame loop: flip, then wait for the next frame; while the
+    // program is suspended, wait until it is back.
     void PresentAndWait();
     // The right to run scene code: held by the primary thread, let go while it waits.
     CSceneLock& SceneLock() { return sceneLock_; }
@@ -104,6 +105,8 @@ private:
     bool ApplyDisplayModeChange();
     void Suspend();
     void Activate();
+    void PostPendingSuspension();  // primary thread
+    void IdleWhileSuspended();     // primary thread: until active again or quitting
     bool StylusPoint(const WindowMessage& m, int& x, int& y) const;
 
     AppConfig config_;
@@ -116,6 +119,7 @@ private:
     CThread primary_;
     std::atomic<bool> quit_{false};
     std::atomic<bool> suspensionAnnounced_{false};
+    std::atomic<bool> resumedInWait_{false};  // the next frame is the first after a suspension
     CAutoResetEvent threadFinished_;
     CAutoResetEvent threadIdle_;
     CStr errorText_;  // written before the primary thread starts or by it; read at shutdown

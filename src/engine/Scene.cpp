@@ -242,6 +242,10 @@ bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update,
     if (durationMs > 0) {
         while (static_cast<std::int32_t>(Now() - end) < 0) {
             if (closing_) break;
+            if (frame && frame->IsQuitting()) {  // a closed window ends the wait at once
+                result = false;
+                break;
+            }
             if (update) Update();
             if (runActions) RunActions(acceptInput);
             if (frame) {

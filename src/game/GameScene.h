@@ -38,7 +38,8 @@ public:
     void Leave() override;
     void Update() override;
     void OnSpriteTapped(CSprite* sprite, int x, int y) override;
-    // Window thread, under the scene lock: any key pauses a running level and suspends.
+    // Window thread, under the scene lock: any key during a level suspends the program and
+    // pauses the level, or the next one as it starts when the key came in a banner or a bonus.
     void OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) override;
 
     void StartLevel();
@@ -111,6 +112,8 @@ private:
     std::int32_t tournamentSeed_ = 0;  // of the current tournament, read on entering
     int cardEvents_ = 0;
     bool playing_ = false;
+    bool inPlay_ = false;    // the level's clock runs: from the end of its banner to its bonus
+    bool pauseDue_ = false;  // a key came while no clock ran: the next level starts paused
     bool paused_ = false;
     bool muted_ = false;
     bool soundRecorded_ = false;

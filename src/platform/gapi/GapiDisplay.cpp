@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gapi/BlitLoops.h"
+
 namespace {
 
 constexpr std::size_t kPixels =
@@ -46,16 +48,39 @@ HRESULT CGapiDisplay::OpenDisplay(WindowHandle window, std::uint32_t /*flags*/) 
     texture_ = texture;
     suspended_ = false;
     frameWaiting_ = true;
+    Measure();
     return S_OK;
 }
 
 HRESULT CGapiDisplay::CloseDisplay() {
+    {
+        std::lock_guard<std::mutex> guard(geometryLock_);
+        geometry_ = Geometry();
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
     return S_OK;
+}
+
+void CGapiDisplay::Measure() {
+    if (!window_ || !renderer_) return;
+    Geometry g;
+    g.open = true;
+    SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
+    if (SDL_GetRendererOutputSize(renderer_, &g.outputW, &g.outputH) != 0) {
+        g.outputW = g.windowW;
+        g.outputH = g.windowH;
+    }
+    std::lock_guard<std::mutex> guard(geometryLock_);
+    geometry_ = g;
+}
+
+CGapiDisplay::Geometry CGapiDisplay::CurrentGeometry() const {
+    std::lock_guard<std::mutex> guard(geometryLock_);
+    return geometry_;
 }
 
 HRESULT CGapiDisplay::GetBackBuffer(CGapiSurface& surface) {
@@ -67,7 +92,7 @@ HRESULT CGapiDisplay::Flip() {
     if (suspended_) return S_OK;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
-        std::memcpy(front_.data(), back_.data(), kPixels * sizeof(std::uint32_t));
+        blit::CopyRows(front_.data(), 0, back_.data(), 0, static_cast<int>(kPixels), 1);
     }
     frameWaiting_ = true;
     if (flipListener_) flipListener_();
@@ -85,42 +110,37 @@ HRESULT CGapiDisplay::ResumeDisplay() {
     return S_OK;
 }
 
-CGapiDisplay::Placement CGapiDisplay::PlaceInWindow() const {
-    int w = kWidth, h = kHeight;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+CGapiDisplay::Placement CGapiDisplay::PlaceInWindow(const Geometry& g) {
+    const int w = g.outputW, h = g.outputH;
     const int scale = std::max(1, std::min(w / kWidth, h / kHeight));
     return {scale, (w - kWidth * scale) / 2, (h - kHeight * scale) / 2};
 }
 
 HRESULT CGapiDisplay::DeviceToLogical(int& x, int& y) const {
-    if (!window_) return S_OK;
-    int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
-    SDL_GetWindowSize(window_, &windowW, &windowH);
-    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-    // On high-density screens the renderer has more pixels than the window reports.
-    const int px = windowW > 0 ? x * outputW / windowW : x;
-    const int py = windowH > 0 ? y * outputH / windowH : y;
-    const Placement p = PlaceInWindow();
+    const Geometry g = CurrentGeometry();
+    if (!g.open) return S_OK;
+    const int px = g.windowW > 0 ? x * g.outputW / g.windowW : x;
+    const int py = g.windowH > 0 ? y * g.outputH / g.windowH : y;
+    const Placement p = PlaceInWindow(g);
     x = std::clamp((px - p.offsetX) / p.scale, 0, kWidth - 1);
     y = std::clamp((py - p.offsetY) / p.scale, 0, kHeight - 1);
     return S_OK;
 }
 
 HRESULT CGapiDisplay::LogicalToDevice(int& x, int& y) const {
-    if (!window_) return S_OK;
-    int windowW = 0, windowH = 0, outputW = 0, outputH = 0;
-    SDL_GetWindowSize(window_, &windowW, &windowH);
-    SDL_GetRendererOutputSize(renderer_, &outputW, &outputH);
-    const Placement p = PlaceInWindow();
+    const Geometry g = CurrentGeometry();
+    if (!g.open) return S_OK;
+    const Placement p = PlaceInWindow(g);
     // The centre of the screen pixel, so that the way back lands on the same pixel.
     const int px = p.offsetX + x * p.scale + p.scale / 2;
     const int py = p.offsetY + y * p.scale + p.scale / 2;
-    x = outputW > 0 ? px * windowW / outputW : px;
-    y = outputH > 0 ? py * windowH / outputH : py;
+    x = g.outputW > 0 ? px * g.windowW / g.outputW : px;
+    y = g.outputH > 0 ? py * g.windowH / g.outputH : py;
     return S_OK;
 }
 
 void CGapiDisplay::Invalidate() {
+    Measure();
     frameWaiting_ = true;
 }
 
@@ -131,7 +151,8 @@ void CGapiDisplay::Present() {
         SDL_UpdateTexture(texture_, nullptr, front_.data(),
                           kWidth * static_cast<int>(sizeof(std::uint32_t)));
     }
-    const Placement p = PlaceInWindow();
+    Measure();
+    const Placement p = PlaceInWindow(CurrentGeometry());
     const SDL_Rect target{p.offsetX, p.offsetY, kWidth * p.scale, kHeight * p.scale};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

@@ -41,7 +41,8 @@ public:
 
     // Window thread: shows the newest flipped frame, if a new one came since the last call.
     void Present();
-    void Invalidate();  // the window was exposed or resized: show the front buffer again
+    // Window thread: the window was exposed or resized: measure it, show the front buffer again.
+    void Invalidate();
     // Called by Flip after each hand-over; the owner wakes its window thread with it.
     void SetFlipListener(std::function<void()> listener);
     // A copy of the last frame handed over by Flip.
@@ -52,7 +53,15 @@ private:
     struct Placement {
         int scale, offsetX, offsetY;
     };
-    Placement PlaceInWindow() const;  // whole-number scale, centred in the window
+    // The window's size and the renderer's (more pixels on high-density screens). SDL answers
+    // size questions only on the window's thread, which measures; any thread may read.
+    struct Geometry {
+        bool open = false;
+        int windowW = 0, windowH = 0, outputW = kWidth, outputH = kHeight;
+    };
+    void Measure();  // window thread
+    Geometry CurrentGeometry() const;
+    static Placement PlaceInWindow(const Geometry& g);  // whole-number scale, centred
 
     WindowHandle window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -64,5 +73,7 @@ private:
     std::vector<std::uint32_t> back_;
     std::vector<std::uint32_t> front_;  // guarded by frontLock_
     mutable std::mutex frontLock_;
+    Geometry geometry_;  // guarded by geometryLock_
+    mutable std::mutex geometryLock_;
     std::function<void()> flipListener_;
 };

@@ -29,6 +29,10 @@ struct OutputState {
 
     // The module that repeats, restarted by the helper thread when the song ends: SDL_mixer
     // calls its finished hook with the audio locked, where it may not be called back.
+    // Two locks, always in this order: music keeps the mixer's music calls one at a time and
+    // is never taken with the audio locked; lock guards the fields below and is never held
+    // across a mixer call, because the hook takes it with the audio locked.
+    std::mutex music;
     std::mutex lock;
     std::condition_variable wake;
     const CKitModule* repeating = nullptr;  // guarded by lock, as are the two below
@@ -64,14 +68,25 @@ void OnMusicFinished() {
 
 void RestartLoop() {
     OutputState& s = State();
-    std::unique_lock<std::mutex> guard(s.lock);
     for (;;) {
-        s.wake.wait(guard, [&] { return s.stopping || s.songEnded; });
-        if (s.stopping) return;
-        s.songEnded = false;
-        if (!s.repeating) continue;
-        Mix_PlayMusic(s.repeating->Music(), 1);
-        if (s.repeating->RestartOrder() > 0) Mix_ModMusicJumpToOrder(s.repeating->RestartOrder());
+        {
+            std::unique_lock<std::mutex> guard(s.lock);
+            s.wake.wait(guard, [&] { return s.stopping || s.songEnded; });
+            if (s.stopping) return;
+        }
+        std::lock_guard<std::mutex> calls(s.music);
+        const CKitModule* module = nullptr;
+        {
+            // A play or a stop since the hook has already decided what sounds now.
+            std::lock_guard<std::mutex> guard(s.lock);
+            if (s.stopping) return;
+            if (!s.songEnded) continue;
+            s.songEnded = false;
+            module = s.repeating;
+        }
+        if (!module) continue;
+        Mix_PlayMusic(module->Music(), 1);
+        if (module->RestartOrder() > 0) Mix_ModMusicJumpToOrder(module->RestartOrder());
     }
 }
 
@@ -155,7 +170,9 @@ int CSoundOutput::PlayingVoices() {
 
 int CSoundOutput::PlayModule(const CKitModule& module) {
     OutputState& s = State();
-    if (!IsOpen() || module.IsEmpty() || Mix_PlayingMusic()) return -1;
+    if (!IsOpen() || module.IsEmpty()) return -1;
+    std::lock_guard<std::mutex> calls(s.music);
+    if (Mix_PlayingMusic()) return -1;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.repeating = module.Repeats() ? &module : nullptr;
@@ -169,6 +186,7 @@ int CSoundOutput::PlayModule(const CKitModule& module) {
 void CSoundOutput::StopAllModules() {
     OutputState& s = State();
     if (!IsOpen()) return;
+    std::lock_guard<std::mutex> calls(s.music);
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.repeating = nullptr;
@@ -187,6 +205,8 @@ int CSoundOutput::ModuleStarts() {
 
 void CSoundOutput::ForgetModule(const CKitModule& module) {
     OutputState& s = State();
+    // Once this returns the restart thread is not inside a call with the module.
+    std::lock_guard<std::mutex> calls(s.music);
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.repeating == &module) s.repeating = nullptr;
 }
