@@ -10,6 +10,20 @@ constexpr int kMaxParallelHashes = 4;
 constexpr auto kRememberFor = std::chrono::minutes(10);
 constexpr std::size_t kMaxEntries = 10000;
 
+std::int64_t WallMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+LoginSlowDown SlowDownRule() {
+    LoginSlowDown rule;
+    rule.freeFailures = CLoginGate::kFreeFailures;
+    rule.firstWait = 1000;
+    rule.maxWait = std::chrono::milliseconds(CLoginGate::kMaxWait).count();
+    return rule;
+}
+
 }  // namespace
 
 CLoginGate::CLoginGate(CStore& store) : store_(store) {
@@ -68,46 +82,29 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
 
     if (account && IsRemembered(key, account->hash, now)) {
         // Verified within the last minutes: no Argon2id, and no failures to clear.
-    } else if (!account || IsRefused(name, now)) {
-        Verify(decoyHash_, password);
-        if (account) NoteFailure(name, now);
-        return check;
-    } else if (!Verify(account->hash, password)) {
-        NoteFailure(name, now);
-        return check;
     } else {
-        NoteSuccess(name, key, account->hash, now);
+        // Wall time, because other processes on the store read the same refusal.
+        const std::int64_t wallNow = WallMilliseconds();
+        if (!account || store_.LoginRefusedUntil(name) > wallNow) {
+            Verify(decoyHash_, password);
+            if (account) store_.NoteLoginFailure(name, wallNow, SlowDownRule());
+            return check;
+        }
+        if (!Verify(account->hash, password)) {
+            store_.NoteLoginFailure(name, wallNow, SlowDownRule());
+            return check;
+        }
+        store_.ClearLoginFailures(name);
+        NoteSuccess(key, account->hash, now);
     }
     check.account = std::move(*account);
     check.verdict = check.account.locked ? LoginVerdict::kLocked : LoginVerdict::kOk;
     return check;
 }
 
-bool CLoginGate::IsRefused(const std::string& name, Clock::time_point now) {
+void CLoginGate::NoteSuccess(const std::string& key, const std::string& hash,
+                             Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto found = failures_.find(name);
-    return found != failures_.end() && now < found->second.refusedUntil;
-}
-
-void CLoginGate::NoteFailure(const std::string& name, Clock::time_point now) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (failures_.size() >= kMaxEntries && !failures_.count(name)) {
-        for (auto it = failures_.begin(); it != failures_.end();)
-            it = it->second.refusedUntil + kMaxWait < now ? failures_.erase(it) : std::next(it);
-        if (failures_.size() >= kMaxEntries) return;
-    }
-    Failures& f = failures_[name];
-    if (now < f.refusedUntil) return;  // a refused attempt was never checked
-    if (++f.count < kFreeFailures) return;
-    const int doublings = std::min(f.count - kFreeFailures, 6);
-    f.refusedUntil =
-        now + std::min<Clock::duration>(std::chrono::seconds(1) * (1 << doublings), kMaxWait);
-}
-
-void CLoginGate::NoteSuccess(const std::string& name, const std::string& key,
-                             const std::string& hash, Clock::time_point now) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    failures_.erase(name);
     if (verified_.size() >= kMaxEntries) {
         for (auto it = verified_.begin(); it != verified_.end();)
             it = it->second.until < now ? verified_.erase(it) : std::next(it);

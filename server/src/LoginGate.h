@@ -2,9 +2,9 @@
 // Checks a login name and password against the store's Argon2id hashes. An unknown name costs the
 // same verification as a wrong password (against a decoy hash), so both read alike from outside.
 // After kFreeFailures failed logins in a row a name is refused for a wait that doubles with every
-// further failure; a verified login is remembered for a few minutes under a keyed digest, so a
-// synchronisation's many requests pay for one verification. Any thread may call Check.
-// DEPENDENCIES: libsodium.
+// further failure, counted in the store so that every server process on it refuses alike; a
+// verified login is remembered for a few minutes under a keyed digest, so a synchronisation's many
+// requests pay for one verification. Any thread may call Check. DEPENDENCIES: libsodium.
 
 #include <chrono>
 #include <condition_variable>
@@ -36,10 +36,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    struct Failures {
-        int count = 0;
-        Clock::time_point refusedUntil;
-    };
     struct Verified {
         std::string hash;  // the account's hash when verified; a new hash voids the entry
         Clock::time_point until;
@@ -47,10 +43,7 @@ private:
 
     bool Verify(const std::string& hash, const std::string& password);
     std::string CacheKey(const std::string& name, const std::string& password) const;
-    bool IsRefused(const std::string& name, Clock::time_point now);
-    void NoteFailure(const std::string& name, Clock::time_point now);
-    void NoteSuccess(const std::string& name, const std::string& key, const std::string& hash,
-                     Clock::time_point now);
+    void NoteSuccess(const std::string& key, const std::string& hash, Clock::time_point now);
     bool IsRemembered(const std::string& key, const std::string& hash, Clock::time_point now);
 
     CStore& store_;
@@ -58,7 +51,6 @@ private:
     unsigned char cacheKey_[32];
 
     std::mutex mutex_;
-    std::unordered_map<std::string, Failures> failures_;
     std::unordered_map<std::string, Verified> verified_;
 
     // Each verification takes tens of megabytes; only a few run at once.

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "GamePortHandler.h"
 #include "HttpService.h"
 #include "LoginGate.h"
+#include "PgStore.h"
 #include "SqliteStore.h"
 #include "StandingsView.h"
 #include "TextRules.h"
@@ -33,7 +35,7 @@ public:
 };
 
 const char* const kUsage =
-    "usage: frothex-server [--db FILE] serve|add-account|set-alias|lock|unlock|add-tournament|"
+    "usage: frothex-server [--db FILE|URI] serve|add-account|set-alias|lock|unlock|add-tournament|"
     "tournaments|table|remove-result ...";
 
 const char* const kHelp =
@@ -308,7 +310,7 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         return 0;
     }
     if (at < args.size() && args[at] == "--db") {
-        if (at + 1 >= args.size()) throw CUsageError("--db needs a file");
+        if (at + 1 >= args.size()) throw CUsageError("--db needs a file or a postgresql:// URI");
         db = args[at + 1];
         at += 2;
     }
@@ -335,25 +337,30 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     if (shape == kShapes.end()) throw CUsageError("unknown command " + command + "; " + kUsage);
     const Words w = SplitWords(args, from, shape->second.options, shape->second.positionals);
 
-    if (db.empty()) {
-        db = DefaultDatabasePath();
-        const std::string folder = db.substr(0, db.rfind('/'));
-        for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-            mkdir(folder.substr(0, slash).c_str(), 0700);
-            if (slash == std::string::npos) break;
+    std::unique_ptr<CStore> store;
+    if (CPgStore::IsUri(db)) {
+        store = std::make_unique<CPgStore>(db);
+    } else {
+        if (db.empty()) {
+            db = DefaultDatabasePath();
+            const std::string folder = db.substr(0, db.rfind('/'));
+            for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+                mkdir(folder.substr(0, slash).c_str(), 0700);
+                if (slash == std::string::npos) break;
+            }
         }
+        store = std::make_unique<CSqliteStore>(db);
     }
-    CSqliteStore store(db);
 
-    if (command == "serve") return Serve(store, w, err);
-    if (command == "add-account") return AddAccount(store, w, in);
-    if (command == "set-alias") return SetAlias(store, w);
-    if (command == "lock") return SetLocked(store, w, true);
-    if (command == "unlock") return SetLocked(store, w, false);
-    if (command == "add-tournament") return AddTournament(store, w, out);
-    if (command == "tournaments") return ListTournaments(store, out);
-    if (command == "table") return ShowTable(store, w, out);
-    return RemoveResult(store, w);
+    if (command == "serve") return Serve(*store, w, err);
+    if (command == "add-account") return AddAccount(*store, w, in);
+    if (command == "set-alias") return SetAlias(*store, w);
+    if (command == "lock") return SetLocked(*store, w, true);
+    if (command == "unlock") return SetLocked(*store, w, false);
+    if (command == "add-tournament") return AddTournament(*store, w, out);
+    if (command == "tournaments") return ListTournaments(*store, out);
+    if (command == "table") return ShowTable(*store, w, out);
+    return RemoveResult(*store, w);
 }
 
 }  // namespace

@@ -71,6 +71,16 @@ CREATE TRIGGER accounts_alias AFTER UPDATE OF alias ON accounts
 PRAGMA user_version = 1;
 )";
 
+// Version 2: failed logins per account name, so that they hold across processes.
+const char* const kSchemaV2 = R"(
+CREATE TABLE login_failures (
+    name TEXT PRIMARY KEY,
+    failures INTEGER NOT NULL,
+    refused_until INTEGER NOT NULL
+) WITHOUT ROWID;
+PRAGMA user_version = 2;
+)";
+
 AccountRecord ReadAccount(const CSqliteQuery& q) {
     AccountRecord a;
     a.id = q.Int(0);
@@ -131,7 +141,8 @@ void CSqliteStore::CreateSchema(CSqliteConnection& db) {
     if (version > kSchemaVersion)
         throw CStoreError(path_ + " was written by a newer server (schema version " +
                           std::to_string(version) + ")");
-    if (version == 0) db.Exec(kSchemaV1);
+    if (version < 1) db.Exec(kSchemaV1);
+    if (version < 2) db.Exec(kSchemaV2);
     tx.Commit();
 }
 
@@ -280,4 +291,43 @@ StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::st
     if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoResult;
     tx.Commit();
     return StoreOutcome::kDone;
+}
+
+std::int64_t CSqliteStore::LoginRefusedUntil(const std::string& name) {
+    CLease db(*this);
+    CSqliteQuery q(*db, "SELECT refused_until FROM login_failures WHERE name = ?");
+    q.Bind(name);
+    return q.Step() ? q.Int(0) : 0;
+}
+
+void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
+                                    const LoginSlowDown& rule) {
+    CLease db(*this);
+    CSqliteTransaction tx(*db, true);
+    {
+        CSqliteQuery insert(*db,
+                            "INSERT INTO login_failures (name, failures, refused_until) "
+                            "VALUES (?, 0, 0) ON CONFLICT (name) DO NOTHING");
+        insert.Bind(name);
+        insert.Run();
+    }
+    CSqliteQuery update(*db,
+                        "UPDATE login_failures SET failures = failures + 1, refused_until = "
+                        "CASE WHEN failures + 1 < ?1 THEN 0 "
+                        "ELSE ?2 + MIN(?3 << MIN(failures + 1 - ?1, 6), ?4) END "
+                        "WHERE name = ?5 AND refused_until <= ?2");
+    update.Bind(std::int64_t{rule.freeFailures})
+        .Bind(nowMs)
+        .Bind(rule.firstWait)
+        .Bind(rule.maxWait)
+        .Bind(name);
+    update.Run();
+    tx.Commit();
+}
+
+void CSqliteStore::ClearLoginFailures(const std::string& name) {
+    CLease db(*this);
+    CSqliteQuery remove(*db, "DELETE FROM login_failures WHERE name = ?");
+    remove.Bind(name);
+    remove.Run();
 }

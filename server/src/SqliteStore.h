@@ -22,7 +22,7 @@ public:
     CSqliteStore(const CSqliteStore&) = delete;
     CSqliteStore& operator=(const CSqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
 
     std::optional<AccountRecord> FindAccount(const std::string& name) override;
     StoreOutcome AddAccount(const std::string& name, const std::string& hash,
@@ -37,6 +37,10 @@ public:
     std::uint64_t TablesVersion() override;
     StoreOutcome KeepBest(const ResultClaim& claim) override;
     StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) override;
+    std::int64_t LoginRefusedUntil(const std::string& name) override;
+    void NoteLoginFailure(const std::string& name, std::int64_t nowMs,
+                          const LoginSlowDown& rule) override;
+    void ClearLoginFailures(const std::string& name) override;
 
 private:
     class CLease;  // a connection taken from the pool for one call

@@ -49,6 +49,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// How failed logins of one account slow its next tries down; times in milliseconds.
+struct LoginSlowDown {
+    int freeFailures = 5;  // failures in a row before the first wait
+    std::int64_t firstWait = 1000;
+    std::int64_t maxWait = 60000;  // the wait doubles with each further failure up to this
+};
+
 enum class StoreOutcome {
     kDone,
     kNameTaken,   // an account of that name exists
@@ -86,4 +93,12 @@ public:
     // row already held at least that score.
     virtual StoreOutcome KeepBest(const ResultClaim& claim) = 0;
     virtual StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) = 0;
+
+    // Failed logins live in the store, so that every server process on it sees the same count.
+    // Times are milliseconds since 1970. RefusedUntil is 0 for a name not being refused.
+    virtual std::int64_t LoginRefusedUntil(const std::string& name) = 0;
+    // Counts one failure unless the name was being refused at nowMs (that try was never checked).
+    virtual void NoteLoginFailure(const std::string& name, std::int64_t nowMs,
+                                  const LoginSlowDown& rule) = 0;
+    virtual void ClearLoginFailures(const std::string& name) = 0;
 };

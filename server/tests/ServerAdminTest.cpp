@@ -27,7 +27,7 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-TEST_F(ServerTest, AdminCommandsInTurn) {
+TEST_P(ServerTest, AdminCommandsInTurn) {
     const std::vector<AdminCase> cases = {
         {"an account", {"add-account", "bob", "--alias", "Bob"}, "secret pw\n", 0, ""},
         {"an account without alias", {"add-account", "amy"}, "pw2\r\n", 0, ""},
@@ -133,7 +133,7 @@ TEST_F(ServerTest, AdminCommandsInTurn) {
     EXPECT_EQ(rest, "");
 }
 
-TEST_F(ServerTest, ResultsAreRemovedByAliasAndLockingTakesEffect) {
+TEST_P(ServerTest, ResultsAreRemovedByAliasAndLockingTakesEffect) {
     AddAccount("bob", "pw", "Bob");
     AddAccount("amy", "pw", "Amy");
     const std::int64_t id = AddTournament("Cup", "now", "1");
@@ -169,7 +169,7 @@ TEST_F(ServerTest, ResultsAreRemovedByAliasAndLockingTakesEffect) {
     EXPECT_EQ(Post(table).body, "Robert#|900#|0.000006 <br>STATE=OK%");
 }
 
-TEST_F(ServerTest, PasswordsAreKeptOnlyAsArgon2idHashes) {
+TEST_F(SqliteServerTest, PasswordsAreKeptOnlyAsArgon2idHashes) {
     AddAccount("bob", "UnmistakablePassword42", "Bob");
     ASSERT_EQ(Tool({"tournaments"}).status, 0);  // a second process closes the file cleanly
     std::string files;
@@ -179,20 +179,20 @@ TEST_F(ServerTest, PasswordsAreKeptOnlyAsArgon2idHashes) {
     EXPECT_NE(files.find("$argon2id$"), std::string::npos);
 }
 
-TEST_F(ServerTest, SchemaIsVersionedAndANewerFileIsRefused) {
+TEST_F(SqliteServerTest, SchemaIsVersionedAndANewerFileIsRefused) {
     ASSERT_EQ(Tool({"tournaments"}).status, 0);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
     sqlite3_finalize(stmt);
     sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
     sqlite3_finalize(stmt);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 2", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 3", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
     const ToolResult r = Tool({"tournaments"});
@@ -200,7 +200,7 @@ TEST_F(ServerTest, SchemaIsVersionedAndANewerFileIsRefused) {
     EXPECT_NE(r.err.find("newer server"), std::string::npos) << r.err;
 }
 
-TEST_F(ServerTest, DefaultStoreLivesUnderXdgDataHome) {
+TEST_F(SqliteServerTest, DefaultStoreLivesUnderXdgDataHome) {
     const std::string home = dir_.Path() + "/data";
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     const ToolResult r = RunServerTool(

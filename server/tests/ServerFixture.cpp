@@ -2,6 +2,12 @@
 
 #include <httplib.h>
 
+#include <unistd.h>
+
+#include <atomic>
+
+#include "PgCluster.h"
+
 std::string FormEncode(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -32,7 +38,27 @@ PortAnswer PostTo(int port, const std::string& body, const std::string& path) {
     return {res->status, res->body};
 }
 
-void ServerTest::TearDown() {
+std::string StoreName(const testing::TestParamInfo<StoreKind>& info) {
+    return info.param == StoreKind::kSqlite ? "Sqlite" : "Postgres";
+}
+
+void ServerFixture::UseStore(StoreKind kind) {
+    kind_ = kind;
+    if (kind != StoreKind::kPostgres) return;
+    static std::atomic<int> count{0};
+    CPgCluster& cluster = CPgCluster::Shared();
+    const std::string name = "test" + std::to_string(getpid()) + "_" + std::to_string(++count);
+    // Without a server of its own the test cannot show anything: it fails, saying why.
+    if (!cluster.CreateDatabase(name)) {
+        ADD_FAILURE() << "PostgreSQL for the tests did not start: " << cluster.Problem();
+        db_ = "postgresql://frothex@127.0.0.1:1/unavailable";
+        return;
+    }
+    pgDatabase_ = name;
+    db_ = cluster.Uri(name);
+}
+
+void ServerFixture::TearDown() {
     if (server_) {
         const int status = server_->Stop();
         if (status != 0) {
@@ -44,33 +70,35 @@ void ServerTest::TearDown() {
     }
 }
 
-ToolResult ServerTest::Tool(std::vector<std::string> args, const std::string& input) {
+ToolResult ServerFixture::Tool(std::vector<std::string> args, const std::string& input) {
     args.insert(args.begin(), {"--db", DbPath()});
     return RunServerTool(args, input);
 }
 
-void ServerTest::AddAccount(const std::string& name, const std::string& password,
-                            const std::string& alias) {
+void ServerFixture::AddAccount(const std::string& name, const std::string& password,
+                               const std::string& alias) {
     std::vector<std::string> args = {"add-account", name};
     if (!alias.empty()) args.insert(args.end(), {"--alias", alias});
     const ToolResult r = Tool(args, password + "\n");
     ASSERT_EQ(r.status, 0) << r.err;
 }
 
-std::int64_t ServerTest::AddTournament(const std::string& title, const std::string& start,
-                                       const std::string& days, const std::string& seed) {
+std::int64_t ServerFixture::AddTournament(const std::string& title, const std::string& start,
+                                          const std::string& days, const std::string& seed) {
     const ToolResult r = Tool(
         {"add-tournament", "--title", title, "--start", start, "--days", days, "--seed", seed});
     EXPECT_EQ(r.status, 0) << r.err;
     return std::atoll(r.out.c_str());
 }
 
-void ServerTest::StartServer(const std::vector<std::string>& extra) {
+void ServerFixture::StartServer(const std::vector<std::string>& extra) {
     server_ = std::make_unique<CServerProcess>(DbPath(), ErrorPath(), extra);
     ASSERT_GT(server_->Port(), 0) << "first line: " << server_->FirstLine()
                                   << "\nstderr: " << server_->ErrorText();
 }
 
-PortAnswer ServerTest::Post(const std::string& body, const std::string& path) {
+PortAnswer ServerFixture::Post(const std::string& body, const std::string& path) {
     return PostTo(server_->Port(), body, path);
 }
+
+FROTHEX_ON_BOTH_STORES(ServerTest);

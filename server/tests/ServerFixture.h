@@ -26,11 +26,17 @@ std::string GameBody(const std::string& user, const std::string& password,
 PortAnswer PostTo(int port, const std::string& body,
                   const std::string& path = "/qorvel/qoGamePort.jsp");
 
-class ServerTest : public testing::Test {
+enum class StoreKind { kSqlite, kPostgres };
+
+// A test's store and server. ServerTest runs each test on both stores; SqliteServerTest is for
+// what only a file can show.
+class ServerFixture : public testing::Test {
 protected:
     void TearDown() override;
 
-    std::string DbPath() const { return dir_.Path() + "/server.sqlite3"; }
+    // The --db value: the SQLite file, or a fresh database of the tests' PostgreSQL server.
+    std::string DbPath() const { return db_; }
+    void UseStore(StoreKind kind);
     std::string ErrorPath() const { return dir_.Path() + "/server.err"; }
     ToolResult Tool(std::vector<std::string> args, const std::string& input = "");
     void AddAccount(const std::string& name, const std::string& password,
@@ -41,5 +47,22 @@ protected:
     PortAnswer Post(const std::string& body, const std::string& path = "/qorvel/qoGamePort.jsp");
 
     TempDir dir_;
+    std::string pgDatabase_;  // the PostgreSQL database's name
+    StoreKind kind_ = StoreKind::kSqlite;
+    std::string db_ = dir_.Path() + "/server.sqlite3";
     std::unique_ptr<CServerProcess> server_;
 };
+
+class ServerTest : public ServerFixture, public testing::WithParamInterface<StoreKind> {
+protected:
+    ServerTest() { UseStore(GetParam()); }
+};
+
+class SqliteServerTest : public ServerFixture {};
+
+std::string StoreName(const testing::TestParamInfo<StoreKind>& info);
+
+// Runs a ServerTest fixture's tests on both stores.
+#define FROTHEX_ON_BOTH_STORES(Fixture)       \
+    INSTANTIATE_TEST_SUITE_P(Stores, Fixture, \
+                             testing::Values(StoreKind::kSqlite, StoreKind::kPostgres), StoreName)

@@ -11,51 +11,12 @@
 #include <sstream>
 #include <thread>
 
-#include "GameLogMaker.h"
+#include "GameResults.h"
 #include "ServerFixture.h"
 
 namespace {
 
 constexpr int kAccounts = 8;
-
-std::string Alias(int i) {
-    return "P" + std::to_string(i);
-}
-
-// Scores that real games can make, each with a log the replay accepts (seed 1234).
-const std::vector<std::pair<int, std::string>>& Games() {
-    static const std::vector<std::pair<int, std::string>> games = [] {
-        std::vector<std::pair<int, std::string>> made;
-        for (int score = 500; score <= 20000; score += 100) {
-            const std::string log = MakeGameLog(1234, static_cast<std::uint32_t>(score));
-            if (!log.empty()) made.emplace_back(score, FormEncode(log));
-        }
-        return made;
-    }();
-    return games;
-}
-
-// The n-th of the games, round and round.
-int GameScore(int n) {
-    return Games()[static_cast<std::size_t>(n) % Games().size()].first;
-}
-
-std::string ResultBody(int account, std::int64_t tour, int n) {
-    const auto& game = Games()[static_cast<std::size_t>(n) % Games().size()];
-    return GameBody("p" + std::to_string(account), "pw",
-                    "cmd=setTourGame&tour=" + std::to_string(tour) + "&score=" +
-                        std::to_string(game.first) + "&log=" + game.second + "&time=0.000010");
-}
-
-// alias -> score of the reply's rows
-std::map<std::string, long> ParseTable(const std::string& reply) {
-    std::map<std::string, long> rows;
-    std::regex row("([^#]+)#\\|([0-9]+)#\\|[0-9.]+ <br>");
-    for (auto it = std::sregex_iterator(reply.begin(), reply.end(), row);
-         it != std::sregex_iterator(); ++it)
-        rows[(*it)[1]] = std::stol((*it)[2]);
-    return rows;
-}
 
 class ServerLoadTest : public ServerTest {
 protected:
@@ -74,7 +35,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
+TEST_P(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
     constexpr int kClients = 32;
     constexpr int kResultsEach = 10;
     std::atomic<int> ready{0}, ok{0};
@@ -123,7 +84,7 @@ TEST_F(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
         EXPECT_EQ(rows.at(Alias(i)), best[i]) << Alias(i);
 }
 
-TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
+TEST_P(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
     constexpr int kWriters = 16;
     constexpr int kMaxEach = 2000;
     std::atomic<int> acknowledged{0};
@@ -168,14 +129,16 @@ TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
         t.join();
     ASSERT_GE(acknowledged, 200);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
+    if (kind_ == StoreKind::kSqlite) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "ok");
+        sqlite3_finalize(stmt);
+        sqlite3_close(db);
+    }
 
     StartServer();
     const auto rows = ParseTable(TableReply());
@@ -188,3 +151,5 @@ TEST_F(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {
         EXPECT_LE(rows.at(Alias(i)), sent[i]);
     }
 }
+
+FROTHEX_ON_BOTH_STORES(ServerLoadTest);

@@ -16,7 +16,7 @@ double SecondsOf(const std::function<void()>& f) {
 
 }  // namespace
 
-TEST_F(ServerTest, UnknownNameAndWrongPasswordReadAlike) {
+TEST_P(ServerTest, UnknownNameAndWrongPasswordReadAlike) {
     AddAccount("bob", "pw", "Bob");
     StartServer();
     // The fastest of three tries of each, so that a busy machine does not decide.
@@ -43,7 +43,7 @@ TEST_F(ServerTest, UnknownNameAndWrongPasswordReadAlike) {
     EXPECT_GT(unknown / wrong, 1 / 3.0) << unknown << " " << wrong;
 }
 
-TEST_F(ServerTest, RepeatedFailuresAreSlowedDown) {
+TEST_P(ServerTest, RepeatedFailuresAreSlowedDown) {
     AddAccount("bob", "pw", "Bob");
     AddAccount("amy", "pw", "Amy");
     StartServer();

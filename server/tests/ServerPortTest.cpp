@@ -80,7 +80,7 @@ std::string Players(int n) {
 
 }  // namespace
 
-TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
+TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
     const std::vector<PortCase> cases = {
         {"the list: open tournaments only, then the alias", List("bob", "pw"), 200,
          Players(0) + kSummer + "STATE=OK%ALIAS=Bob%", true},
@@ -183,7 +183,7 @@ TEST_F(ServerPortTest, EveryCommandAndStateInTurn) {
                              kSqlAlias + "\t1500\t1.500000\n");
 }
 
-TEST_F(ServerPortTest, OtherRoutesAndMethodsAreNotFound) {
+TEST_P(ServerPortTest, OtherRoutesAndMethodsAreNotFound) {
     httplib::Client client("127.0.0.1", server_->Port());
     auto get = client.Get("/qorvel/qoGamePort.jsp");
     ASSERT_TRUE(get);
@@ -194,7 +194,7 @@ TEST_F(ServerPortTest, OtherRoutesAndMethodsAreNotFound) {
     EXPECT_EQ(other.body, "Not Found");
 }
 
-TEST_F(ServerPortTest, StartOffsetIsDaysFromNow) {
+TEST_P(ServerPortTest, StartOffsetIsDaysFromNow) {
     const auto before = std::chrono::system_clock::now();
     const PortAnswer a = Post(List("bob", "pw"));
     const auto after = std::chrono::system_clock::now();
@@ -208,7 +208,7 @@ TEST_F(ServerPortTest, StartOffsetIsDaysFromNow) {
     EXPECT_GE(offsetSeconds, start - unix(after) - 1.0);
 }
 
-TEST_F(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
+TEST_P(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
     const std::string log(70000, 'A');
     for (bool chunked : {false, true}) {
         SCOPED_TRACE(chunked ? "chunked" : "with a length");
@@ -237,7 +237,7 @@ TEST_F(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
     EXPECT_EQ(Post(Table("bob", "pw", "1")).body, "STATE=OK%") << "nothing was stored";
 }
 
-TEST_F(ServerPortTest, AccessLogHasEachRequestButNoSecret) {
+TEST_P(ServerPortTest, AccessLogHasEachRequestButNoSecret) {
     const std::string secretLog = "A1CAFE/";
     Post(List("bob", "pw"));
     Post(Result("bob", "pw", "1", "3500", "0.5"));
@@ -267,3 +267,5 @@ TEST_F(ServerPortTest, AccessLogHasEachRequestButNoSecret) {
         lines += c == '\n';
     EXPECT_EQ(lines, 5) << log;
 }
+
+FROTHEX_ON_BOTH_STORES(ServerPortTest);

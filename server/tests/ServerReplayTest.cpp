@@ -33,7 +33,7 @@ std::string Result(const std::string& tour, const std::string& score, const std:
 
 }  // namespace
 
-TEST_F(ServerTest, LogsTheGameWroteAreKeptAndForgedOnesAreNot) {
+TEST_P(ServerTest, LogsTheGameWroteAreKeptAndForgedOnesAreNot) {
     AddAccount("bob", "pw", "Bob");
     std::vector<std::string> tours;
     for (const GameWritten& g : kGames)

@@ -5,7 +5,7 @@
 
 #include "ServerFixture.h"
 
-TEST_F(ServerTest, ServesHttpsWithCertificateAndKey) {
+TEST_P(ServerTest, ServesHttpsWithCertificateAndKey) {
     const std::string cert = dir_.Path() + "/cert.pem";
     const std::string key = dir_.Path() + "/key.pem";
     const std::string make =
@@ -28,7 +28,7 @@ TEST_F(ServerTest, ServesHttpsWithCertificateAndKey) {
     EXPECT_EQ(Post(GameBody("bob", "pw", "cmd=getTourList")).body, "");
 }
 
-TEST_F(ServerTest, UnusableCertificateIsBadInput) {
+TEST_P(ServerTest, UnusableCertificateIsBadInput) {
     const std::string missing = dir_.Path() + "/none.pem";
     const ToolResult r =
         Tool({"serve", "--listen", "127.0.0.1:0", "--tls-cert", missing, "--tls-key", missing});

@@ -31,7 +31,8 @@ struct StandingRow {
 // Rank, alias and score of every row of a page's table, in the order the page has them, as text.
 std::vector<std::string> TableRows(const std::string& html);
 
-class StandingsTest : public ServerTest {
+// The standings tests fill the store through CSqliteStore, so they run on the SQLite file.
+class StandingsTest : public SqliteServerTest {
 protected:
     void SetUp() override;
 
