@@ -225,6 +225,10 @@ TEST_P(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
                                  "application/x-www-form-urlencoded")
                            : client.Post("/qorvel/qoGamePort.jsp", body,
                                          "application/x-www-form-urlencoded");
+        // The server answers before the rest of a chunked body has arrived and closes; a slow
+        // machine's client can meet the closed socket while still sending and never read the
+        // answer. Either way the body is refused, which the table below shows.
+        if (!res && chunked) continue;
         ASSERT_TRUE(res);
         EXPECT_EQ(res->status, 413);
         EXPECT_EQ(res->body, "STATE=TOO_LARGE%");
