@@ -16,17 +16,19 @@ namespace {
 int Spawn(const std::string& binary, const std::vector<std::string>& args, int& outputFd) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return -1;
+    // The arguments are gathered before the fork: the child of a process with other threads
+    // (a test's HTTP server) may not allocate, since another thread may hold the allocator's lock.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], 1);
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(binary.c_str()));
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
