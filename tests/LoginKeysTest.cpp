@@ -54,6 +54,19 @@ TEST(LoginKeys, TheKeyboardTypesIntoTheFocusedFieldAndEscapeCancels) {
     EXPECT_EQ(game.Export().find("USER_ALIAS"), std::string::npos);
 }
 
+// Everything up to the wait reaches the screen in one frame. The second tap comes within the
+// first one's flash and is thrown away, as taps then are; the typing around it is kept, in order.
+TEST(LoginKeys, TypingInTheFrameOfATapIsKeptInItsOrder) {
+    CScriptedGame game;
+    const ProgramResult r = game.Play(
+        std::string(kToLogin) + "tap 150 59\ntext abc\ntap 150 96\ntext de\nkey BackSpace\n" +
+        "text f\nwait 100\ntap 150 96\nwait 100\n" + game.ShotLine("user.png") +
+        "tap 150 59\nwait 100\n" + game.ShotLine("password.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsField(*game.Shot("user.png"), 49, "abcdf"));
+    EXPECT_TRUE(ShowsField(*game.Shot("password.png"), 86, "")) << "the lost tap focused nothing";
+}
+
 TEST(LoginKeys, EnterLogsInWithTheTypedNameAndPassword) {
     CGamePortStub server([](const FormFields&) { return StubReply{200, "no state in here"}; });
     CScriptedGame game;

@@ -35,12 +35,15 @@ public:
     void OnStylusMove(int x, int y) override { Log("move", x, y); }
     void OnSpriteTapped(CSprite* s, int, int) override {
         gLog.push_back(std::string("tapped ") + static_cast<CNamedSprite*>(s)->Name());
+        if (waitOnTap > 0) Wait(waitOnTap, false, false, false, true, waitTyping);
     }
     void OnTextTyped(char32_t c) override { gLog.push_back("typed " + std::to_string(c)); }
     void OnBackspaceKey() override { gLog.push_back("backspace"); }
     void OnEnterKey() override { gLog.push_back("enter"); }
     void OnEscapeKey() override { gLog.push_back("escape"); }
     int loads = 0, enters = 0, leaves = 0;
+    int waitOnTap = 0;  // milliseconds of a wait without input after each tapped sprite
+    WaitTyping waitTyping = WaitTyping::kDrop;
 
 private:
     static void Log(const char* what, int x, int y) {
@@ -48,15 +51,16 @@ private:
     }
 };
 
-// Queues a tap on its scene once 100 ms have passed since its start.
+// Queues a tap (or another event) on its scene once 100 ms have passed since its start.
 class CTapLaterAction : public CAction {
 public:
-    explicit CTapLaterAction(CScene* scene) : scene_(scene) {}
+    explicit CTapLaterAction(CScene* scene, int type = kInputStylusDown)
+        : scene_(scene), type_(type) {}
     void Stop() override { SetFinished(true); }
     void Advance(std::int32_t now) override {
         ++advances;
         if (now - StartTime() >= 100) {
-            scene_->QueueInput(kInputStylusDown, 7, 8);
+            scene_->QueueInput(type_, 7, 8);
             SetFinished(true);
         }
     }
@@ -64,6 +68,7 @@ public:
 
 private:
     CScene* scene_;
+    int type_;
 };
 
 class SceneTest : public testing::Test {
@@ -223,6 +228,55 @@ TEST_F(SceneTest, WaitRunsOutOrStopsOnATap) {
         scene_->ProcessInput();
         EXPECT_EQ(static_cast<int>(gLog.size()), c.handledInside + c.queuedAfter);
     }
+}
+
+// A tap whose handling waits without input, with typing and a second tap queued behind it
+// before the handling began, and a key that comes 100 ms into the wait. The second tap goes
+// with its up; the typing from before stays in its order; the key stays only after a flash.
+TEST_F(SceneTest, AWaitWithoutInputKeepsTheTypingFromBeforeAndAFlashAlsoWhatCameDuring) {
+    struct Case {
+        const char* name;
+        WaitTyping typing;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"a message", WaitTyping::kDrop, {"down 1,1", "tapped S", "typed 97", "backspace"}},
+        {"a flash", WaitTyping::kKeep, {"down 1,1", "tapped S", "typed 97", "backspace", "enter"}},
+    };
+    scene_->AddSprite(new CNamedSprite("S", 1));
+    scene_->waitOnTap = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gLog.clear();
+        scene_->waitTyping = c.typing;
+        auto* later = new CTapLaterAction(scene_, kInputEnter);
+        scene_->AddAction(later);
+        later->StartNow();
+        QueueStylusDown(1, 1);
+        QueueStylusUp(1, 1);
+        QueueTyping(kInputText, 'a');
+        QueueStylusDown(2, 2);
+        QueueStylusUp(2, 2);
+        QueueTyping(kInputBackspace, 0);
+        scene_->ProcessInput();
+        EXPECT_EQ(gLog, c.log);
+        EXPECT_EQ(scene_->QueuedEvents(), 0);
+    }
+}
+
+// What comes while a message waits without input does not act afterwards: its typing goes,
+// the typing from before the wait stays; a stylus up alone stays too, as only a queued tap
+// throws the stylus events away.
+TEST_F(SceneTest, TypingDuringAMessageWaitIsDropped) {
+    for (int type : {kInputEnter, kInputText, kInputEscape, kInputStylusUp}) {
+        auto* action = new CTapLaterAction(scene_, type);
+        scene_->AddAction(action);
+        action->StartNow();
+    }
+    QueueTyping(kInputBackspace, 0);
+    EXPECT_TRUE(scene_->Wait(500, true, false, false, true, WaitTyping::kDrop));
+    scene_->ProcessInput();
+    EXPECT_EQ(gLog, (std::vector<std::string>{"backspace", "up 7,8"}));
 }
 
 TEST_F(SceneTest, WaitOnAClosingSceneReturnsAtOnce) {

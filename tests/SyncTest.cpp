@@ -370,17 +370,23 @@ TEST_F(OwnServerTest, ClosingTheWindowDuringASyncEndsTheProgram) {
 
 // Two tournaments without a result of the player, then 39 whose results have expired: the two
 // minutes run out during the last one's message, after the last request.
-TEST_F(OwnServerTest, ATimeOutAfterTheLastRequestKeepsTheLoginScreen) {
-    std::string reg = "REGEDIT4\n\n";
-    for (int id = 1; id <= 41; ++id) {
-        reg += TournamentKey(id, "T", kStart, kEnd, "Ann");
-        if (id > 2) reg += RowWithLog(id, "A1/");
+class TimeOutTest : public OwnServerTest {
+protected:
+    void SetUp() override {
+        std::string reg = "REGEDIT4\n\n";
+        for (int id = 1; id <= 41; ++id) {
+            reg += TournamentKey(id, "T", kStart, kEnd, "Ann");
+            if (id > 2) reg += RowWithLog(id, "A1/");
+        }
+        game_.Import(reg);
     }
-    game_.Import(reg);
-    CGamePortStub server([](const FormFields& form) {
+    CGamePortStub server{[](const FormFields& form) {
         if (form.at("cmd") == "setTourGame") return StubReply{200, "STATE=EXPIRED%"};
         return StubReply{200, "STATE=OK%ALIAS=Ann%"};
-    });
+    }};
+};
+
+TEST_F(TimeOutTest, ATimeOutAfterTheLastRequestKeepsTheLoginScreen) {
     const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
                                                        game_.ShotLine("last.png") + "wait 2500\n" +
                                                        game_.ShotLine("timedout.png") +
@@ -400,6 +406,27 @@ TEST_F(OwnServerTest, ATimeOutAfterTheLastRequestKeepsTheLoginScreen) {
     const std::string stored = game_.Export();
     EXPECT_FALSE(Has(stored, "Tournaments\\41]")) << "handled tournaments go";
     EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+}
+
+// Keys pressed while the messages show do nothing then, and nothing once the run is over: Enter
+// starts no second round on the login screen that stays, and the fields keep what they held.
+TEST_F(TimeOutTest, KeysPressedDuringTheMessagesDoNotActAfterwards) {
+    const ProgramResult r =
+        Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 60000\nkey Return\ntext x\n" +
+                                   "key Tab\nkey BackSpace\nkey Escape\nwait 61000\nkey Return\n" +
+                                   "wait 2500\n" + game_.ShotLine("timedout.png") + "wait 3500\n" +
+                                   game_.ShotLine("after.png") + "tap 150 59\nwait 3000\n" +
+                                   game_.ShotLine("password.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: TimeOUT!")));
+    auto after = game_.Shot("after.png");
+    EXPECT_TRUE(ShowsLogin(*after));
+    EXPECT_NE(after->GetPixel(20, 80), RGB(250, 190, 80)) << "no status box: no second round";
+    EXPECT_EQ(server.Requests().size(), 40u);
+    EXPECT_TRUE(ShowsText(*after, Rect{91, 50, 314, 69}, CStr("ann"), 92,
+                          49 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
+    EXPECT_TRUE(ShowsText(*game_.Shot("password.png"), Rect{91, 87, 314, 106}, CStr("**"), 92,
+                          86 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
 }
 
 }  // namespace

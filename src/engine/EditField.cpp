@@ -107,7 +107,8 @@ bool CEditField::IsHit(int x, int y) {
     GetRect(r);
     if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
     SetBackgroundAlpha(200);
-    if (CScene* scene = CurrentScene()) scene->Wait(25, true, false, false, true);
+    if (CScene* scene = CurrentScene())
+        scene->Wait(25, true, false, false, true, WaitTyping::kKeep);
     SetBackgroundAlpha(128);
     gFocused = this;
     return true;

@@ -13,6 +13,11 @@ namespace {
 
 // Guards the input queue of every scene; held only while an event goes in or out.
 std::mutex gQueueLock;
+std::uint32_t gQueueSerial = 0;  // guarded by gQueueLock
+
+bool IsStylusEvent(std::int32_t type) {
+    return type == kInputStylusDown || type == kInputStylusUp || type == kInputStylusMove;
+}
 
 CGrowArray<CScene*>& Registry() {
     static CGrowArray<CScene*> registry;
@@ -139,7 +144,7 @@ void CScene::AppendEvent(int type, int x, int y) {
     if (type == kInputStylusMove && !queue_.IsEmpty() &&
         queue_[queue_.Count() - 1].type == kInputStylusMove)
         queue_.RemoveAt(queue_.Count() - 1);
-    queue_.Add({type, x, y, Now()});
+    queue_.Add({type, x, y, Now(), ++gQueueSerial});
 }
 
 bool CScene::HasQueuedTap() const {
@@ -154,17 +159,34 @@ int CScene::QueuedEvents() const {
     return queue_.Count();
 }
 
-bool CScene::TakeEvent(InputEvent& event) {
+bool CScene::TakeEvent(InputEvent& event, std::uint32_t& takenAt) {
     std::lock_guard<std::mutex> guard(gQueueLock);
     if (queue_.IsEmpty()) return false;
     event = queue_[0];
     queue_.RemoveAt(0);
+    takenAt = gQueueSerial;
     return true;
 }
 
-void CScene::DiscardQueue() {
+std::uint32_t CScene::QueueSerial() const {
     std::lock_guard<std::mutex> guard(gQueueLock);
-    queue_.Clear();
+    return gQueueSerial;
+}
+
+void CScene::DropInputAfterWait(WaitTyping typing, std::uint32_t since) {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    bool tapQueued = false;
+    for (const InputEvent& e : queue_)
+        tapQueued = tapQueued || e.type == kInputStylusDown;
+    for (int i = 0; i < queue_.Count();) {
+        const InputEvent& e = queue_[i];
+        const bool cameLater = static_cast<std::int32_t>(e.serial - since) > 0;
+        if (IsStylusEvent(e.type) ? tapQueued : (typing == WaitTyping::kDrop && cameLater)) {
+            queue_.RemoveAt(i);
+        } else {
+            ++i;
+        }
+    }
 }
 
 CSprite* CScene::HitTest(int x, int y) {
@@ -176,8 +198,12 @@ CSprite* CScene::HitTest(int x, int y) {
 }
 
 void CScene::ProcessInput() {
+    // Restored at the end: a wait that accepts input handles it inside another handler.
+    const bool outerHandling = handlingInput_;
+    const std::uint32_t outerSince = handledSince_;
+    handlingInput_ = true;
     InputEvent e;
-    while (TakeEvent(e)) {
+    while (TakeEvent(e, handledSince_)) {
         for (int i = 0; i < listeners_.Count(); ++i)
             listeners_[i]->OnInput(e.type, e.x, e.y, e.time);
         switch (e.type) {
@@ -213,6 +239,8 @@ void CScene::ProcessInput() {
                 break;
         }
     }
+    handlingInput_ = outerHandling;
+    handledSince_ = outerSince;
 }
 
 void CScene::RunActions(bool processInput) {
@@ -243,12 +271,14 @@ void CScene::Step(CGapiSurface& backBuffer) {
     DrawSprites(backBuffer);
 }
 
-bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions) {
+bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions,
+                  WaitTyping typing) {
     bool result = true;
     if (runActions) RunActions(acceptInput);
     if (closing_) return false;
     const bool savedSuppress = suppressTaps_;
     suppressTaps_ = !acceptInput;
+    const std::uint32_t busySince = handlingInput_ ? handledSince_ : QueueSerial();
     const std::uint32_t end = Now() + static_cast<std::uint32_t>(durationMs);
     CAppFrame* frame = CAppFrame::Current();
     if (durationMs > 0) {
@@ -272,7 +302,7 @@ bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update,
             }
         }
     }
-    if (suppressTaps_ && HasQueuedTap()) DiscardQueue();
+    if (suppressTaps_) DropInputAfterWait(typing, busySince);
     suppressTaps_ = savedSuppress;
     return result;
 }

@@ -30,11 +30,17 @@ enum InputEventType {
     kInputEscape = 7,
 };
 
+// What a wait that does not accept input does with the typing that comes while it runs: a
+// message drops it, so that no key acts once the message is gone; a flash (a tapped field or
+// key lighting up for a moment) keeps it, as the player types on meanwhile.
+enum class WaitTyping { kDrop, kKeep };
+
 struct InputEvent {
     std::int32_t type;
     std::int32_t x;  // the point of a stylus event, the character of a text one
     std::int32_t y;
-    std::uint32_t time;  // tick when it was queued
+    std::uint32_t time;    // tick when it was queued
+    std::uint32_t serial;  // counts every event queued on any scene; tells which came later
 };
 
 class CScene {
@@ -99,8 +105,12 @@ public:
     void DrawSprites(CGapiSurface& surface);
     void Step(CGapiSurface& backBuffer);
     // A modal wait that keeps the screen alive; true when the time ran out, false when a tap
-    // (with stopOnTap) or the scene's closing ended it early.
-    bool Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions);
+    // (with stopOnTap) or the scene's closing ended it early. A wait that does not accept input
+    // leaves no tap to act afterwards: the stylus events go when a tap is queued. With kDrop
+    // the typing goes too that came while the screen was busy (since the event being handled
+    // was taken off the queue, or since the wait began). Other typing stays, in its order.
+    bool Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions,
+              WaitTyping typing = WaitTyping::kDrop);
 
     int Id() const { return id_; }
     bool IsLoaded() const { return loaded_; }
@@ -113,8 +123,9 @@ public:
     int QueuedEvents() const;
 
 private:
-    bool TakeEvent(InputEvent& event);
-    void DiscardQueue();
+    bool TakeEvent(InputEvent& event, std::uint32_t& takenAt);
+    std::uint32_t QueueSerial() const;
+    void DropInputAfterWait(WaitTyping typing, std::uint32_t since);
 
     CGrowArray<InputEvent> queue_;  // guarded by the queue lock
     CGrowArray<CSprite*> sprites_;
@@ -122,6 +133,10 @@ private:
     CGrowArray<CInputListener*> listeners_;
     bool suppressTaps_ = false;
     std::uint32_t lastTapTime_ = 0;
+    // The serial of the newest queued event when the event being handled was taken; set while
+    // ProcessInput runs a handler, which may run a wait (or, blocked, let a worker run one).
+    bool handlingInput_ = false;
+    std::uint32_t handledSince_ = 0;
     const int id_;
     bool loaded_ = false;
     bool entered_ = false;

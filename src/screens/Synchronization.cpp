@@ -168,10 +168,10 @@ void CSynchronization::Status(const CStr& text) {
 }
 
 void CSynchronization::Hold(int milliseconds) {
-    // A closed window does not wait for the messages.
+    // A closed window does not wait for the messages. No key pressed meanwhile acts later.
     if (!Quitting())
         scene_.Wait(milliseconds, /*stopOnTap=*/true, /*acceptInput=*/false, /*update=*/false,
-                    /*runActions=*/true);
+                    /*runActions=*/true, WaitTyping::kDrop);
 }
 
 void CSynchronization::RemoveStatus() {
