@@ -67,6 +67,20 @@ TEST(LoginKeys, TypingInTheFrameOfATapIsKeptInItsOrder) {
     EXPECT_TRUE(ShowsField(*game.Shot("password.png"), 86, "")) << "the lost tap focused nothing";
 }
 
+// Tab and Shift+Tab give the other field the focus as a tap on it does; the typing right
+// after a Tab, in the same frame or while the field lights up, goes into the field it focused.
+TEST(LoginKeys, TabAndShiftTabMoveBetweenTheTwoFields) {
+    CScriptedGame game;
+    const ProgramResult r = game.Play(
+        std::string(kToLogin) + "text An\nkey Tab\ntext pw\nkey Shift+Tab\nwait 10\ntext n\n" +
+        "wait 100\n" +
+        "key Tab\nwait 100\nkey Tab\nwait 100\nkey Shift+Tab\nwait 100\ntext d\nwait 100\n" +
+        game.ShotLine("user.png") + "key Tab\nwait 100\n" + game.ShotLine("password.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsField(*game.Shot("user.png"), 49, "Ann"));
+    EXPECT_TRUE(ShowsField(*game.Shot("password.png"), 86, "***"));
+}
+
 TEST(LoginKeys, EnterLogsInWithTheTypedNameAndPassword) {
     CGamePortStub server([](const FormFields&) { return StubReply{200, "no state in here"}; });
     CScriptedGame game;

@@ -62,6 +62,7 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
     const std::string bad = WriteScript(dir, "bad.txt", "wait 100\n# fine\nfly 3 4\n");
     const std::string number = WriteScript(dir, "number.txt", "tap 10 20\nwait 12x\n");
     const std::string key = WriteScript(dir, "key.txt", "key NoSuchKey\n");
+    const std::string shiftKey = WriteScript(dir, "shift.txt", "key Shift+Tab\nkey Shift+\n");
     const std::string text = WriteScript(dir, "text.txt", "wait 10\ntext \n");
     const std::string focus = WriteScript(dir, "focus.txt", "focus lost\nfocus elsewhere\n");
     struct Case {
@@ -78,6 +79,7 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--script", bad}, "bad.txt:3: unknown command 'fly'"},
         {{"--script", number}, "number.txt:2: '12x' is not a number"},
         {{"--script", key}, "key.txt:1: 'NoSuchKey' is not a key name"},
+        {{"--script", shiftKey}, "shift.txt:2: 'Shift+' is not a key name"},
         {{"--script", text}, "text.txt:2: 'text' takes STRING"},
         {{"--script", focus}, "focus.txt:2: 'focus' takes lost or gained, not 'elsewhere'"},
         {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},

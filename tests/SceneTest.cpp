@@ -41,6 +41,7 @@ public:
     void OnBackspaceKey() override { gLog.push_back("backspace"); }
     void OnEnterKey() override { gLog.push_back("enter"); }
     void OnEscapeKey() override { gLog.push_back("escape"); }
+    void OnTabKey(bool backwards) override { gLog.push_back(backwards ? "back tab" : "tab"); }
     int loads = 0, enters = 0, leaves = 0;
     int waitOnTap = 0;  // milliseconds of a wait without input after each tapped sprite
     WaitTyping waitTyping = WaitTyping::kDrop;
@@ -161,10 +162,12 @@ TEST_F(SceneTest, TypingWaitsForTheFrameAndKeepsItsPlaceAmongTheTaps) {
     QueueTyping(kInputBackspace, 0);
     QueueTyping(kInputEnter, 0);
     QueueTyping(kInputEscape, 0);
+    QueueTyping(kInputBackTab, 0);
+    QueueTyping(kInputTab, 0);
     EXPECT_TRUE(gLog.empty()) << "queued, not handled on the typing thread";
     scene_->RunActions(true);
     EXPECT_EQ(gLog, (std::vector<std::string>{"typed 74", "down 5,6", "tapped S", "typed 233",
-                                              "backspace", "enter", "escape"}));
+                                              "backspace", "enter", "escape", "back tab", "tab"}));
 }
 
 TEST_F(SceneTest, ATapOlderThanTheLastIsDropped) {
@@ -268,7 +271,7 @@ TEST_F(SceneTest, AWaitWithoutInputKeepsTheTypingFromBeforeAndAFlashAlsoWhatCame
 // the typing from before the wait stays; a stylus up alone stays too, as only a queued tap
 // throws the stylus events away.
 TEST_F(SceneTest, TypingDuringAMessageWaitIsDropped) {
-    for (int type : {kInputEnter, kInputText, kInputEscape, kInputStylusUp}) {
+    for (int type : {kInputEnter, kInputText, kInputTab, kInputStylusUp}) {
         auto* action = new CTapLaterAction(scene_, type);
         scene_->AddAction(action);
         action->StartNow();

@@ -67,6 +67,12 @@ HRESULT CGameApp::OnEditKey(EditKey key) {
         case EditKey::kEscape:
             QueueTyping(kInputEscape, 0);
             break;
+        case EditKey::kTab:
+            QueueTyping(kInputTab, 0);
+            break;
+        case EditKey::kBackTab:
+            QueueTyping(kInputBackTab, 0);
+            break;
         case EditKey::kNone:
             break;
     }

@@ -106,12 +106,16 @@ bool CEditField::IsHit(int x, int y) {
     Rect r;
     GetRect(r);
     if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
+    TakeFocus();
+    return true;
+}
+
+void CEditField::TakeFocus() {
     SetBackgroundAlpha(200);
     if (CScene* scene = CurrentScene())
         scene->Wait(25, true, false, false, true, WaitTyping::kKeep);
     SetBackgroundAlpha(128);
     gFocused = this;
-    return true;
 }
 
 void CEditField::Draw(CGapiSurface& surface) {

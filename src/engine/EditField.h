@@ -16,6 +16,7 @@ public:
 
     void Draw(CGapiSurface& surface) override;
     bool IsHit(int x, int y) override;  // a tap flashes the box and takes the focus
+    void TakeFocus();                   // flashes the box and becomes the focused field
     void GetRect(Rect& rect) const override;
     void Measure() override;  // measures the text, not the box
 

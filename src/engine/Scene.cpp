@@ -235,6 +235,10 @@ void CScene::ProcessInput() {
             case kInputEscape:
                 OnEscapeKey();
                 break;
+            case kInputTab:
+            case kInputBackTab:
+                OnTabKey(e.type == kInputBackTab);
+                break;
             default:
                 break;
         }

@@ -28,6 +28,8 @@ enum InputEventType {
     kInputBackspace = 5,
     kInputEnter = 6,
     kInputEscape = 7,
+    kInputTab = 8,
+    kInputBackTab = 9,  // Shift+Tab
 };
 
 // What a wait that does not accept input does with the typing that comes while it runs: a
@@ -63,12 +65,13 @@ public:
     virtual void OnKeyUp(std::uint32_t /*key*/, const GDKEYLIST& /*keys*/) {}    // window thread
     virtual void OnFocusLost() {}  // window thread: the window lost the focus or was minimised
     // Typing on the keyboard, taken from the queue in the frame like the stylus events: a
-    // character (only while text input is on), Backspace, Enter and Escape. The key-down
-    // handler has seen the key already.
+    // character (only while text input is on), Backspace, Enter, Escape and Tab (backwards
+    // with Shift). The key-down handler has seen the key already.
     virtual void OnTextTyped(char32_t /*character*/) {}
     virtual void OnBackspaceKey() {}
     virtual void OnEnterKey() {}
     virtual void OnEscapeKey() {}
+    virtual void OnTabKey(bool /*backwards*/) {}
     virtual void PauseActions();
     virtual void ResumeActions();
 

@@ -194,6 +194,17 @@ void CTournamentsScene::OnEscapeKey() {
     HideLogin();
 }
 
+void CTournamentsScene::OnTabKey(bool backwards) {
+    if (!loginShown_) return;
+    // Two fields: either way leads to the other one; from neither, forwards is the first.
+    CEditField* focused = CEditField::Focused();
+    CEditField* next = focused == userField_       ? passwordField_
+                       : focused == passwordField_ ? userField_
+                       : backwards                 ? passwordField_
+                                                   : userField_;
+    next->TakeFocus();
+}
+
 void CTournamentsScene::AddLoginSprite(CSprite* sprite) {
     AddSprite(sprite);
     loginSprites_.Add(sprite);

@@ -21,9 +21,11 @@ public:
     void Enter() override;
     void Leave() override;
     void OnSpriteTapped(CSprite* sprite, int x, int y) override;
-    // On the login screen Enter is Synchronize... and Escape is Cancel.
+    // On the login screen Enter is Synchronize..., Escape is Cancel, and Tab (or Shift+Tab)
+    // focuses the other field as a tap on it does.
     void OnEnterKey() override;
     void OnEscapeKey() override;
+    void OnTabKey(bool backwards) override;
 
     // The login screen over the chooser: user name, masked password, keyboard, two buttons.
     void ShowLogin();

@@ -143,6 +143,12 @@ bool CScript::ParseLine(const std::string& line, int number, const std::string& 
         std::string name = w[1];  // some are two words: "Keypad Enter"
         for (std::size_t i = 2; i < w.size(); ++i)
             name += " " + w[i];
+        const std::string shiftPrefix = "Shift+";
+        if (name.size() > shiftPrefix.size() &&
+            name.compare(0, shiftPrefix.size(), shiftPrefix) == 0) {
+            c.shift = true;
+            name.erase(0, shiftPrefix.size());
+        }
         c.kind = ScriptCommand::Kind::kKey;
         c.key = SDL_GetKeyFromName(name.c_str());
         if (c.key == SDLK_UNKNOWN) {

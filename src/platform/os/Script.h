@@ -2,8 +2,9 @@
 // A script that drives the program as a player would: one command a line, "#" starts a comment.
 //   wait MS | tap X Y | down X Y | move X Y | up X Y | key NAME | text STRING | shot FILE | quit
 //   focus lost | focus gained | minimize   (what the desktop does to the window)
-// Points are screen pixels; key names are SDL's ("Escape", "Return", "A"). A text line types
-// the rest of the line after one space, "#" and spaces included, as the keyboard's text input.
+// Points are screen pixels; key names are SDL's ("Escape", "Return", "A"), "Shift+" before one
+// holds Shift with it. A text line types the rest of the line after one space, "#" and spaces
+// included, as the keyboard's text input.
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,7 @@ struct ScriptCommand {
     int x = 0;
     int y = 0;
     std::int32_t key = 0;  // SDL key code; for kWindow, SDL's window event
+    bool shift = false;    // a key pressed with Shift held
     std::string file;
     std::string text;  // UTF-8
 };

@@ -54,8 +54,8 @@ void CScriptRunner::Run() {
                 PushButton(false, c.x, c.y);
                 break;
             case Kind::kKey:
-                PushKey(true, c.key);
-                PushKey(false, c.key);
+                PushKey(true, c.key, c.shift);
+                PushKey(false, c.key, c.shift);
                 break;
             case Kind::kText:
                 PushText(c.text);
@@ -118,12 +118,13 @@ void CScriptRunner::PushMotion(int x, int y) {
     SDL_PushEvent(&event);
 }
 
-void CScriptRunner::PushKey(bool down, std::int32_t key) {
+void CScriptRunner::PushKey(bool down, std::int32_t key, bool shift) {
     SDL_Event event{};
     event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = key;
     event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    event.key.keysym.mod = shift ? KMOD_LSHIFT : KMOD_NONE;
     SDL_PushEvent(&event);
 }
 

@@ -33,7 +33,7 @@ private:
     void Sync();    // until the window thread has taken every event pushed so far
     void PushButton(bool down, int x, int y);
     void PushMotion(int x, int y);
-    void PushKey(bool down, std::int32_t key);
+    void PushKey(bool down, std::int32_t key, bool shift);
     void PushText(const std::string& text);
     void PushWindowEvent(std::int32_t windowEvent);
     void Shoot(const ScriptCommand& c);

@@ -21,7 +21,7 @@ Uint32 PrivateEventType() {
     return type;
 }
 
-EditKey EditKeyOf(SDL_Keycode key) {
+EditKey EditKeyOf(SDL_Keycode key, Uint16 modifiers) {
     switch (key) {
         case SDLK_BACKSPACE:
             return EditKey::kBackspace;
@@ -31,6 +31,9 @@ EditKey EditKeyOf(SDL_Keycode key) {
             return EditKey::kEnter;
         case SDLK_ESCAPE:
             return EditKey::kEscape;
+        case SDLK_TAB:
+        case SDLK_KP_TAB:
+            return (modifiers & KMOD_SHIFT) ? EditKey::kBackTab : EditKey::kTab;
         default:
             return EditKey::kNone;
     }
@@ -225,7 +228,7 @@ bool CWindow::Translate(const SDL_Event& event, WindowMessage& m) {
             m.type = WindowMessageType::kKeyDown;
             m.key = static_cast<std::uint32_t>(event.key.keysym.sym);
             m.repeat = event.key.repeat != 0;
-            m.editKey = EditKeyOf(event.key.keysym.sym);
+            m.editKey = EditKeyOf(event.key.keysym.sym, event.key.keysym.mod);
             return true;
         case SDL_KEYUP:
             if (event.key.keysym.sym == SDLK_F11) return false;

@@ -24,8 +24,9 @@ enum class WindowMessageType {
     kTextInput,  // private: x 1 turns the window's text input on, 0 off
 };
 
-// The keys that edit a text field, told apart from the others by the window.
-enum class EditKey { kNone, kBackspace, kEnter, kEscape };
+// The keys that edit a text field or move between fields, told apart from the others by the
+// window; kBackTab is Tab with Shift.
+enum class EditKey { kNone, kBackspace, kEnter, kEscape, kTab, kBackTab };
 
 struct WindowMessage {
     WindowMessageType type = WindowMessageType::kNone;
