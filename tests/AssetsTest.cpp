@@ -236,6 +236,8 @@ TEST(Assets, TheWidestTextsFitTheirRoom) {
          "You  are  6.  Score  =  " + score6 + ".  Time :  " + room.WidestDate(false), 2, -1, 30,
          299},
         {"name entry: the label before the field", "Player :  ", 2, -1, 30, 85},
+        {"login: the user name label before its field", "User name :", 2, -1, 7, 90},
+        {"login: the password label before its field", "User password :", 2, -1, 7, 90},
         {"name entry: a long name inside its field", name, 4, 0, 85 + 2, 85 + 159 - 1},
         {"keyboard: Caps inside its key", "Caps", 4, 0, x0 - 3, x0 - 6 + 29 - 1},
         {"keyboard: Shift inside its key", "Shift", 4, 0, x0 - 3, x0 - 6 + 39 - 1},
