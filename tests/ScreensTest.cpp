@@ -83,6 +83,16 @@ TEST_F(ScreensTest, EveryScreenOpensAndComesBackToTheMenu) {
     EXPECT_NE(hof->GetPixel(300, 90), Shot("help.png")->GetPixel(300, 90)) << "the Clear button";
 }
 
+// A tap that comes after the menu's Tournament entry has been handled, before the chooser is
+// drawn, was aimed at the menu; it does not act when the menu shows again.
+TEST_F(ScreensTest, ATapOnAScreenBeingLeftDoesNotActOnItsNextShowing) {
+    const ProgramResult r =
+        Play(std::string(kPastIntro) + "tap 160 128\nwait 5\ntap 160 128\nwait 300\ntap 25 221\n" +
+             "wait 300\n" + ShotLine("menu.png"));
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Shot("menu.png")->GetPixel(80, 60), kPlaque) << "the menu, not the chooser again";
+}
+
 // On real time, where the intro's 6.9 s could not pass unnoticed: a close half a second in
 // ends its waits at once, and nothing sleeps on the way out.
 TEST_F(ScreensTest, ACloseDuringTheIntroEndsTheProgramAtOnce) {

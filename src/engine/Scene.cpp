@@ -168,6 +168,11 @@ bool CScene::TakeEvent(InputEvent& event, std::uint32_t& takenAt) {
     return true;
 }
 
+void CScene::DiscardQueue() {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    queue_.Clear();
+}
+
 std::uint32_t CScene::QueueSerial() const {
     std::lock_guard<std::mutex> guard(gQueueLock);
     return gQueueSerial;
@@ -352,6 +357,9 @@ void ChangeScene() {
     const int next = gRequested;
     gRequested = 0;
     if (next == 0 || !EnterScene(next)) gCurrent = nullptr;
+    // What reached the screen after its last frame was aimed at it; kept, it would act at once
+    // the next time the screen is shown.
+    if (current) current->DiscardQueue();
 }
 
 void LoadAllScenes() {

@@ -124,6 +124,7 @@ public:
     const CGrowArray<CSprite*>& Sprites() const { return sprites_; }
     const CGrowArray<CAction*>& Actions() const { return actions_; }
     int QueuedEvents() const;
+    void DiscardQueue();  // any thread
 
 private:
     bool TakeEvent(InputEvent& event, std::uint32_t& takenAt);
