@@ -414,9 +414,9 @@ TEST_F(TimeOutTest, KeysPressedDuringTheMessagesDoNotActAfterwards) {
     const ProgramResult r =
         Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 60000\nkey Return\ntext x\n" +
                                    "key Tab\nkey BackSpace\nkey Escape\nwait 61000\nkey Return\n" +
-                                   "wait 2500\n" + game_.ShotLine("timedout.png") + "wait 3500\n" +
-                                   game_.ShotLine("after.png") + "tap 150 59\nwait 3000\n" +
-                                   game_.ShotLine("password.png"));
+                                   "wait 2500\n" + game_.ShotLine("timedout.png") +
+                                   "key Return\nwait 3500\n" + game_.ShotLine("after.png") +
+                                   "tap 150 59\nwait 3000\n" + game_.ShotLine("password.png"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: TimeOUT!")));
     auto after = game_.Shot("after.png");
