@@ -147,31 +147,26 @@ void WalkFirstLevel(
     ADD_FAILURE() << "the callback never stopped the walk";
 }
 
-class ReplayTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        // A tournament three days old on a local clock of December 2026, and a game played
-        // at the very start of a tournament whose seed makes the deal's sum wrap.
-        localClock_ = new RealGame(PlayTournamentGame(1797800000, 3 * 86400, 12345));
-        atStart_ = new RealGame(PlayTournamentGame(1100000000, 0, 2147480000));
-        noMove_ = new RealGame(PlayTournamentGame(1797800000, 86400, 77, true));
-    }
-    static void TearDownTestSuite() {
-        delete localClock_;
-        delete atStart_;
-        delete noMove_;
-    }
-    static RealGame* localClock_;
-    static RealGame* atStart_;
-    static RealGame* noMove_;
-};
+// Each test process plays only the games its test looks at, each once: a tournament three days
+// old on a local clock of December 2026, a game played at the very start of a tournament whose
+// seed makes the deal's sum wrap, and a game that ends with no move left.
+const RealGame& LocalClockGame() {
+    static const RealGame game = PlayTournamentGame(1797800000, 3 * 86400, 12345);
+    return game;
+}
 
-RealGame* ReplayTest::localClock_ = nullptr;
-RealGame* ReplayTest::atStart_ = nullptr;
-RealGame* ReplayTest::noMove_ = nullptr;
+const RealGame& AtStartGame() {
+    static const RealGame game = PlayTournamentGame(1100000000, 0, 2147480000);
+    return game;
+}
 
-TEST_F(ReplayTest, RealGamesAreAcceptedWithTheirExactScores) {
-    for (const RealGame* g : {localClock_, atStart_}) {
+const RealGame& NoMoveGame() {
+    static const RealGame game = PlayTournamentGame(1797800000, 86400, 77, true);
+    return game;
+}
+
+TEST(ReplayTest, RealGamesAreAcceptedWithTheirExactScores) {
+    for (const RealGame* g : {&LocalClockGame(), &AtStartGame()}) {
         SCOPED_TRACE(g->log);
         ASSERT_FALSE(g->log.empty());
         const std::vector<std::string> events = Events(g->log);
@@ -202,8 +197,8 @@ TEST_F(ReplayTest, RealGamesAreAcceptedWithTheirExactScores) {
     }
 }
 
-TEST_F(ReplayTest, AGameThatEndsWithNoMoveLeftIsAcceptedToThePoint) {
-    const RealGame& g = *noMove_;
+TEST(ReplayTest, AGameThatEndsWithNoMoveLeftIsAcceptedToThePoint) {
+    const RealGame& g = NoMoveGame();
     SCOPED_TRACE(g.log);
     const std::vector<std::string> events = Events(g.log);
     ASSERT_FALSE(events.empty());
@@ -225,8 +220,8 @@ TEST_F(ReplayTest, AGameThatEndsWithNoMoveLeftIsAcceptedToThePoint) {
 
 // A pause taken during a cleared level's bonus holds on into the next level, which starts
 // paused: its resume comes first, and no card may be played before it.
-TEST_F(ReplayTest, APauseDuringTheBonusHoldsIntoTheNextLevel) {
-    const RealGame& g = *localClock_;
+TEST(ReplayTest, APauseDuringTheBonusHoldsIntoTheNextLevel) {
+    const RealGame& g = LocalClockGame();
     std::vector<std::string> events = Events(g.log);
     std::size_t firstEnd = 0, secondStart = 0;
     for (std::size_t i = 0; i < events.size(); ++i) {
@@ -258,8 +253,8 @@ TEST_F(ReplayTest, APauseDuringTheBonusHoldsIntoTheNextLevel) {
     EXPECT_NE(w.reason.find("paused"), std::string::npos) << w.reason;
 }
 
-TEST_F(ReplayTest, ForgedLogsAreRefused) {
-    const RealGame& g = *localClock_;
+TEST(ReplayTest, ForgedLogsAreRefused) {
+    const RealGame& g = LocalClockGame();
     const std::vector<std::string> real = Events(g.log);
     auto index = [&](const char* code, int nth) {
         int seen = 0;

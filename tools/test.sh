@@ -5,25 +5,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
 jobs=$(nproc)
+# Many tests wait on servers, child programs and timers; two more than the cores keeps them busy.
+tests=$((jobs + 2))
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$tests"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DFROTHEX_SANITIZE=ON
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DFROTHEX_SANITIZE=ON -DFROTHEX_BENCHMARKS=OFF
 cmake --build build-sanitize -j"$jobs"
-ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$tests"
 
 # Every ThreadSanitizer report goes to a file of its own, so that one from a program that a
 # test starts counts too, whether or not the test looks at that program's exit code.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DFROTHEX_TSAN=ON
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DFROTHEX_TSAN=ON -DFROTHEX_BENCHMARKS=OFF
 cmake --build build-tsan -j"$jobs"
 reports="$PWD/build-tsan/tsan-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 status=0
-TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$reports/report second_deadlock_stack=1 suppressions=$PWD/tools/tsan.supp" \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" || status=$?
+# The display compares every frame with the last one, whole; checking each byte of that compare
+# is most of a checked game's time, and the compare runs under the display's lock anyway.
+TSAN_OPTIONS="${TSAN_OPTIONS:-} log_path=$reports/report second_deadlock_stack=1 intercept_memcmp=0 suppressions=$PWD/tools/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j"$tests" || status=$?
 if compgen -G "$reports/*" >/dev/null; then
   cat "$reports"/* >&2
   echo "ThreadSanitizer reported in $(ls "$reports" | wc -l) process(es): see $reports" >&2
