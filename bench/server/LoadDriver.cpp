@@ -12,6 +12,7 @@
 #include <ctime>
 #include <thread>
 
+#include "ChildCommand.h"
 #include "Store.h"
 
 namespace {
@@ -153,14 +154,8 @@ BenchServer StartServer(const std::string& db) {
     BenchServer server;
     int out[2];
     if (pipe(out) != 0) return server;
-    // Made before the fork: the child of a process with other threads (libcurl's resolver, the
-    // client threads of an earlier round) may not allocate.
-    std::string binary = FROTHEX_SERVER_BINARY;
-    std::vector<std::string> args = {"--db", db, "serve", "--listen", "127.0.0.1:0"};
-    std::vector<char*> argv{binary.data()};
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    const CChildCommand command(
+        {FROTHEX_SERVER_BINARY, "--db", db, "serve", "--listen", "127.0.0.1:0"});
     server.pid = fork();
     if (server.pid == 0) {
         const int devNull = open("/dev/null", O_WRONLY);
@@ -169,8 +164,7 @@ BenchServer StartServer(const std::string& db) {
         close(out[0]);
         close(out[1]);
         close(devNull);
-        execv(argv[0], argv.data());
-        _exit(127);
+        command.Exec();
     }
     close(out[1]);
     std::string line;
