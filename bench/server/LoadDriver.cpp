@@ -1,10 +1,6 @@
 #include "LoadDriver.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +8,7 @@
 #include <ctime>
 #include <thread>
 
-#include "ChildCommand.h"
+#include "ServerProcess.h"
 #include "Store.h"
 
 namespace {
@@ -150,40 +146,9 @@ std::int64_t AddBenchTable(CStore& store, int rows, int tied) {
     return tour;
 }
 
-BenchServer StartServer(const std::string& db) {
-    BenchServer server;
-    int out[2];
-    if (pipe(out) != 0) return server;
-    const CChildCommand command(
-        {FROTHEX_SERVER_BINARY, "--db", db, "serve", "--listen", "127.0.0.1:0"});
-    server.pid = fork();
-    if (server.pid == 0) {
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(out[1], 1);
-        dup2(devNull, 2);
-        close(out[0]);
-        close(out[1]);
-        close(devNull);
-        command.Exec();
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (line.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
-        line += c;
-    close(out[0]);
-    const std::string prefix = "listening on ";
-    if (line.compare(0, prefix.size(), prefix) != 0) {
-        std::fprintf(stderr, "the server did not start: %s\n", line.c_str());
-        return server;
-    }
-    server.base = "http://" + line.substr(prefix.size(), line.size() - prefix.size() - 1);
-    return server;
-}
-
-void StopServer(const BenchServer& server) {
-    if (server.pid <= 0) return;
-    kill(server.pid, SIGTERM);
-    int status = 0;
-    waitpid(server.pid, &status, 0);
+std::string BaseUrl(const CServerProcess& server) {
+    if (server.Port() > 0) return "http://127.0.0.1:" + std::to_string(server.Port());
+    std::fprintf(stderr, "the server did not start: %s%s\n", server.FirstLine().c_str(),
+                 server.ErrorText().c_str());
+    return {};
 }

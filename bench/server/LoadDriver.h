@@ -1,13 +1,15 @@
 #pragma once
-// What the server's load generators share: frothex-server started on a free port of 127.0.0.1,
-// one request alone, and rounds of keep-alive requests kept in flight on libcurl's multi
-// interface, every reply checked. Call curl_global_init before any of it. Drive may be called
-// from one thread at a time; it starts threads of its own and joins them.
+// What the server's load generators share: the address of the server they started (as the
+// server's tests start it), a table to fill the store with, one request alone, and rounds of
+// keep-alive requests kept in flight on libcurl's multi interface, every reply checked. Any
+// thread may call them once curl_global_init has run; Drive starts threads of its own and joins
+// them before it returns.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CServerProcess;
 class CStore;
 
 // One kind of request and the reply it must get.
@@ -46,11 +48,6 @@ bool FetchOnce(const std::string& url, const std::string& body, std::string& rep
 // never log in, in groups of tied rows of equal score; returns its id.
 std::int64_t AddBenchTable(CStore& store, int rows, int tied);
 
-struct BenchServer {
-    int pid = -1;
-    std::string base;  // http://HOST:PORT; empty when the server did not start
-};
-
-// "frothex-server --db DB serve --listen 127.0.0.1:0", its standard error thrown away.
-BenchServer StartServer(const std::string& db);
-void StopServer(const BenchServer& server);  // SIGTERM, then waits for its end
+// http://127.0.0.1:PORT of a server the bench started; empty, with the reason on standard
+// error, when it did not start.
+std::string BaseUrl(const CServerProcess& server);

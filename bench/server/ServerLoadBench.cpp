@@ -18,6 +18,7 @@
 #include "LoginGate.h"
 #include "PgCluster.h"
 #include "PgStore.h"
+#include "ServerProcess.h"
 #include "SqliteStore.h"
 
 namespace {
@@ -105,9 +106,9 @@ int main(int argc, char** argv) {
             CSqliteStore store(db);
             tour = Fill(store);
         }
-        const BenchServer server = StartServer(db);
-        if (!server.base.empty()) sqlite = Measure("sqlite", {server.base}, tour, seconds);
-        StopServer(server);
+        const CServerProcess server(db, std::string(folder) + "/sqlite.err");
+        const std::string base = BaseUrl(server);
+        if (!base.empty()) sqlite = Measure("sqlite", {base}, tour, seconds);
     }
     {
         CPgCluster cluster;
@@ -120,14 +121,13 @@ int main(int argc, char** argv) {
                 CPgStore store(db);
                 tour = Fill(store);
             }
-            const BenchServer one = StartServer(db);
-            if (!one.base.empty())
-                pgOne = Measure("postgres, 1 process", {one.base}, tour, seconds);
-            const BenchServer two = StartServer(db);
-            if (!one.base.empty() && !two.base.empty())
-                pgTwo = Measure("postgres, 2 processes", {one.base, two.base}, tour, seconds);
-            StopServer(two);
-            StopServer(one);
+            const CServerProcess one(db, std::string(folder) + "/one.err");
+            const std::string oneBase = BaseUrl(one);
+            if (!oneBase.empty()) pgOne = Measure("postgres, 1 process", {oneBase}, tour, seconds);
+            const CServerProcess two(db, std::string(folder) + "/two.err");
+            const std::string twoBase = BaseUrl(two);
+            if (!oneBase.empty() && !twoBase.empty())
+                pgTwo = Measure("postgres, 2 processes", {oneBase, twoBase}, tour, seconds);
         }
     }
     if (sqlite.wrong >= 0 && pgOne.wrong >= 0 && pgTwo.wrong >= 0)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LoadDriver.h"
+#include "ServerProcess.h"
 #include "SqliteStore.h"
 
 namespace {
@@ -51,19 +52,15 @@ int main(int argc, char** argv) {
         tour = AddBenchTable(store, kRows, 2);  // pairs of ties
     }
 
-    const BenchServer server = StartServer(db);
-    if (server.base.empty()) {
-        StopServer(server);
-        return 1;
-    }
-    const std::string& base = server.base;
+    CServerProcess server(db, std::string(folder) + "/server.err");
+    const std::string base = BaseUrl(server);
+    if (base.empty()) return 1;
 
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const std::string page = base + "/t/" + std::to_string(tour);
     const std::string tag = EntityTag(page);
     if (tag.empty()) {
         std::fprintf(stderr, "the table page has no entity tag\n");
-        StopServer(server);
         return 1;
     }
     const std::vector<Measured> measured = {
@@ -95,7 +92,7 @@ int main(int argc, char** argv) {
     }
     std::printf("wrong replies %ld\n", wrong);
 
-    StopServer(server);
+    server.Stop();
     curl_global_cleanup();
     std::filesystem::remove_all(folder);
     return wrong == 0 ? 0 : 1;
