@@ -46,6 +46,17 @@ std::vector<unsigned char> Number(std::uint32_t v) {
             static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
 }
 
+// Times the export of the product's whole tree; its size in bytes is the "bytes" counter.
+void TimeExport(benchmark::State& state, CRegistry& registry) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = CRegFile::Export(registry, kProduct);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void BM_ExportSiblings(benchmark::State& state) {
     CBenchStore store;
     CRegistry& registry = CRegistry::Instance();
@@ -56,13 +67,7 @@ void BM_ExportSiblings(benchmark::State& state) {
                               Number(static_cast<std::uint32_t>(i)));
         transaction.Commit();
     }
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = CRegFile::Export(registry, kProduct);
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+    TimeExport(state, registry);
 }
 BENCHMARK(BM_ExportSiblings)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
@@ -78,13 +83,7 @@ void BM_ExportNested(benchmark::State& state) {
         }
         transaction.Commit();
     }
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string text = CRegFile::Export(registry, kProduct);
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.data());
-    }
-    state.counters["bytes"] = static_cast<double>(bytes);
+    TimeExport(state, registry);
 }
 BENCHMARK(BM_ExportNested)->Arg(1250)->Arg(5000)->Unit(benchmark::kMillisecond);
 

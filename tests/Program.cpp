@@ -1,5 +1,7 @@
 #include "Program.h"
 
+#include "ChildCommand.h"
+
 #include "platform/gapi/GapiSurface.h"
 
 #include <signal.h>
@@ -16,21 +18,16 @@ namespace {
 int Spawn(const std::string& binary, const std::vector<std::string>& args, int& outputFd) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return -1;
-    // The arguments are gathered before the fork: the child of a process with other threads
-    // (a test's HTTP server) may not allocate, since another thread may hold the allocator's lock.
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    std::vector<std::string> all = {binary};
+    all.insert(all.end(), args.begin(), args.end());
+    const CChildCommand command(std::move(all));
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(pipeFds[1], 1);
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        execv(binary.c_str(), argv.data());
-        _exit(127);
+        command.Exec();
     }
     close(pipeFds[1]);
     outputFd = pipeFds[0];

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ChildCommand.h"
 #include "Program.h"
 #include "ScriptedGame.h"
 #include "TempDir.h"
@@ -41,15 +42,14 @@ public:
         }
         int fds[2];
         if (pipe(fds) != 0) return false;
+        const std::string screen =
+            std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
+        const CChildCommand command({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
+                                     "-screen", "0", screen, "-nolisten", "tcp", "-wr"});
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);
-            const std::string fd = std::to_string(fds[1]);
-            const std::string screen =
-                std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                  "-nolisten", "tcp", "-wr", static_cast<char*>(nullptr));
-            _exit(127);
+            command.Exec();
         }
         close(fds[1]);
         // The server writes its display number once it takes clients.

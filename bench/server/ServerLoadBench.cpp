@@ -6,21 +6,19 @@
 // prints how the stores compare. The PostgreSQL server is one of our own in a temporary folder.
 // Run by hand: build/bench/frothex_server_bench [SECONDS_PER_ROUND]
 #include <curl/curl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "LoadDriver.h"
 #include "LoginGate.h"
 #include "PgCluster.h"
 #include "PgStore.h"
+#include "ServerProcess.h"
 #include "SqliteStore.h"
 
 namespace {
@@ -29,158 +27,12 @@ constexpr int kConnections = 64;
 constexpr int kRows = 100;
 constexpr int kRounds = 4;
 constexpr int kClientThreads = 4;
-
-struct Transfer {
-    CURL* easy = nullptr;
-    std::string reply;
-};
-
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->reply.append(data, size * count);
-    return size * count;
-}
-
-struct Round {
-    long requests = 0;
-    long wrong = 0;
-    double seconds = 0;
-};
-
-// Keeps the given number of posts in flight for the given time; every reply is checked.
-Round DriveOne(const std::string& url, const std::string& body, const std::string& expectEnd,
-               long expectStatus, double seconds, int connections) {
-    CURLM* multi = curl_multi_init();
-    curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS, long{connections});
-    std::vector<Transfer> transfers(connections);
-    for (auto& t : transfers) {
-        t.easy = curl_easy_init();
-        curl_easy_setopt(t.easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(t.easy, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(t.easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-        curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, Collect);
-        curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(t.easy, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(t.easy, CURLOPT_TIMEOUT, 30L);
-        curl_multi_add_handle(multi, t.easy);
-    }
-    Round round;
-    const auto start = std::chrono::steady_clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    int running = connections;
-    bool stopping = false;
-    const long kMaxRequests = 50'000'000;
-    while (running > 0) {
-        curl_multi_perform(multi, &running);
-        int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-            if (msg->msg != CURLMSG_DONE) continue;
-            Transfer* t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-            long status = 0;
-            curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-            const bool right = msg->data.result == CURLE_OK && status == expectStatus &&
-                               t->reply.size() >= expectEnd.size() &&
-                               t->reply.compare(t->reply.size() - expectEnd.size(),
-                                                expectEnd.size(), expectEnd) == 0;
-            ++round.requests;
-            if (!right) ++round.wrong;
-            t->reply.clear();
-            curl_multi_remove_handle(multi, t->easy);
-            stopping = stopping || std::chrono::steady_clock::now() >= end ||
-                       round.requests >= kMaxRequests;
-            if (!stopping) {
-                curl_multi_add_handle(multi, t->easy);
-                ++running;
-            }
-        }
-        if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
-    }
-    round.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    for (auto& t : transfers)
-        curl_easy_cleanup(t.easy);
-    curl_multi_cleanup(multi);
-    return round;
-}
-
-// kConnections in all, spread over kClientThreads multi handles so that the client keeps up, and
-// over the servers' base addresses.
-Round Drive(const std::vector<std::string>& bases, const std::string& path, const std::string& body,
-            const std::string& expectEnd, long expectStatus, double seconds) {
-    std::vector<Round> rounds(kClientThreads);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kClientThreads; ++i)
-        threads.emplace_back([&, i] {
-            rounds[i] = DriveOne(bases[i % bases.size()] + path, body, expectEnd, expectStatus,
-                                 seconds, kConnections / kClientThreads);
-        });
-    Round all;
-    for (int i = 0; i < kClientThreads; ++i) {
-        threads[i].join();
-        all.requests += rounds[i].requests;
-        all.wrong += rounds[i].wrong;
-        all.seconds = std::max(all.seconds, rounds[i].seconds);
-    }
-    return all;
-}
+constexpr const char* kPortPath = "/qorvel/qoGamePort.jsp";
 
 // The bench account and a tournament of kRows results; returns the tournament's id.
 std::int64_t Fill(CStore& store) {
     store.AddAccount("bench", CLoginGate::HashPassword("pw"), "Bench");
-    const std::int64_t tour =
-        store.AddTournament("Bench Cup", std::time(nullptr) - 3600, std::time(nullptr) + 86400, 77);
-    for (int i = 0; i < kRows; ++i) {
-        // These players never log in; their rows only fill the table.
-        store.AddAccount("p" + std::to_string(i), "-", "Player" + std::to_string(i));
-        ResultClaim claim;
-        claim.tournamentId = tour;
-        claim.accountId = store.FindAccount("p" + std::to_string(i))->id;
-        claim.score = static_cast<std::uint32_t>(1000 + i * 37);
-        claim.days = 0.01 * i;
-        claim.log = "A10/A6FF/0/";
-        store.KeepBest(claim);
-    }
-    return tour;
-}
-
-struct Server {
-    pid_t pid = -1;
-    std::string base;  // http://HOST:PORT
-};
-
-Server StartServer(const std::string& db) {
-    Server server;
-    int out[2];
-    if (pipe(out) != 0) return server;
-    server.pid = fork();
-    if (server.pid == 0) {
-        dup2(out[1], 1);
-        close(out[0]);
-        close(out[1]);
-        if (std::freopen("/dev/null", "w", stderr) == nullptr) _exit(127);
-        execl(FROTHEX_SERVER_BINARY, FROTHEX_SERVER_BINARY, "--db", db.c_str(), "serve", "--listen",
-              "127.0.0.1:0", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    char c;
-    while (line.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
-        line += c;
-    close(out[0]);
-    const std::string prefix = "listening on ";
-    if (line.compare(0, prefix.size(), prefix) != 0) {
-        std::fprintf(stderr, "the server did not start: %s\n", line.c_str());
-        return server;
-    }
-    server.base = "http://" + line.substr(prefix.size(), line.size() - prefix.size() - 1);
-    return server;
-}
-
-void StopServer(const Server& server) {
-    if (server.pid <= 0) return;
-    kill(server.pid, SIGTERM);
-    int status = 0;
-    waitpid(server.pid, &status, 0);
+    return AddBenchTable(store, kRows, 1);
 }
 
 struct Figure {
@@ -197,40 +49,37 @@ Figure Measure(const char* name, const std::vector<std::string>& bases, std::int
     // One request to each server first, alone, so that the login's Argon2id verification is not
     // measured.
     for (const std::string& base : bases) {
-        Transfer first;
-        first.easy = curl_easy_init();
-        curl_easy_setopt(first.easy, CURLOPT_URL, (base + "/qorvel/qoGamePort.jsp").c_str());
-        curl_easy_setopt(first.easy, CURLOPT_POSTFIELDS, tableBody.c_str());
-        curl_easy_setopt(first.easy, CURLOPT_WRITEFUNCTION, Collect);
-        curl_easy_setopt(first.easy, CURLOPT_WRITEDATA, &first);
-        curl_easy_setopt(first.easy, CURLOPT_TIMEOUT, 30L);
-        const CURLcode rc = curl_easy_perform(first.easy);
-        curl_easy_cleanup(first.easy);
-        if (rc != CURLE_OK || first.reply.find("STATE=OK%") == std::string::npos) {
-            std::fprintf(stderr, "%s: the first getTourTable failed: %s\n", name,
-                         first.reply.c_str());
+        std::string reply;
+        if (!FetchOnce(base + kPortPath, tableBody, reply) ||
+            reply.find("STATE=OK%") == std::string::npos) {
+            std::fprintf(stderr, "%s: the first getTourTable failed: %s\n", name, reply.c_str());
             return {};
         }
     }
+    // Each client thread on the servers in turn.
+    auto targets = [&](const std::string& path, long status, const std::string& bodyEnd) {
+        std::vector<LoadTarget> all;
+        for (const std::string& base : bases)
+            all.push_back({base + path, tableBody, "", status, bodyEnd});
+        return all;
+    };
+    const std::vector<LoadTarget> fixedTargets = targets("/fixed", 404, "Not Found");
+    const std::vector<LoadTarget> tableTargets = targets(kPortPath, 200, "STATE=OK%");
 
-    Round table, fixed;
+    LoadRound table, fixed;
     // Short rounds, turn about, so that other work on the machine weighs on both alike.
     for (int turn = 0; turn < kRounds; ++turn) {
-        Round f = Drive(bases, "/fixed", tableBody, "Not Found", 404, seconds);
-        Round t = Drive(bases, "/qorvel/qoGamePort.jsp", tableBody, "STATE=OK%", 200, seconds);
+        const LoadRound f = Drive(fixedTargets, seconds, kConnections, kClientThreads);
+        const LoadRound t = Drive(tableTargets, seconds, kConnections, kClientThreads);
         std::printf("%s round %d: fixed text %.0f req/s, getTourTable (%d rows) %.0f req/s\n", name,
-                    turn + 1, f.requests / f.seconds, kRows, t.requests / t.seconds);
+                    turn + 1, f.PerSecond(), kRows, t.PerSecond());
         std::fflush(stdout);
-        fixed.requests += f.requests;
-        fixed.wrong += f.wrong;
-        fixed.seconds += f.seconds;
-        table.requests += t.requests;
-        table.wrong += t.wrong;
-        table.seconds += t.seconds;
+        fixed.Append(f);
+        table.Append(t);
     }
     Figure figure;
-    figure.fixed = fixed.requests / fixed.seconds;
-    figure.table = table.requests / table.seconds;
+    figure.fixed = fixed.PerSecond();
+    figure.table = table.PerSecond();
     figure.wrong = fixed.wrong + table.wrong;
     std::printf(
         "%s: connections %d; fixed text: %ld requests, %.0f req/s; getTourTable: %ld requests, "
@@ -257,9 +106,9 @@ int main(int argc, char** argv) {
             CSqliteStore store(db);
             tour = Fill(store);
         }
-        const Server server = StartServer(db);
-        if (!server.base.empty()) sqlite = Measure("sqlite", {server.base}, tour, seconds);
-        StopServer(server);
+        const CServerProcess server(db, std::string(folder) + "/sqlite.err");
+        const std::string base = BaseUrl(server);
+        if (!base.empty()) sqlite = Measure("sqlite", {base}, tour, seconds);
     }
     {
         CPgCluster cluster;
@@ -272,14 +121,13 @@ int main(int argc, char** argv) {
                 CPgStore store(db);
                 tour = Fill(store);
             }
-            const Server one = StartServer(db);
-            if (!one.base.empty())
-                pgOne = Measure("postgres, 1 process", {one.base}, tour, seconds);
-            const Server two = StartServer(db);
-            if (!one.base.empty() && !two.base.empty())
-                pgTwo = Measure("postgres, 2 processes", {one.base, two.base}, tour, seconds);
-            StopServer(two);
-            StopServer(one);
+            const CServerProcess one(db, std::string(folder) + "/one.err");
+            const std::string oneBase = BaseUrl(one);
+            if (!oneBase.empty()) pgOne = Measure("postgres, 1 process", {oneBase}, tour, seconds);
+            const CServerProcess two(db, std::string(folder) + "/two.err");
+            const std::string twoBase = BaseUrl(two);
+            if (!oneBase.empty() && !twoBase.empty())
+                pgTwo = Measure("postgres, 2 processes", {oneBase, twoBase}, tour, seconds);
         }
     }
     if (sqlite.wrong >= 0 && pgOne.wrong >= 0 && pgTwo.wrong >= 0)

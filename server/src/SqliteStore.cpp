@@ -8,7 +8,10 @@
 
 class CSqliteStore::CLease {
 public:
-    explicit CLease(CSqliteStore& store) : store_(store) {
+    enum Use { kRead, kWrite };
+    explicit CLease(CSqliteStore& store, Use use = kRead)
+        : store_(store), writing_(store.writeMutex_, std::defer_lock) {
+        if (use == kWrite) writing_.lock();
         {
             std::lock_guard<std::mutex> lock(store_.poolMutex_);
             if (!store_.idle_.empty()) {
@@ -26,6 +29,7 @@ public:
 
 private:
     CSqliteStore& store_;
+    std::unique_lock<std::mutex> writing_;
     std::unique_ptr<CSqliteConnection> db_;
 };
 
@@ -158,7 +162,7 @@ std::optional<AccountRecord> CSqliteStore::FindAccount(const std::string& name) 
 
 StoreOutcome CSqliteStore::AddAccount(const std::string& name, const std::string& hash,
                                       const std::string& alias) {
-    CLease db(*this);
+    CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
         CSqliteQuery q(*db, "SELECT 1 FROM accounts WHERE name = ?");
@@ -174,7 +178,7 @@ StoreOutcome CSqliteStore::AddAccount(const std::string& name, const std::string
 }
 
 StoreOutcome CSqliteStore::SetAlias(const std::string& name, const std::string& alias) {
-    CLease db(*this);
+    CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     CSqliteQuery update(*db, "UPDATE accounts SET alias = ? WHERE name = ?");
     update.Bind(alias).Bind(name);
@@ -185,7 +189,7 @@ StoreOutcome CSqliteStore::SetAlias(const std::string& name, const std::string& 
 }
 
 StoreOutcome CSqliteStore::SetLocked(const std::string& name, bool locked) {
-    CLease db(*this);
+    CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     CSqliteQuery update(*db, "UPDATE accounts SET locked = ? WHERE name = ?");
     update.Bind(std::int64_t{locked ? 1 : 0}).Bind(name);
@@ -197,7 +201,7 @@ StoreOutcome CSqliteStore::SetLocked(const std::string& name, bool locked) {
 
 std::int64_t CSqliteStore::AddTournament(const std::string& title, std::int64_t start,
                                          std::int64_t end, std::int32_t seed) {
-    CLease db(*this);
+    CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     CSqliteQuery insert(*db,
                         "INSERT INTO tournaments (title, start_time, end_time, seed) "
@@ -258,7 +262,7 @@ std::uint64_t CSqliteStore::TablesVersion() {
 }
 
 StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
-    CLease db(*this);
+    CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     if (!TournamentExists(*db, claim.tournamentId)) return StoreOutcome::kNoTournament;
     // An equal score keeps the earlier row: who got there first stays ahead.
@@ -280,7 +284,7 @@ StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
 }
 
 StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::string& alias) {
-    CLease db(*this);
+    CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     if (!TournamentExists(*db, tournamentId)) return StoreOutcome::kNoTournament;
     CSqliteQuery remove(*db,
@@ -302,7 +306,7 @@ std::int64_t CSqliteStore::LoginRefusedUntil(const std::string& name) {
 
 void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
                                     const LoginSlowDown& rule) {
-    CLease db(*this);
+    CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
         CSqliteQuery insert(*db,
@@ -326,7 +330,7 @@ void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
 }
 
 void CSqliteStore::ClearLoginFailures(const std::string& name) {
-    CLease db(*this);
+    CLease db(*this, CLease::kWrite);
     CSqliteQuery remove(*db, "DELETE FROM login_failures WHERE name = ?");
     remove.Bind(name);
     remove.Run();

@@ -1,7 +1,11 @@
 #pragma once
 // The store in one SQLite file: WAL journal, synchronous=FULL, a busy time-out, and a small pool of
-// connections so that request threads read side by side. The schema is created and versioned
-// here (PRAGMA user_version); a file of a newer version is refused.
+// connections so that request threads read side by side. The request threads' writes queue on a
+// mutex of their own before they take the file's lock: SQLite's busy wait polls and favours no
+// one, so under load one writer could miss the lock for the whole time-out while others came
+// and went; the time-out now bounds only the waits for other processes (the admin commands).
+// The schema is created and versioned here (PRAGMA user_version); a file of a newer version is
+// refused.
 // DEPENDENCIES: SQLite 3.
 
 #include <memory>
@@ -43,11 +47,12 @@ public:
     void ClearLoginFailures(const std::string& name) override;
 
 private:
-    class CLease;  // a connection taken from the pool for one call
+    class CLease;  // a connection taken from the pool for one call, with writeMutex_ to write
     std::unique_ptr<CSqliteConnection> Open();
     void CreateSchema(CSqliteConnection& db);
 
     std::string path_;
     std::mutex poolMutex_;
     std::vector<std::unique_ptr<CSqliteConnection>> idle_;
+    std::mutex writeMutex_;
 };

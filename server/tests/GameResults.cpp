@@ -1,6 +1,12 @@
 #include "GameResults.h"
 
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <regex>
+#include <thread>
 
 #include "GameLogMaker.h"
 #include "ServerFixture.h"
@@ -30,6 +36,40 @@ std::string ResultBody(int account, std::int64_t tour, int n) {
     return GameBody("p" + std::to_string(account), "pw",
                     "cmd=setTourGame&tour=" + std::to_string(tour) + "&score=" +
                         std::to_string(game.first) + "&log=" + game.second + "&time=0.000010");
+}
+
+ResultBurst SendResultsAtOnce(const std::vector<int>& ports, std::int64_t tour, int accounts,
+                              int clients, int resultsEach,
+                              const std::function<int(int)>& accountOf) {
+    ResultBurst burst;
+    burst.best.assign(accounts, 0);
+    std::atomic<int> ready{0};
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", ports[c % ports.size()]);
+            client.set_read_timeout(60);
+            ready++;
+            while (ready < clients)
+                std::this_thread::yield();
+            const int account = accountOf(c);
+            for (int k = 0; k < resultsEach; ++k) {
+                const int n = c * 7919 + k * 104729;
+                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour, n),
+                                       "application/x-www-form-urlencoded");
+                std::lock_guard<std::mutex> lock(mutex);
+                if (res && res->body == "STATE=OK%")
+                    burst.acknowledged++;
+                else
+                    burst.failures.push_back(res ? res->body : httplib::to_string(res.error()));
+                burst.best[account] = std::max(burst.best[account], GameScore(n));
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    return burst;
 }
 
 std::map<std::string, long> ParseTable(const std::string& reply) {

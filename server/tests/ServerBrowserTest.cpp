@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "ChildCommand.h"
 #include "StandingsFixture.h"
 
 namespace {
@@ -81,21 +82,18 @@ public:
         if (geteuid() == 0) args.push_back("--no-sandbox");
         args.insert(args.end(), what.begin(), what.end());
         args.push_back(url);
+        CChildCommand command(std::move(args));
+        // A viewer an hour east of UTC in winter: the pages must write its own time.
+        command.SetEnv("TZ", "Europe/Berlin");
+        const std::string err = dir + "/chromium.err";
         pid_ = fork();
         if (pid_ == 0) {
             setpgid(0, 0);
             const int outFd = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int errFd = open((dir + "/chromium.err").c_str(), O_WRONLY | O_CREAT, 0600);
+            const int errFd = open(err.c_str(), O_WRONLY | O_CREAT, 0600);
             dup2(outFd, 1);
             dup2(errFd, 2);
-            // A viewer an hour east of UTC in winter: the pages must write its own time.
-            setenv("TZ", "Europe/Berlin", 1);
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+            command.Exec();
         }
         if (pid_ > 0) setpgid(pid_, pid_);
     }

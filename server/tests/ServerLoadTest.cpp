@@ -38,39 +38,12 @@ protected:
 TEST_P(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
     constexpr int kClients = 32;
     constexpr int kResultsEach = 10;
-    std::atomic<int> ready{0}, ok{0};
-    std::vector<int> best(kAccounts, 0);
-    std::mutex bestMutex;
-    std::vector<std::string> failures;
-    std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c) {
-        clients.emplace_back([&, c] {
-            httplib::Client client("127.0.0.1", server_->Port());
-            client.set_read_timeout(60);
-            ready++;
-            while (ready < kClients)
-                std::this_thread::yield();
-            for (int k = 0; k < kResultsEach; ++k) {
-                const int account = c % kAccounts;
-                const int n = c * 7919 + k * 104729;
-                const int score = GameScore(n);
-                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, n),
-                                       "application/x-www-form-urlencoded");
-                std::lock_guard<std::mutex> lock(bestMutex);
-                if (res && res->body == "STATE=OK%")
-                    ok++;
-                else
-                    failures.push_back(res ? res->body : httplib::to_string(res.error()));
-                best[account] = std::max(best[account], score);
-            }
-        });
-    }
-    for (auto& t : clients)
-        t.join();
-    EXPECT_EQ(ok, kClients * kResultsEach);
-    for (const auto& f : failures)
+    const ResultBurst burst = SendResultsAtOnce({server_->Port()}, tour_, kAccounts, kClients,
+                                                kResultsEach, [](int c) { return c % kAccounts; });
+    EXPECT_EQ(burst.acknowledged, kClients * kResultsEach);
+    for (const auto& f : burst.failures)
         ADD_FAILURE() << f;
-    if (!failures.empty()) {
+    if (!burst.failures.empty()) {
         std::istringstream log(server_->ErrorText());
         for (std::string line; std::getline(log, line);)
             if (line.find("status=200") == std::string::npos ||
@@ -81,7 +54,7 @@ TEST_P(ServerLoadTest, ThirtyTwoClientsAtOnceLoseNothing) {
     const auto rows = ParseTable(TableReply());
     ASSERT_EQ(rows.size(), static_cast<size_t>(kAccounts)) << TableReply();
     for (int i = 0; i < kAccounts; ++i)
-        EXPECT_EQ(rows.at(Alias(i)), best[i]) << Alias(i);
+        EXPECT_EQ(rows.at(Alias(i)), burst.best[i]) << Alias(i);
 }
 
 TEST_P(ServerLoadTest, KilledWhileWritingKeepsEveryAcknowledgedResult) {

@@ -11,24 +11,16 @@
 #include <sstream>
 #include <thread>
 
+#include "ChildCommand.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The server's arguments, made before a fork: the child of a process with other threads may
-// not allocate, since another thread may hold the allocator's lock.
-std::vector<char*> ServerArgv(std::vector<std::string>& args) {
-    static std::string binary = FROTHEX_SERVER_BINARY;
-    std::vector<char*> argv{binary.data()};
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return argv;
-}
-
-[[noreturn]] void ExecServer(const std::vector<char*>& argv) {
-    execv(argv[0], argv.data());
-    _exit(127);
+std::vector<std::string> ServerArgs(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {FROTHEX_SERVER_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    return all;
 }
 
 int WaitFor(int pid, int timeoutSeconds) {
@@ -50,8 +42,7 @@ int WaitFor(int pid, int timeoutSeconds) {
 ToolResult RunServerTool(const std::vector<std::string>& args, const std::string& input) {
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
-    std::vector<std::string> copy = args;
-    const std::vector<char*> argv = ServerArgv(copy);
+    const CChildCommand command(ServerArgs(args));
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(in[0], 0);
@@ -59,7 +50,7 @@ ToolResult RunServerTool(const std::vector<std::string>& args, const std::string
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             close(fd);
-        ExecServer(argv);
+        command.Exec();
     }
     close(in[0]);
     close(out[1]);
@@ -103,7 +94,7 @@ CServerProcess::CServerProcess(const std::string& db, const std::string& errorFi
     if (pipe(out) != 0) return;
     std::vector<std::string> args = {"--db", db, "serve", "--listen", "127.0.0.1:0"};
     args.insert(args.end(), extra.begin(), extra.end());
-    const std::vector<char*> argv = ServerArgv(args);
+    const CChildCommand command(ServerArgs(args));
     pid_ = fork();
     if (pid_ == 0) {
         const int errFd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -112,7 +103,7 @@ CServerProcess::CServerProcess(const std::string& db, const std::string& errorFi
         close(out[0]);
         close(out[1]);
         close(errFd);
-        ExecServer(argv);
+        command.Exec();
     }
     close(out[1]);
     const auto deadline = Clock::now() + std::chrono::seconds(60);

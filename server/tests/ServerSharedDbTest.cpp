@@ -56,38 +56,11 @@ protected:
 TEST_F(SharedDbTest, ThirtyTwoClientsOverTwoProcessesLoseNothing) {
     constexpr int kClients = 32;
     constexpr int kResultsEach = 10;
-    std::atomic<int> ready{0}, ok{0};
-    std::vector<int> best(kAccounts, 0);
-    std::mutex mutex;
-    std::vector<std::string> failures;
-    std::vector<std::thread> clients;
-    for (int c = 0; c < kClients; ++c) {
-        clients.emplace_back([&, c] {
-            // Each account's clients sit on both processes, so both write its row at once.
-            httplib::Client client("127.0.0.1", ports_[c % 2]);
-            client.set_read_timeout(60);
-            ready++;
-            while (ready < kClients)
-                std::this_thread::yield();
-            for (int k = 0; k < kResultsEach; ++k) {
-                const int account = (c / 2) % kAccounts;
-                const int n = c * 7919 + k * 104729;
-                const int score = GameScore(n);
-                auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, n),
-                                       "application/x-www-form-urlencoded");
-                std::lock_guard<std::mutex> lock(mutex);
-                if (res && res->body == "STATE=OK%")
-                    ok++;
-                else
-                    failures.push_back(res ? res->body : httplib::to_string(res.error()));
-                best[account] = std::max(best[account], score);
-            }
-        });
-    }
-    for (auto& t : clients)
-        t.join();
-    EXPECT_EQ(ok, kClients * kResultsEach);
-    for (const auto& f : failures)
+    // Each account's clients sit on both processes, so both write its row at once.
+    const ResultBurst burst = SendResultsAtOnce(ports_, tour_, kAccounts, kClients, kResultsEach,
+                                                [](int c) { return (c / 2) % kAccounts; });
+    EXPECT_EQ(burst.acknowledged, kClients * kResultsEach);
+    for (const auto& f : burst.failures)
         ADD_FAILURE() << f;
 
     for (int port : ports_) {
@@ -96,7 +69,7 @@ TEST_F(SharedDbTest, ThirtyTwoClientsOverTwoProcessesLoseNothing) {
         const auto rows = ParseTable(reply);
         ASSERT_EQ(rows.size(), static_cast<size_t>(kAccounts)) << reply;
         for (int i = 0; i < kAccounts; ++i)
-            EXPECT_EQ(rows.at(Alias(i)), best[i]) << Alias(i);
+            EXPECT_EQ(rows.at(Alias(i)), burst.best[i]) << Alias(i);
     }
 }
 
