@@ -3,7 +3,8 @@
 // alpha-masked copies, fills, frames and text. Every call clips to both surfaces, whatever
 // rectangle it is handed: nothing is written outside this surface or read outside a source, and
 // an empty or inverted rectangle draws nothing. Pixels hold colours as COLORREF (red lowest).
-// A surface is used by one thread at a time; the display's back buffer by the drawing thread.
+// A surface is used by one thread at a time, even to read from it (a picture read as a mask
+// keeps what it learnt about its pixels); the display's back buffer by the drawing thread.
 
 #include <cstddef>
 #include <cstdint>
