@@ -15,12 +15,20 @@ namespace {
 constexpr int kW = 320, kH = 240;
 constexpr int kCardW = 37, kCardH = 54;
 
+// Painted pixel by pixel through the drawing calls, so that the surfaces are like pictures
+// loaded from the program's resources (pixels written by hand through Pixels() would make a
+// surface serve as a mask the slower way).
+void SetPixel(CGapiSurface& s, int x, int y, COLORREF color) {
+    const Rect pixel{x, y, x + 1, y + 1};
+    s.FillRect(&pixel, color, 0, nullptr);
+}
+
 void PaintPattern(CGapiSurface& s, int w, int h, bool withKeyHoles) {
     s.CreateSurface(1, w, h);
-    std::uint32_t* p = s.Pixels();
     for (int i = 0; i < w * h; ++i) {
         const bool hole = withKeyHoles && (i / 7) % 3 == 0;
-        p[i] = hole ? RGB(255, 0, 255) : RGB(i & 0xFF, (i >> 4) & 0xFF, (i >> 8) & 0xFF);
+        SetPixel(s, i % w, i / w,
+                 hole ? RGB(255, 0, 255) : RGB(i & 0xFF, (i >> 4) & 0xFF, (i >> 8) & 0xFF));
     }
 }
 
@@ -29,7 +37,6 @@ void PaintPattern(CGapiSurface& s, int w, int h, bool withKeyHoles) {
 void PaintCardSheet(CGapiSurface& sheet) {
     const int w = 13 * kCardW, h = 12 * kCardH;
     PaintPattern(sheet, w, h, false);
-    std::uint32_t* p = sheet.Pixels();
     for (int y = 0; y < h; ++y) {
         if ((y / kCardH) % 2 == 0) continue;
         const int cy = y % kCardH;
@@ -39,7 +46,7 @@ void PaintCardSheet(CGapiSurface& sheet) {
             const int dy = cy < 3 ? 3 - cy : cy > kCardH - 4 ? cy - (kCardH - 4) : 0;
             const int d = dx * dx + dy * dy;
             const std::uint32_t a = d >= 9 ? 0 : d >= 5 ? 128 : 255;
-            p[y * w + x] = RGB(a, a, a);
+            SetPixel(sheet, x, y, RGB(a, a, a));
         }
     }
 }

@@ -4,7 +4,8 @@
 # running level, three runs each (min/median/max); the time from start to the first presented
 # frame; and how many times real time a headless --fast game runs.
 # Usage: bench/cpu.sh [SECONDS] [RUNS]   (defaults 30 and 3; builds the Release binary first)
-# FROTHEX_BENCH_ONLY=menu or =level measures that screen alone.
+# FROTHEX_BENCH_ONLY picks the parts, any of "menu level fast" (fast: the headless game alone,
+# which needs no X server).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh --bench
@@ -13,6 +14,9 @@ runs=${2:-3}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j6 --target frothex >/dev/null
 game="$PWD/build-bench/frothex"
+parts=" ${FROTHEX_BENCH_ONLY:-menu level fast} "
+screens=""
+for what in menu level; do [[ "$parts" == *" $what "* ]] && screens+=" $what"; done
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
@@ -20,15 +24,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-cc -O2 -shared -fPIC -o "$work/present_log.so" bench/present_log.c -ldl
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
-export DISPLAY=":$(cat "$work/display")"
-unset SDL_VIDEODRIVER
+if [[ -n "$screens" ]]; then
+  cc -O2 -shared -fPIC -o "$work/present_log.so" bench/present_log.c -ldl
+  exec 3>"$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  exec 3>&-
+  for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.05; done
+  export DISPLAY=":$(cat "$work/display")"
+  unset SDL_VIDEODRIVER
+fi
 
 hz=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -69,7 +74,7 @@ spread() {
   awk -v k="$1" '{ print $k }' | sort -g | awk '{ v[NR] = $1 } END { printf "%s / %s / %s", v[1], v[int((NR + 1) / 2)], v[NR] }'
 }
 
-for what in ${FROTHEX_BENCH_ONLY:-menu level}; do
+for what in $screens; do
   : >"$work/$what"
   for i in $(seq "$runs"); do
     run_once "$what" | tee -a "$work/$what" | sed "s/^/  $what run $i: cpu% X-cpu% first-ms presents-per-s: /"
@@ -79,7 +84,10 @@ for what in ${FROTHEX_BENCH_ONLY:-menu level}; do
   echo "  X server CPU % of core:  $(spread 2 <"$work/$what")"
   echo "  presents per second:     $(spread 4 <"$work/$what")"
 done
-echo "start to first presented frame, ms (all runs): $(cat "$work/menu" "$work/level" 2>/dev/null | spread 3)"
+if [[ -n "$screens" ]]; then
+  echo "start to first presented frame, ms (all runs): $(cat "$work/menu" "$work/level" 2>/dev/null | spread 3)"
+fi
+[[ "$parts" == *" fast "* ]] || exit 0
 
 # A whole game, headless and fast: intro, menu, a level played out to the name entry, the table.
 script="$work/game.txt"

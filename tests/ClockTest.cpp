@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 #include <vector>
@@ -26,12 +27,18 @@ bool PlayWaits(const WaitCase& c, std::string& failure) {
             CClock::SleepUntilMicros(CClock::NowMicros() +
                                      std::uint64_t{c.sleepsMs[i % c.sleepsMs.size()]} * 1000);
     });
-    bool ended = CClock::WaitForLimit(30000);
+    // A wake-up lost on the way would leave the script waiting out its whole time-out.
+    const auto reached = [] {
+        const auto start = std::chrono::steady_clock::now();
+        return CClock::WaitForLimit(30000) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(15);
+    };
+    bool ended = reached();
     std::uint64_t limit = 0;
     for (std::size_t i = 0; ended && i < c.waitsMs.size(); ++i) {
         limit += std::uint64_t{c.waitsMs[i]} * 1000;
         CClock::LimitVirtualTime(limit);
-        ended = CClock::WaitForLimit(30000) && CClock::NowMicros() == limit;
+        ended = reached() && CClock::NowMicros() == limit;
         if (!ended)
             failure = "wait " + std::to_string(i) + " of " + std::to_string(c.waitsMs[i]) +
                       " ms stood at " + std::to_string(CClock::NowMicros()) + " us, limit " +

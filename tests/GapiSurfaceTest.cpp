@@ -228,6 +228,189 @@ TEST(GapiSurface, AlphaBlitNeverReadsPastItsMask) {
     EXPECT_EQ(dst.GetPixel(0, 0), 0u);
 }
 
+void SetPixel(CGapiSurface& s, int x, int y, COLORREF c) {
+    const Rect p{x, y, x + 1, y + 1};
+    s.FillRect(&p, c, 0, nullptr);
+}
+
+// What a masked copy must do, written pixel by pixel: the source cut to the mask's size, each
+// pixel blended by the red channel of its mask pixel.
+std::vector<COLORREF> ReferenceMasked(const CGapiSurface& dst, int x, int y,
+                                      const CGapiSurface& src, Rect r, const CGapiSurface& mask,
+                                      Rect m) {
+    std::vector<COLORREF> out = PixelsOf(dst);
+    const int right = std::min(r.right, r.left + (m.right - m.left));
+    const int bottom = std::min(r.bottom, r.top + (m.bottom - m.top));
+    for (int sy = r.top; sy < bottom; ++sy)
+        for (int sx = r.left; sx < right; ++sx) {
+            const int mx = sx + m.left - r.left, my = sy + m.top - r.top;
+            const int dx = x + sx - r.left, dy = y + sy - r.top;
+            if (sx < 0 || sy < 0 || sx >= src.GetWidth() || sy >= src.GetHeight() || mx < 0 ||
+                my < 0 || mx >= mask.GetWidth() || my >= mask.GetHeight() || dx < 0 || dy < 0 ||
+                dx >= dst.GetWidth() || dy >= dst.GetHeight())
+                continue;
+            const int a = static_cast<int>(GetRValue(mask.GetPixel(mx, my)));
+            COLORREF& d = out[static_cast<std::size_t>(dy * dst.GetWidth() + dx)];
+            const COLORREF s = src.GetPixel(sx, sy);
+            auto mix = [a](std::uint32_t sc, std::uint32_t dc) {
+                return static_cast<std::uint32_t>(
+                    Expected(static_cast<int>(sc), static_cast<int>(dc), a));
+            };
+            d = RGB(mix(GetRValue(s), GetRValue(d)), mix(GetGValue(s), GetGValue(d)),
+                    mix(GetBValue(s), GetBValue(d)));
+        }
+    return out;
+}
+
+// A sheet of faces (rows 0 to 19) over their masks (rows 20 to 39) with every kind of mask row:
+// runs of clear, opaque and partly clear pixels of many lengths, rows repeated in bands, and
+// rows that differ from the one above only near the right edge.
+void PaintMaskSheet(CGapiSurface& sheet, unsigned seed) {
+    constexpr int kW = 61, kH = 40;
+    ASSERT_EQ(sheet.CreateSurface(1, kW, kH), S_OK);
+    std::uint32_t r = seed;
+    auto next = [&r](std::uint32_t n) {
+        r = r * 1103515245u + 12345u;
+        return (r >> 8) % n;
+    };
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < kW; ++x)
+            SetPixel(sheet, x, y, RGB(next(256), next(256), next(256)));
+    std::vector<std::uint32_t> row(kW);
+    for (int y = 20; y < kH;) {
+        if (y > 20 && next(4) == 0) {
+            // The runs of the row above with opaque and partly clear swapped.
+            for (std::uint32_t& a : row)
+                a = a == 0 ? 0 : a == 255 ? 1 + next(254) : 255;
+        } else {
+            for (int x = 0; x < kW;) {
+                const int length = 1 + static_cast<int>(next(12));
+                const std::uint32_t kind = next(3);
+                for (int k = 0; k < length && x < kW; ++k, ++x)
+                    row[static_cast<std::size_t>(x)] = kind == 0   ? 0
+                                                       : kind == 1 ? 255
+                                                                   : 1 + next(254);
+            }
+        }
+        for (int band = 1 + static_cast<int>(next(6)); band > 0 && y < kH; --band, ++y) {
+            if (next(4) == 0) row[kW - 1 - next(3)] = next(256);
+            for (int x = 0; x < kW; ++x)
+                // Green and blue carry noise that the mask must ignore.
+                SetPixel(sheet, x, y, RGB(row[static_cast<std::size_t>(x)], next(256), next(256)));
+        }
+    }
+}
+
+// Hundreds of copies from a sheet at places all over the destination, clipped at every edge,
+// some rectangles reaching past the sheet, many of one size side by side; each is done twice, the
+// second time as a copy already seen, and once more from a copy of the sheet whose pixels were
+// written by hand.
+TEST(GapiSurface, MaskedCopiesMatchTheFormulaOnEveryKindOfMask) {
+    for (unsigned seed : {1u, 7u, 2024u}) {
+        SCOPED_TRACE(seed);
+        CGapiSurface sheet, handWritten, dst, plainDst;
+        PaintMaskSheet(sheet, seed);
+        ASSERT_EQ(handWritten.CreateSurface(1, sheet.GetWidth(), sheet.GetHeight()), S_OK);
+        const CGapiSurface& painted = sheet;  // read only, so that it stays a picture
+        std::copy(painted.Pixels(), painted.Pixels() + sheet.GetWidth() * sheet.GetHeight(),
+                  handWritten.Pixels());
+        Paint(dst, 50, 30, seed);
+        Paint(plainDst, 50, 30, seed);
+        std::uint32_t r = seed * 77u + 1u;
+        auto next = [&r](int lo, int hi) {
+            r = r * 1103515245u + 12345u;
+            return lo + static_cast<int>((r >> 8) % static_cast<std::uint32_t>(hi - lo + 1));
+        };
+        struct Copy {
+            int x, y;
+            Rect face, mask;
+        };
+        std::vector<Copy> copies;
+        // Cells of one size across a row of the sheet, as the cards of a sheet are.
+        for (int left = 0; left < 55; left += 3)
+            copies.push_back(
+                {next(-5, 45), next(-5, 25), {left, 2, left + 9, 16}, {left, 22, left + 9, 36}});
+        for (int i = 0; i < 300; ++i) {
+            const int left = next(-4, 58), top = next(-3, 18);
+            const Rect face{left, top, left + next(1, 40), top + next(1, 22)};
+            const int shift = next(-3, 3);
+            const Rect mask{face.left + shift, face.top + 20, face.right + shift + next(-2, 2),
+                            face.bottom + 20 + next(-2, 2)};
+            copies.push_back({next(-20, 48), next(-15, 28), face, mask});
+        }
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t i = 0; i < copies.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << "copy " << i << " round " << round);
+                const Copy& c = copies[i];
+                const std::vector<COLORREF> want =
+                    ReferenceMasked(dst, c.x, c.y, sheet, c.face, sheet, c.mask);
+                ASSERT_EQ(dst.AlphaBltFast(c.x, c.y, &sheet, &c.face, &sheet, &c.mask, 0, nullptr),
+                          S_OK);
+                ASSERT_EQ(PixelsOf(dst), want);
+                plainDst.AlphaBltFast(c.x, c.y, &handWritten, &c.face, &handWritten, &c.mask, 0,
+                                      nullptr);
+                ASSERT_EQ(PixelsOf(plainDst), want);
+            }
+    }
+}
+
+// A mask that changes after it has been used is read as it is now, however it was changed.
+TEST(GapiSurface, AMaskChangedAfterUseIsReadAsItIsNow) {
+    struct Change {
+        const char* name;
+        void (*apply)(CGapiSurface& sheet);
+    };
+    const Change changes[] = {
+        {"filled", [](CGapiSurface& s) { SetPixel(s, 3, 1, RGB(0, 9, 9)); }},
+        {"copied onto",
+         [](CGapiSurface& s) {
+             CGapiSurface half;
+             half.CreateSurface(1, 2, 1);
+             half.FillRect(nullptr, RGB(128, 128, 128), 0, nullptr);
+             s.BltFast(5, 1, &half, nullptr, 0, nullptr);
+         }},
+        {"masked onto",
+         [](CGapiSurface& s) {
+             CGapiSurface clear;
+             clear.CreateSurface(1, 8, 2);
+             clear.FillRect(nullptr, RGB(255, 255, 255), 0, nullptr);
+             const Rect face{0, 0, 8, 1}, mask{0, 1, 8, 2};
+             s.AlphaBltFast(0, 1, &clear, &face, &clear, &mask, 0, nullptr);
+             SetPixel(s, 0, 1, RGB(0, 0, 0));
+         }},
+        {"text drawn",
+         [](CGapiSurface& s) { s.DrawTextW(1, 1, u"I", RGB(0, 0, 0), kTextDraw, nullptr); }},
+        {"written by hand", [](CGapiSurface& s) { s.Pixels()[8 + 6] = RGB(77, 0, 0); }},
+        {"created anew",
+         [](CGapiSurface& s) {
+             s.CreateSurface(1, 8, 2);
+             const Rect face{0, 0, 8, 1};
+             s.FillRect(&face, RGB(10, 20, 30), 0, nullptr);
+             SetPixel(s, 2, 1, RGB(255, 0, 0));
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        // Faces in row 0, an opaque mask in row 1.
+        CGapiSurface sheet;
+        ASSERT_EQ(sheet.CreateSurface(1, 8, 2), S_OK);
+        for (int x = 0; x < 8; ++x)
+            SetPixel(sheet, x, 0, RGB(x * 30, 200, 100));
+        const Rect maskRow{0, 1, 8, 2};
+        sheet.FillRect(&maskRow, RGB(255, 255, 255), 0, nullptr);
+        const Rect face{0, 0, 8, 1};
+        for (int pass = 0; pass < 2; ++pass) {
+            CGapiSurface dst;
+            Paint(dst, 8, 1, 40);
+            const std::vector<COLORREF> want =
+                ReferenceMasked(dst, 0, 0, sheet, face, sheet, maskRow);
+            dst.AlphaBltFast(0, 0, &sheet, &face, &sheet, &maskRow, 0, nullptr);
+            ASSERT_EQ(PixelsOf(dst), want) << "pass " << pass;
+            if (pass == 0) change.apply(sheet);
+        }
+    }
+}
+
 TEST(GapiSurface, FillAndFrameClip) {
     CGapiSurface s;
     ASSERT_EQ(s.CreateSurface(1, 5, 4), S_OK);

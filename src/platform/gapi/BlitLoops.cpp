@@ -111,6 +111,38 @@ FROTHEX_PIXEL_LOOP inline void Store(std::uint32_t* p, __m128i v) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
+// n pixels from a source that does not overlap the destination: sixteen at a time, then
+// four, and a short end as the four that end there, some of them written twice.
+FROTHEX_PIXEL_LOOP inline void CopySpan(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    if (n < 4) {
+        for (int x = 0; x < n; ++x)
+            dst[x] = src[x];
+        return;
+    }
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = Load(src + x), b = Load(src + x + 4), c = Load(src + x + 8),
+                      d = Load(src + x + 12);
+        Store(dst + x, a);
+        Store(dst + x + 4, b);
+        Store(dst + x + 8, c);
+        Store(dst + x + 12, d);
+    }
+    for (; x + 4 < n; x += 4)
+        Store(dst + x, Load(src + x));
+    Store(dst + n - 4, Load(src + n - 4));
+}
+
+FROTHEX_PIXEL_LOOP inline void BlendSpan(std::uint32_t* dst, const std::uint32_t* src,
+                                         const std::uint32_t* mask, int n) {
+    const __m128i red = _mm_set1_epi32(0xFF);
+    int x = 0;
+    for (; x + 4 <= n; x += 4)
+        Store(dst + x, BlendQuad(Load(src + x), Load(dst + x), _mm_and_si128(Load(mask + x), red)));
+    for (; x < n; ++x)
+        dst[x] = Blend(src[x], dst[x], mask[x] & 0xFF);
+}
+
 }  // namespace
 
 FROTHEX_PIXEL_LOOP void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src,
@@ -187,6 +219,21 @@ FROTHEX_PIXEL_LOOP void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, i
 
 #else  // plain loops where SSE2 is missing
 
+namespace {
+
+FROTHEX_PIXEL_LOOP inline void CopySpan(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    for (int x = 0; x < n; ++x)
+        dst[x] = src[x];
+}
+
+FROTHEX_PIXEL_LOOP inline void BlendSpan(std::uint32_t* dst, const std::uint32_t* src,
+                                         const std::uint32_t* mask, int n) {
+    for (int x = 0; x < n; ++x)
+        dst[x] = Blend(src[x], dst[x], mask[x] & 0xFF);
+}
+
+}  // namespace
+
 FROTHEX_PIXEL_LOOP void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src,
                                       int srcPitch, int w, int h, std::uint32_t key) {
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
@@ -220,6 +267,31 @@ FROTHEX_PIXEL_LOOP void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, i
 }
 
 #endif
+
+FROTHEX_PIXEL_LOOP void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src,
+                                     int srcPitch, const std::uint32_t* mask, int maskPitch,
+                                     const CAlphaRuns::Plan& plan) {
+    const CAlphaRuns::Piece* pieces = plan.pieces.data();
+    for (const CAlphaRuns::Band& band : plan.bands) {
+        const CAlphaRuns::Piece* first = pieces + band.first;
+        if (band.count == 1 && first->opaque) {
+            // The commonest band by far, the body of a card: one plain copy a row.
+            const int at = first->at, n = first->count;
+            for (int r = 0; r < band.rows; ++r, dst += dstPitch, src += srcPitch)
+                CopySpan(dst + at, src + at, n);
+            mask += static_cast<std::ptrdiff_t>(band.rows) * maskPitch;
+            continue;
+        }
+        for (int r = 0; r < band.rows; ++r, dst += dstPitch, src += srcPitch, mask += maskPitch)
+            for (const CAlphaRuns::Piece* p = first; p != first + band.count; ++p) {
+                if (p->opaque) {
+                    CopySpan(dst + p->at, src + p->at, p->count);
+                } else {
+                    BlendSpan(dst + p->at, src + p->at, mask + p->at, p->count);
+                }
+            }
+    }
+}
 
 FROTHEX_PIXEL_LOOP void FillRows(std::uint32_t* dst, int dstPitch, int w, int h,
                                  std::uint32_t color) {

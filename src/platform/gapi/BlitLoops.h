@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/gapi/AlphaRuns.h"
 #include "platform/gapi/GapiTypes.h"
 
 namespace blit {
@@ -44,6 +45,10 @@ void BlendRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int s
                int h, std::uint32_t alpha, bool keyed, std::uint32_t key);
 void MaskRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
               const std::uint32_t* mask, int maskPitch, int w, int h);
+// MaskRows with the mask's pixels taken as the plan says (mask is read only where it is partly
+// clear). The source and the destination must not overlap.
+void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
+                  const std::uint32_t* mask, int maskPitch, const CAlphaRuns::Plan& plan);
 void FillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t color);
 void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t color,
                    std::uint32_t alpha);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gapi/AlphaRuns.h"
 #include "platform/gapi/BlitLoops.h"
 #include "platform/gapi/BuiltinFont.h"
 #include "platform/gapi/GapiBitmapFont.h"
@@ -61,6 +62,9 @@ bool EncodePng(SDL_Surface* surface, std::vector<unsigned char>& bytes) {
 
 }  // namespace
 
+CGapiSurface::CGapiSurface() = default;
+CGapiSurface::~CGapiSurface() = default;
+
 HRESULT CGapiSurface::CreateSurface(std::uint32_t /*flags*/, int width, int height) {
     if (width <= 0 || height <= 0) return E_FAIL;
     owned_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
@@ -68,6 +72,8 @@ HRESULT CGapiSurface::CreateSurface(std::uint32_t /*flags*/, int width, int heig
     width_ = width;
     height_ = height;
     colorKey_ = 0;
+    writtenOutside_ = false;
+    alphaRuns_.reset();
     return S_OK;
 }
 
@@ -106,6 +112,25 @@ void CGapiSurface::Attach(std::uint32_t* pixels, int width, int height) {
     pixels_ = pixels;
     width_ = width;
     height_ = height;
+    writtenOutside_ = true;
+    alphaRuns_.reset();
+}
+
+std::uint32_t* CGapiSurface::Pixels() {
+    writtenOutside_ = true;
+    alphaRuns_.reset();
+    return pixels_;
+}
+
+std::uint32_t* CGapiSurface::Row(int y) {
+    alphaRuns_.reset();
+    return pixels_ + static_cast<std::ptrdiff_t>(y) * width_;
+}
+
+CAlphaRuns* CGapiSurface::AlphaRuns() const {
+    if (writtenOutside_ || !pixels_) return nullptr;
+    if (!alphaRuns_) alphaRuns_ = std::make_unique<CAlphaRuns>(width_, height_);
+    return alphaRuns_.get();
 }
 
 COLORREF CGapiSurface::GetPixel(int x, int y) const {
@@ -175,10 +200,22 @@ HRESULT CGapiSurface::AlphaBltFast(int x, int y, const CGapiSurface* source, con
 
     blit::Span s;
     if (!blit::Clip(x, y, from, limit, width_, height_, s)) return S_OK;
-    const std::uint32_t* maskRow =
-        alphaSource->Row(static_cast<int>(s.sy + oy)) + static_cast<std::ptrdiff_t>(s.sx + ox);
-    blit::MaskRows(Row(s.dy) + s.dx, width_, source->Row(s.sy) + s.sx, source->width_, maskRow,
-                   alphaSource->width_, s.w, s.h);
+    const int maskX = static_cast<int>(s.sx + ox), maskY = static_cast<int>(s.sy + oy);
+    const std::uint32_t* maskRow = alphaSource->Row(maskY);
+    std::uint32_t* dst = Row(s.dy) + s.dx;
+    const std::uint32_t* src = source->Row(s.sy) + s.sx;
+    // Runs stand only for a mask that this very copy does not change, read from a source
+    // that it does not overwrite.
+    CAlphaRuns* runs = source != this && alphaSource != this ? alphaSource->AlphaRuns() : nullptr;
+    if (runs) {
+        const CAlphaRuns::Plan& plan =
+            runs->PlanFor(maskRow, alphaSource->width_, maskX, maskY, s.w, s.h);
+        blit::MaskPlanRows(dst, width_, src, source->width_, maskRow + maskX, alphaSource->width_,
+                           plan);
+    } else {
+        blit::MaskRows(dst, width_, src, source->width_, maskRow + maskX, alphaSource->width_, s.w,
+                       s.h);
+    }
     return S_OK;
 }
 

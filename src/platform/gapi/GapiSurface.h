@@ -3,22 +3,25 @@
 // alpha-masked copies, fills, frames and text. Every call clips to both surfaces, whatever
 // rectangle it is handed: nothing is written outside this surface or read outside a source, and
 // an empty or inverted rectangle draws nothing. Pixels hold colours as COLORREF (red lowest).
-// A surface is used by one thread at a time; the display's back buffer by the drawing thread.
+// A surface is used by one thread at a time, even to read from it (a picture read as a mask
+// keeps what it learnt about its pixels); the display's back buffer by the drawing thread.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/gapi/GapiTypes.h"
 
+class CAlphaRuns;
 class CGapiBitmapFont;
 class CResourceModule;
 
 class CGapiSurface {
 public:
-    CGapiSurface() = default;
-    virtual ~CGapiSurface() = default;
+    CGapiSurface();
+    virtual ~CGapiSurface();
     CGapiSurface(const CGapiSurface&) = delete;
     CGapiSurface& operator=(const CGapiSurface&) = delete;
 
@@ -53,7 +56,9 @@ public:
     // Writes the surface as a PNG file; on failure reason, when given, says why.
     HRESULT SavePng(const char* path, std::string* reason = nullptr) const;
 
-    std::uint32_t* Pixels() { return pixels_; }
+    // For writing pixels by hand. The surface cannot tell when they change, so from then on
+    // until it is created anew it serves as a mask the slower way, reading every mask pixel.
+    std::uint32_t* Pixels();
     const std::uint32_t* Pixels() const { return pixels_; }
     int Pitch() const { return width_; }  // in pixels
 
@@ -61,14 +66,19 @@ protected:
     const std::uint32_t* Row(int y) const {
         return pixels_ + static_cast<std::ptrdiff_t>(y) * width_;
     }
-    std::uint32_t* Row(int y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * width_; }
+    std::uint32_t* Row(int y);  // for writing: the surface's pixels are about to change
 
 private:
     void DrawBuiltinGlyph(int x, int y, char16_t c, COLORREF color);
+    // This surface's pixels as a mask coded in runs, made on first use; null when its pixels
+    // may change behind its back.
+    CAlphaRuns* AlphaRuns() const;
 
     std::vector<std::uint32_t> owned_;
     std::uint32_t* pixels_ = nullptr;
     int width_ = 0;
     int height_ = 0;
     COLORREF colorKey_ = 0;
+    bool writtenOutside_ = false;  // pixels owned elsewhere or handed out by Pixels()
+    mutable std::unique_ptr<CAlphaRuns> alphaRuns_;  // dropped whenever the pixels change
 };

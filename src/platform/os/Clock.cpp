@@ -15,7 +15,8 @@ using Steady = std::chrono::steady_clock;
 
 struct ClockState {
     std::mutex lock;
-    std::condition_variable advanced;
+    std::condition_variable advanced;  // the limit moved or sleepers were interrupted
+    std::condition_variable held;      // a WaitForLimit may be over
     std::atomic<bool> isVirtual{false};
     std::uint64_t virtualMicros = 0;  // guarded by lock, as are the two below
     std::uint64_t limitMicros = UINT64_MAX;
@@ -29,6 +30,12 @@ struct ClockState {
 ClockState& State() {
     static ClockState state;
     return state;
+}
+
+// Under the lock: wakes WaitForLimit only when what it waits for holds, not at every frame's
+// sleep, so that a waiting script costs the program nothing while it runs towards the limit.
+void NotifyIfHeld(ClockState& s) {
+    if (s.heldAtLimit > 0 && s.virtualMicros >= s.limitMicros) s.held.notify_all();
 }
 
 }  // namespace
@@ -92,20 +99,18 @@ void CClock::SleepUntilMicros(std::uint64_t micros) {
             s.virtualMicros = std::max(s.virtualMicros, s.limitMicros);
             ++s.heldAtLimit;
             const auto wakeUp = s.heldWakeUps.insert(micros);
-            s.advanced.notify_all();
+            NotifyIfHeld(s);
             const std::uint64_t interruptions = s.interruptions;
             s.advanced.wait(
                 guard, [&] { return micros <= s.limitMicros || s.interruptions != interruptions; });
             --s.heldAtLimit;
             s.heldWakeUps.erase(wakeUp);
-            if (micros > s.limitMicros) {  // interrupted: time stays at the limit
-                s.advanced.notify_all();
-                return;
-            }
+            if (micros > s.limitMicros) return;  // interrupted: time stays at the limit
         }
         s.virtualMicros = std::max(s.virtualMicros, micros);
+        // Time moving on wakes no held sleeper, whose wait ends only with the limit.
+        NotifyIfHeld(s);
     }
-    s.advanced.notify_all();
     // Give the other threads a moment of real time, as a real sleep would.
     std::this_thread::yield();
 }
@@ -124,6 +129,7 @@ void CClock::LimitVirtualTime(std::uint64_t limitMicros) {
         const bool wakesNone = !s.heldWakeUps.empty() && *s.heldWakeUps.begin() > limitMicros;
         if (wakesNone && limitMicros != UINT64_MAX)
             s.virtualMicros = std::max(s.virtualMicros, limitMicros);
+        NotifyIfHeld(s);
     }
     s.advanced.notify_all();
 }
@@ -144,7 +150,6 @@ void CClock::UnlimitVirtualTime() {
 bool CClock::WaitForLimit(std::uint32_t realTimeoutMs) {
     ClockState& s = State();
     std::unique_lock<std::mutex> guard(s.lock);
-    return s.advanced.wait_for(guard, std::chrono::milliseconds(realTimeoutMs), [&] {
-        return s.heldAtLimit > 0 && s.virtualMicros >= s.limitMicros;
-    });
+    return s.held.wait_for(guard, std::chrono::milliseconds(realTimeoutMs),
+                           [&] { return s.heldAtLimit > 0 && s.virtualMicros >= s.limitMicros; });
 }
