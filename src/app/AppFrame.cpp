@@ -119,12 +119,7 @@ HRESULT CAppFrame::Run() {
                      0);
         return E_FAIL;
     }
-    if (config_.scale > 0 && window_.Scale() < config_.scale)
-        std::fprintf(stderr,
-                     "frothex: --scale %d does not fit the screen's %d by %d pixels for windows; "
-                     "the window opens at scale %d\n",
-                     config_.scale, window_.UsableWidth(), window_.UsableHeight(), window_.Scale());
-    openedScale_ = window_.Scale();
+    NoteOpenedScale();
 
     if (const auto icon = config_.instance->Find("ICON", config_.iconId))
         window_.SetIcon(icon.data, icon.size);
@@ -201,6 +196,17 @@ void CAppFrame::CleanUpAfterFailedStart() {
     window_.Destroy();
 }
 
+void CAppFrame::NoteOpenedScale() {
+    openedScale_ = window_.Scale();
+    if (window_.FramePending() || scaleNoted_) return;
+    scaleNoted_ = true;
+    if (config_.scale > 0 && window_.Scale() < config_.scale)
+        std::fprintf(stderr,
+                     "frothex: --scale %d does not fit the screen's %d by %d pixels for windows; "
+                     "the window opens at scale %d\n",
+                     config_.scale, window_.UsableWidth(), window_.UsableHeight(), window_.Scale());
+}
+
 void CAppFrame::MessageLoop() {
     for (;;) {
         if (threadFinished_.Wait(0)) return;
@@ -208,6 +214,7 @@ void CAppFrame::MessageLoop() {
         WindowMessage m;
         while (window_.PollMessage(m))
             HandleWindowMessage(m);
+        if (!scaleNoted_) NoteOpenedScale();
     }
 }
 

@@ -114,6 +114,9 @@ private:
     void PrimaryThread();
     void MessageLoop();
     void ShowError();
+    // Once the window knows its frame: the scale it opened at, and a notice when that is below
+    // the one asked for.
+    void NoteOpenedScale();
     void CleanUpAfterFailedStart();
     bool ApplyDisplayModeChange();
     void Suspend();
@@ -138,6 +141,7 @@ private:
     CStr errorText_;  // written before the primary thread starts or by it; read at shutdown
     bool errorShown_ = false;
     int openedScale_ = 0;
+    bool scaleNoted_ = false;  // window thread
     int closingScale_ = 0;
     bool closingFullScreen_ = false;
     std::string windowClassName_;
