@@ -113,6 +113,11 @@ HRESULT CGapiDisplay::Flip() {
     bool changed = false;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
+        // The first frame goes out whatever it holds: the window has shown nothing yet.
+        if (!flipped_.exchange(true)) {
+            std::fill(flippedRows_.begin(), flippedRows_.end(), 1);
+            changed = true;
+        }
         // Only changed rows are written, and a frame like the last wakes nobody.
         for (int y = 0; y < kHeight; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * kWidth;
@@ -213,7 +218,8 @@ bool CGapiDisplay::UploadChangedRows() {
 }
 
 void CGapiDisplay::Present() {
-    if (!renderer_ || suspended_) return;
+    // Before the first flip there is no picture, only the buffer's blank start.
+    if (!renderer_ || suspended_ || !flipped_) return;
     const bool newFrame = frameWaiting_.exchange(false);
     const bool redraw = redrawWanted_.exchange(false);
     if (!newFrame && !redraw) return;
