@@ -1,6 +1,7 @@
 #include "app/AppFrame.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
@@ -347,12 +348,21 @@ void CAppFrame::IdleWhileSuspended() {
         CClock::Sleep(250);
 }
 
+void CAppFrame::AfterNextFlip(std::function<void()> work) {
+    afterFlip_ = std::move(work);
+}
+
+void CAppFrame::RunAfterFlip() {
+    if (afterFlip_) std::exchange(afterFlip_, nullptr)();
+}
+
 void CAppFrame::PresentAndWait() {
     // A modal wait is a frame loop of its own: it hands a suspension over as the outer loop
     // does, and stops while suspended, so the window thread never waits for it to run out.
     PostPendingSuspension();
     if (!quit_ && active_ && display_.Flip() == kGdBackBufferLost)
         display_.GetBackBuffer(backBuffer_);
+    RunAfterFlip();
     // A key handler may run while this thread sleeps.
     sceneLock_.Release();
     if (quit_) {
@@ -386,6 +396,11 @@ void CAppFrame::PrimaryThread() {
         }
         if (!quit_ && active_ && display_.Flip() == kGdBackBufferLost)
             display_.GetBackBuffer(backBuffer_);
+        if (afterFlip_) {
+            sceneLock_.Acquire();
+            RunAfterFlip();
+            sceneLock_.Release();
+        }
 
         flags &= ~kFrameWasLate;
         if (!quit_ && active_) {

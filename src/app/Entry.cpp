@@ -116,7 +116,6 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
         if (!fullScreenGiven) config.fullScreen = remembered.fullScreen;
     }
 
-    SoundStartup();
     if (registerScenes) registerScenes();
     HRESULT result;
     int failedShots = 0;
