@@ -87,6 +87,14 @@ void CWindow::UseDummyDrivers() {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
+bool CWindow::StartVideo() {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void CWindow::StopVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 bool CWindow::Create(const char* title, int scale, bool fullScreen) {
     if (window_) return true;
     if (!ownsVideo_ && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;

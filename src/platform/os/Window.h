@@ -73,6 +73,10 @@ public:
                         int frameHeight);
     // No screen and no sound device: SDL's dummy drivers, for headless runs.
     static void UseDummyDrivers();
+    // The video system, started ahead of Create (which then finds it running) so that other
+    // work can go on meanwhile; each successful start is ended by one StopVideo, after Destroy.
+    static bool StartVideo();
+    static void StopVideo();
 
 private:
     bool Translate(const SDL_Event& event, WindowMessage& message);
