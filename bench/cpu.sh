@@ -51,6 +51,7 @@ run_once() {
     for _ in $(seq 200); do [[ -s "$log" ]] && break; sleep 0.05; done
     kill "$pid"
     wait "$pid" 2>/dev/null || true
+    sleep 1  # the X server lets the last run's window go before the next one starts
     local shown
     shown=$(head -n1 "$log")
     [[ -n "$shown" ]] || { echo "0 0 nan 0"; return; }
