@@ -4,19 +4,22 @@
 # running level, three runs each (min/median/max); the time from start to the first presented
 # frame; and how many times real time a headless --fast game runs.
 # Usage: bench/cpu.sh [SECONDS] [RUNS]   (defaults 30 and 3; builds the Release binary first)
-# FROTHEX_BENCH_ONLY picks the parts, any of "menu level fast" (fast: the headless game alone,
-# which needs no X server).
+# FROTHEX_BENCH_ONLY picks the parts, any of "menu level first fast" (first: only starts the
+# game RUNS times and tells the time to its first presented frame; fast: the headless game
+# alone, which needs no X server). FROTHEX_BENCH_SCALE=4 opens the window at another scale than
+# 3 (4 fills the width of the 1280 by 1024 screen).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh --bench
 seconds=${1:-30}
 runs=${2:-3}
+scale=${FROTHEX_BENCH_SCALE:-3}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-bench -j6 --target frothex >/dev/null
 game="$PWD/build-bench/frothex"
 parts=" ${FROTHEX_BENCH_ONLY:-menu level fast} "
 screens=""
-for what in menu level; do [[ "$parts" == *" $what "* ]] && screens+=" $what"; done
+for what in menu level first; do [[ "$parts" == *" $what "* ]] && screens+=" $what"; done
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {
@@ -47,13 +50,25 @@ run_once() {
   local start
   start=$(now_ns)
   FROTHEX_PRESENT_LOG="$log" LD_PRELOAD="$work/present_log.so" \
-    "$game" --window --scale 3 --data-dir "$data" >/dev/null 2>&1 &
+    "$game" --window --scale "$scale" --data-dir "$data" >/dev/null 2>&1 &
   local pid=$!
+  if [[ "$what" == first ]]; then  # only until the first frame is presented, 10 s at most
+    for _ in $(seq 200); do [[ -s "$log" ]] && break; sleep 0.05; done
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    sleep 1  # the X server lets the last run's window go before the next one starts
+    local shown
+    shown=$(head -n1 "$log")
+    [[ -n "$shown" ]] || { echo "0 0 nan 0"; return; }
+    awk -v f=$((shown - start)) 'BEGIN { printf "0 0 %.1f 0\n", f / 1e6 }'
+    return
+  fi
   sleep 8  # the intro ends and the main menu stands
   if [[ "$what" == level ]]; then
     local win
     win=$(xdotool search --sync --pid "$pid" | head -n1)
-    xdotool mousemove --window "$win" 481 181 click 1  # Start, at screen point 160,60
+    # Start, at screen point 160,60
+    xdotool mousemove --window "$win" $((160 * scale + scale / 2)) $((60 * scale + scale / 2)) click 1
     sleep 3  # the level's banner passes
   fi
   local c0 x0 t0 p0 c1 x1 t1 p1
@@ -79,13 +94,14 @@ for what in $screens; do
   for i in $(seq "$runs"); do
     run_once "$what" | tee -a "$work/$what" | sed "s/^/  $what run $i: cpu% X-cpu% first-ms presents-per-s: /"
   done
-  echo "$what, ${seconds} s, min / median / max of $runs runs:"
+  [[ "$what" == first ]] && continue
+  echo "$what at scale $scale, ${seconds} s, min / median / max of $runs runs:"
   echo "  game CPU % of a core:    $(spread 1 <"$work/$what")"
   echo "  X server CPU % of core:  $(spread 2 <"$work/$what")"
   echo "  presents per second:     $(spread 4 <"$work/$what")"
 done
 if [[ -n "$screens" ]]; then
-  echo "start to first presented frame, ms (all runs): $(cat "$work/menu" "$work/level" 2>/dev/null | spread 3)"
+  echo "start to first presented frame, ms (all runs): $(cat "$work/menu" "$work/level" "$work/first" 2>/dev/null | spread 3)"
 fi
 [[ "$parts" == *" fast "* ]] || exit 0
 

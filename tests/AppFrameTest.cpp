@@ -210,6 +210,47 @@ TEST_F(AppFrameTest, DisplayModeChosenBeforeRunIsUsedWhenTheDisplayOpens) {
     EXPECT_EQ(frame.mode, 3u);
 }
 
+// Hands work to the frame in its first frame, from the frame loop or from a modal wait, and
+// notes what the work finds: the frame it drew already handed over, the clock not yet moved
+// on to the next frame.
+class CHandingFrame : public CAppFrame {
+public:
+    explicit CHandingFrame(bool modal) : CAppFrame(TestConfig()), modal_(modal) {}
+    HRESULT OnFrame(CGapiSurface& back, std::uint32_t) override {
+        if (++frames == 1) {
+            back.FillRect(nullptr, RGB(10, 20, 30), 0, nullptr);
+            drawnAt = CClock::TickCount();
+            AfterNextFlip([this] {
+                ++runs;
+                CGapiSurface front;
+                Display().CopyFrontBuffer(front);
+                seen = front.GetPixel(5, 5);
+                ranAt = CClock::TickCount();
+            });
+            if (modal_) PresentAndWait();
+        }
+        if (frames == 4) RequestQuit();
+        return S_OK;
+    }
+    int frames = 0, runs = 0;
+    COLORREF seen = 0;
+    std::uint32_t drawnAt = 0, ranAt = 0;
+
+private:
+    bool modal_;
+};
+
+TEST_F(AppFrameTest, WorkHandedToTheFrameRunsOnceRightAfterTheNextFlip) {
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "a modal wait's flip" : "the frame loop's flip");
+        CHandingFrame frame(modal);
+        EXPECT_EQ(frame.Run(), S_OK);
+        EXPECT_EQ(frame.runs, 1);
+        EXPECT_EQ(frame.seen, RGB(10, 20, 30));
+        EXPECT_EQ(frame.ranAt, frame.drawnAt);
+    }
+}
+
 TEST(AppFrame, RefusesABadConfiguration) {
     AppConfig config = TestConfig();
     config.framesPerSecond = 0;

@@ -68,16 +68,22 @@ TEST_F(GapiDisplayTest, SuspendedDisplayKeepsTheLastFrame) {
 // A frame the window already shows costs no present; a changed one, wherever the change
 // lies, goes out at the next present; the window's own needs show it again unchanged.
 TEST_F(GapiDisplayTest, PresentsOnlyFramesThatDifferFromTheShownOne) {
+    display_.Invalidate();  // exposed before anything was drawn: there is nothing to show
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), 0);
+    display_.Flip();  // the first frame is shown, even one as blank as the buffer's start
+    display_.Present();
+    EXPECT_EQ(display_.PresentCount(), 1);
     back_.FillRect(nullptr, RGB(0, 0, 128), 0, nullptr);
     display_.Flip();
     display_.Present();
-    EXPECT_EQ(display_.PresentCount(), 1);
+    EXPECT_EQ(display_.PresentCount(), 2);
     for (int i = 0; i < 5; ++i) {  // a static screen, flipped every frame
         display_.Flip();
         display_.Present();
     }
     display_.Present();
-    EXPECT_EQ(display_.PresentCount(), 1);
+    EXPECT_EQ(display_.PresentCount(), 2);
 
     struct Case {
         Rect box;
@@ -89,7 +95,7 @@ TEST_F(GapiDisplayTest, PresentsOnlyFramesThatDifferFromTheShownOne) {
         {{5, 3, 6, 4}, "one pixel of one row"},
         {{0, 0, 320, 240}, "every row"},
     };
-    int expected = 1;
+    int expected = 2;
     COLORREF colour = RGB(200, 0, 0);
     for (const auto& c : cases) {
         back_.FillRect(&c.box, colour, 0, nullptr);

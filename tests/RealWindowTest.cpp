@@ -327,4 +327,48 @@ TEST_F(RealWindowTest, ClickedThroughIntroAndMenuIntoAGamePausedOnFocusLossAndRe
     }
 }
 
+// A window manager tells the window's frame only once the window is shown, after the game has
+// gone on to its first frames: a scale that fits the desktop alone but not with the frame is
+// lowered then, and the picture follows the smaller window.
+TEST_F(RealWindowTest, UnderAWindowManagerAScaleIsLoweredOnceTheFrameIsKnown) {
+    const std::string wm = "/usr/bin/openbox";
+    if (access(wm.c_str(), X_OK) != 0) GTEST_SKIP() << wm << " is not installed";
+    CScriptedGame headless;
+    headless.Play("wait 7200\n" + headless.ShotLine("menu.png"));
+    const auto menu = headless.Shot("menu.png");
+    ASSERT_EQ(menu->GetWidth(), 320);
+
+    CRunningProgram manager(wm, {});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RunProgram("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, 10)
+               .output.find("window id") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "openbox did not start";
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // 1280 by 960 fills the width of the 1280 by 1024 desktop, with no room for a border.
+    CRunningProgram game(kGame, {"--data-dir", data_.Path(), "--scale", "4"});
+    const std::string window = FindWindow();
+    ASSERT_FALSE(window.empty());
+    // xdotool counts the frame's offset twice under a window manager; xwininfo tells the truth.
+    const std::string info = RunProgram("/usr/bin/xwininfo", {"-id", window}, 10).output;
+    auto field = [&](const std::string& name) {
+        const auto at = info.find(name);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + name.size());
+    };
+    EXPECT_EQ(field("Width:"), 960) << info;
+    EXPECT_EQ(field("Height:"), 720) << info;
+    const Placement p{field("Absolute upper-left X:"), field("Absolute upper-left Y:"), 3};
+    Screenshot shot;
+    ASSERT_TRUE(WaitFor([&](const Screenshot& s) { return ShowsArea(s, p, *menu, kMenuButtons); },
+                        30, shot))
+        << "the menu at the lowered scale: " << gMismatch;
+    Click(p, 160, 162);  // Exit
+    const ProgramResult ended = game.Finish(30);
+    EXPECT_EQ(ended.exitCode, 0);
+    EXPECT_NE(ended.output.find("frothex: --scale 4 does not fit the screen's 1280 by 1024 pixels "
+                                "for windows; the window opens at scale 3"),
+              std::string::npos)
+        << ended.output;
+}
+
 }  // namespace

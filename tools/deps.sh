@@ -18,6 +18,7 @@ packages=(
   desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
   xvfb xdotool x11-apps x11-utils imagemagick  # the real-window test: an X server, clicks,
                                                # xwd's screenshot, xwininfo, and convert
+  openbox  # a window manager, whose frame the real-window test's window must fit beside
   libpq-dev postgresql  # the server's PostgreSQL store, and the server its tests start
 )
 if [[ "${1-}" == "--fuzz" ]]; then

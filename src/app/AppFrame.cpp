@@ -1,6 +1,7 @@
 #include "app/AppFrame.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
@@ -119,12 +120,7 @@ HRESULT CAppFrame::Run() {
                      0);
         return E_FAIL;
     }
-    if (config_.scale > 0 && window_.Scale() < config_.scale)
-        std::fprintf(stderr,
-                     "frothex: --scale %d does not fit the screen's %d by %d pixels for windows; "
-                     "the window opens at scale %d\n",
-                     config_.scale, window_.UsableWidth(), window_.UsableHeight(), window_.Scale());
-    openedScale_ = window_.Scale();
+    NoteOpenedScale();
 
     if (const auto icon = config_.instance->Find("ICON", config_.iconId))
         window_.SetIcon(icon.data, icon.size);
@@ -201,6 +197,17 @@ void CAppFrame::CleanUpAfterFailedStart() {
     window_.Destroy();
 }
 
+void CAppFrame::NoteOpenedScale() {
+    openedScale_ = window_.Scale();
+    if (window_.FramePending() || scaleNoted_) return;
+    scaleNoted_ = true;
+    if (config_.scale > 0 && window_.Scale() < config_.scale)
+        std::fprintf(stderr,
+                     "frothex: --scale %d does not fit the screen's %d by %d pixels for windows; "
+                     "the window opens at scale %d\n",
+                     config_.scale, window_.UsableWidth(), window_.UsableHeight(), window_.Scale());
+}
+
 void CAppFrame::MessageLoop() {
     for (;;) {
         if (threadFinished_.Wait(0)) return;
@@ -208,6 +215,7 @@ void CAppFrame::MessageLoop() {
         WindowMessage m;
         while (window_.PollMessage(m))
             HandleWindowMessage(m);
+        if (!scaleNoted_) NoteOpenedScale();
     }
 }
 
@@ -340,12 +348,21 @@ void CAppFrame::IdleWhileSuspended() {
         CClock::Sleep(250);
 }
 
+void CAppFrame::AfterNextFlip(std::function<void()> work) {
+    afterFlip_ = std::move(work);
+}
+
+void CAppFrame::RunAfterFlip() {
+    if (afterFlip_) std::exchange(afterFlip_, nullptr)();
+}
+
 void CAppFrame::PresentAndWait() {
     // A modal wait is a frame loop of its own: it hands a suspension over as the outer loop
     // does, and stops while suspended, so the window thread never waits for it to run out.
     PostPendingSuspension();
     if (!quit_ && active_ && display_.Flip() == kGdBackBufferLost)
         display_.GetBackBuffer(backBuffer_);
+    RunAfterFlip();
     // A key handler may run while this thread sleeps.
     sceneLock_.Release();
     if (quit_) {
@@ -379,6 +396,11 @@ void CAppFrame::PrimaryThread() {
         }
         if (!quit_ && active_ && display_.Flip() == kGdBackBufferLost)
             display_.GetBackBuffer(backBuffer_);
+        if (afterFlip_) {
+            sceneLock_.Acquire();
+            RunAfterFlip();
+            sceneLock_.Release();
+        }
 
         flags &= ~kFrameWasLate;
         if (!quit_ && active_) {

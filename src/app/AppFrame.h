@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -88,6 +89,9 @@ public:
     // For modal waits outside the frame loop: flip, then wait for the next frame; while the
     // program is suspended, wait until it is back.
     void PresentAndWait();
+    // Primary thread: work to do once, right after the next flip, in the time the frame waits
+    // for the timer anyway: what the picture just handed over did not need.
+    void AfterNextFlip(std::function<void()> work);
     // The right to run scene code: held by the primary thread, let go while it waits.
     CSceneLock& SceneLock() { return sceneLock_; }
 
@@ -114,12 +118,16 @@ private:
     void PrimaryThread();
     void MessageLoop();
     void ShowError();
+    // Once the window knows its frame: the scale it opened at, and a notice when that is below
+    // the one asked for.
+    void NoteOpenedScale();
     void CleanUpAfterFailedStart();
     bool ApplyDisplayModeChange();
     void Suspend();
     void Activate();
     void PostPendingSuspension();  // primary thread
     void IdleWhileSuspended();     // primary thread: until active again or quitting
+    void RunAfterFlip();           // primary thread, holding the scene lock
     bool StylusPoint(const WindowMessage& m, int& x, int& y) const;
 
     AppConfig config_;
@@ -138,6 +146,7 @@ private:
     CStr errorText_;  // written before the primary thread starts or by it; read at shutdown
     bool errorShown_ = false;
     int openedScale_ = 0;
+    bool scaleNoted_ = false;  // window thread
     int closingScale_ = 0;
     bool closingFullScreen_ = false;
     std::string windowClassName_;
@@ -145,6 +154,7 @@ private:
     std::atomic<bool> presentPosted_{false};
     CSceneLock sceneLock_;
     std::unique_ptr<CScriptRunner> script_;
+    std::function<void()> afterFlip_;  // primary thread
 
     CGapiDisplay display_;
     CGapiSurface backBuffer_;

@@ -16,6 +16,8 @@
 #include "platform/os/DataDir.h"
 #include "platform/os/Script.h"
 #include "platform/os/ScriptRunner.h"
+#include "platform/os/Thread.h"
+#include "platform/os/Window.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceModule.h"
@@ -110,13 +112,20 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     // A window without a screen has nothing to remember.
     const bool remembers = !options.headless;
     const bool fullScreenGiven = options.fullScreen || options.window;
+    // Opening the store and starting the video system take about as long as each other, and
+    // the window needs both: they go side by side.
+    WindowSettings remembered;
+    CThread reader;
+    if (remembers &&
+        !reader.Start("settings", [&remembered] { remembered = ReadWindowSettings(); }))
+        remembered = ReadWindowSettings();
+    const bool videoStarted = CWindow::StartVideo();
+    reader.Join();
     if (remembers) {
-        const WindowSettings remembered = ReadWindowSettings();
         config.rememberedScale = remembered.scale;
         if (!fullScreenGiven) config.fullScreen = remembered.fullScreen;
     }
 
-    SoundStartup();
     if (registerScenes) registerScenes();
     HRESULT result;
     int failedShots = 0;
@@ -137,6 +146,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
     ReleaseAllResources();
     SoundShutdown();
+    if (videoStarted) CWindow::StopVideo();
     if (result < 0) return 1;
     // A frame the script asked for and did not get fails the run, told after the script.
     if (failedShots > 0) {

@@ -1,5 +1,6 @@
 #include "screens/IntroScene.h"
 
+#include "app/AppFrame.h"
 #include "app/Resources.h"
 #include "engine/ImageSprite.h"
 #include "engine/RectSprite.h"
@@ -10,6 +11,11 @@
 
 void CIntroScene::Load() {
     start_ = AddImageFromResource(201, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
+}
+
+void CIntroScene::LoadShared() {
+    if (sharedLoaded_) return;
+    sharedLoaded_ = true;
     gShared.mainFont = GetFont(2, u"GIF", 0);
     gShared.largeFont = GetFont(3, u"GIF", 0);
     gShared.smallFont = GetFont(4, u"GIF", 0);
@@ -33,7 +39,13 @@ void CIntroScene::Update() {
     auto* fadeIn = new CFadeAction(logo, 0, 255, 1000, 1, false);
     AddAction(fadeIn);
     fadeIn->StartNow();
+    // The first picture needs none of the shared pieces: they load while it is on its way,
+    // or here, when the pause ended before a frame was flipped.
+    CAppFrame* frame = CAppFrame::Current();
+    if (frame) frame->AfterNextFlip([this] { LoadShared(); });
     Pause(2000);
+    if (frame) frame->AfterNextFlip(nullptr);
+    LoadShared();
     auto* fadeOut = new CFadeAction(logo, 255, 0, 1000, 1, false);
     AddAction(fadeOut);
     fadeOut->StartNow();

@@ -15,9 +15,11 @@ public:
     void Update() override;
 
 private:
+    void LoadShared();  // the fonts and sounds every screen shares, and the settings
     void Pause(int milliseconds) { Wait(milliseconds, false, false, false, true); }
 
     CImageSprite* start_ = nullptr;
     CSoundEffect* jingle_ = nullptr;
     bool shown_ = false;
+    bool sharedLoaded_ = false;
 };

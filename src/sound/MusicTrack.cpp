@@ -5,6 +5,7 @@
 
 CMusicTrack::CMusicTrack(const CResourceModule* instance, int id, const CStr& type)
     : id_(id), type_(type) {
+    SoundStartup();
     module_.LoadFromResource(instance, id);
 }
 

@@ -10,7 +10,7 @@ class CResourceModule;
 
 class CMusicTrack : public CRefCounted {
 public:
-    CMusicTrack(const CResourceModule* instance, int id, const CStr& type);
+    CMusicTrack(const CResourceModule* instance, int id, const CStr& type);  // opens the output
     ~CMusicTrack() override;
 
     void Play(bool repeat);  // nothing while the music player is busy or it is empty

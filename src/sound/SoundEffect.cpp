@@ -5,6 +5,7 @@
 
 CSoundEffect::CSoundEffect(const CResourceModule* instance, int id, const CStr& type)
     : id_(id), type_(type) {
+    SoundStartup();
     sample_.LoadFromResource(instance, id);
 }
 

@@ -11,7 +11,7 @@ class CResourceModule;
 
 class CSoundEffect : public CRefCounted {
 public:
-    CSoundEffect(const CResourceModule* instance, int id, const CStr& type);
+    CSoundEffect(const CResourceModule* instance, int id, const CStr& type);  // opens the output
     ~CSoundEffect() override;
 
     void Play(bool repeat);  // on a free voice; nothing when all are busy or it is empty

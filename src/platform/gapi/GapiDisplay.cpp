@@ -10,6 +10,21 @@ namespace {
 constexpr std::size_t kPixels =
     static_cast<std::size_t>(CGapiDisplay::kWidth) * CGapiDisplay::kHeight;
 
+// The renderer the player named in SDL_RENDER_DRIVER, if any; otherwise SDL's software
+// renderer, which scales the small screen on the processor and hands the window its pixels
+// directly (through shared memory on X11). A GL renderer costs a tenth of a second to set up
+// where the GL driver itself works in software, and more per frame there than the copy.
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Else SDL would draw the software renderer's window through GL after all.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (chosen && *chosen)
+        if (SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC))
+            return renderer;
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 }  // namespace
 
 // Unchanged rows between two changed runs that are still uploaded with them, since each
@@ -36,9 +51,7 @@ HRESULT CGapiDisplay::GetDisplayMode(std::uint32_t& mode) const {
 HRESULT CGapiDisplay::OpenDisplay(WindowHandle window, std::uint32_t /*flags*/) {
     if (!window) return E_FAIL;
     CloseDisplay();
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = CreateRenderer(window);
     if (!renderer) return E_FAIL;
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XBGR8888,
                                              SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
@@ -100,6 +113,11 @@ HRESULT CGapiDisplay::Flip() {
     bool changed = false;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
+        // The first frame goes out whatever it holds: the window has shown nothing yet.
+        if (!flipped_.exchange(true)) {
+            std::fill(flippedRows_.begin(), flippedRows_.end(), 1);
+            changed = true;
+        }
         // Only changed rows are written, and a frame like the last wakes nobody.
         for (int y = 0; y < kHeight; ++y) {
             const std::size_t at = static_cast<std::size_t>(y) * kWidth;
@@ -200,7 +218,8 @@ bool CGapiDisplay::UploadChangedRows() {
 }
 
 void CGapiDisplay::Present() {
-    if (!renderer_ || suspended_) return;
+    // Before the first flip there is no picture, only the buffer's blank start.
+    if (!renderer_ || suspended_ || !flipped_) return;
     const bool newFrame = frameWaiting_.exchange(false);
     const bool redraw = redrawWanted_.exchange(false);
     if (!newFrame && !redraw) return;

@@ -41,6 +41,7 @@ public:
 
     // Window thread: shows the newest flipped frame if it differs from the one shown last,
     // uploading only its changed rows; shows it again anyway after Invalidate or a resume.
+    // Nothing is shown before the first flip.
     void Present();
     // Window thread: the window was exposed, resized or restored: measure it, show it again.
     void Invalidate();
@@ -77,6 +78,7 @@ private:
     std::atomic<bool> suspended_{false};
     std::atomic<bool> frameWaiting_{false};
     std::atomic<bool> redrawWanted_{false};
+    std::atomic<bool> flipped_{false};  // a frame was handed over since the display was made
     std::atomic<int> presents_{0};
     bool textureStale_ = true;  // window thread: the texture holds nothing known yet
 

@@ -1,7 +1,6 @@
 #include "platform/inet/InetConnection.h"
 
-#include <curl/curl.h>
-
+#include "platform/inet/CurlLibrary.h"
 #include "platform/inet/InetSession.h"
 
 namespace {
@@ -20,26 +19,27 @@ CInetConnection::CInetConnection(CInetSession& session, bool https, const std::s
     : session_(session),
       baseUrl_(std::string(https ? "https://" : "http://") + host + ":" + std::to_string(port)),
       caFile_(caFile) {
-    if (!session.IsOpen()) return;
-    CURL* easy = curl_easy_init();
+    if (!session.IsOpen()) return;  // and so the library is loaded
+    const CCurlLibrary& curl = *CCurlLibrary::Get();
+    CURL* easy = curl.easyInit();
     if (!easy) return;
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
-    curl_easy_setopt(easy, CURLOPT_PROXY, "");  // always direct, whatever the environment says
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, session.Agent().c_str());
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &session);
+    curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(easy, CURLOPT_PROTOCOLS_STR, https ? "https" : "http");
+    curl.easySetopt(easy, CURLOPT_PROXY, "");  // always direct, whatever the environment says
+    curl.easySetopt(easy, CURLOPT_USERAGENT, session.Agent().c_str());
+    curl.easySetopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl.easySetopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl.easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl.easySetopt(easy, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl.easySetopt(easy, CURLOPT_XFERINFODATA, &session);
     if (https) {
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!caFile_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+        curl.easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl.easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!caFile_.empty()) curl.easySetopt(easy, CURLOPT_CAINFO, caFile_.c_str());
     }
     easy_ = easy;
 }
 
 CInetConnection::~CInetConnection() {
-    if (easy_) curl_easy_cleanup(static_cast<CURL*>(easy_));
+    if (easy_) CCurlLibrary::Get()->easyCleanup(static_cast<CURL*>(easy_));
 }

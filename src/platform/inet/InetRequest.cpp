@@ -1,10 +1,9 @@
 #include "platform/inet/InetRequest.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "platform/inet/CurlLibrary.h"
 #include "platform/inet/InetConnection.h"
 #include "platform/inet/InetSession.h"
 
@@ -12,8 +11,8 @@ namespace {
 
 // The header lines, plus an empty Expect so that a long body goes out without waiting for a
 // 100 Continue.
-curl_slist* HeaderList(const std::string& headers) {
-    curl_slist* list = curl_slist_append(nullptr, "Expect:");
+curl_slist* HeaderList(const CCurlLibrary& curl, const std::string& headers) {
+    curl_slist* list = curl.slistAppend(nullptr, "Expect:");
     std::size_t at = 0;
     while (list && at < headers.size()) {
         std::size_t end = headers.find('\n', at);
@@ -21,9 +20,9 @@ curl_slist* HeaderList(const std::string& headers) {
         std::string line = headers.substr(at, end - at);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty()) {
-            curl_slist* longer = curl_slist_append(list, line.c_str());
+            curl_slist* longer = curl.slistAppend(list, line.c_str());
             if (!longer) {
-                curl_slist_free_all(list);
+                curl.slistFreeAll(list);
                 return nullptr;
             }
             list = longer;
@@ -54,25 +53,26 @@ bool CInetRequest::Send(const std::string& headers, const std::string& body) {
     status_ = 0;
     auto* easy = static_cast<CURL*>(connection_.Easy());
     if (!easy || connection_.Session().Cancelled()) return false;
-    curl_slist* list = HeaderList(headers);
+    const CCurlLibrary& curl = *CCurlLibrary::Get();  // there since the handle is
+    curl_slist* list = HeaderList(curl, headers);
     if (!list) return false;
     const std::string url = connection_.BaseUrl() + path_;
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_POST, 1L);
-    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb_ == "POST" ? nullptr : verb_.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CInetRequest::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+    curl.easySetopt(easy, CURLOPT_URL, url.c_str());
+    curl.easySetopt(easy, CURLOPT_POST, 1L);
+    curl.easySetopt(easy, CURLOPT_CUSTOMREQUEST, verb_ == "POST" ? nullptr : verb_.c_str());
+    curl.easySetopt(easy, CURLOPT_POSTFIELDS, body.data());
+    curl.easySetopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, list);
+    curl.easySetopt(easy, CURLOPT_WRITEFUNCTION, &CInetRequest::OnBody);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, this);
 
     const int result = connection_.Session().Run(easy);
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
+    curl.easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &status_);
     // The handle keeps pointers to these until its next request: leave none dangling.
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, nullptr);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, nullptr);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
-    curl_slist_free_all(list);
+    curl.easySetopt(easy, CURLOPT_HTTPHEADER, nullptr);
+    curl.easySetopt(easy, CURLOPT_POSTFIELDS, nullptr);
+    curl.easySetopt(easy, CURLOPT_WRITEDATA, nullptr);
+    curl.slistFreeAll(list);
 
     if (connection_.Session().Cancelled()) return false;
     complete_ = result == CURLE_OK;

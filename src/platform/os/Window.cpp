@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "platform/os/AutoResetEvent.h"
-#include "platform/os/Clock.h"
 
 namespace {
 
@@ -14,7 +13,8 @@ constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 240;
 // user.code of our own events beyond the message types
 constexpr int kSyncCode = 1000;
-constexpr int kFrameWaitMs = 250;
+constexpr Uint64 kFrameWaitMs = 250;  // how long a window manager may take to tell its frame
+constexpr std::uint32_t kFrameLookMs = 10;
 
 Uint32 PrivateEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
@@ -90,6 +90,14 @@ void CWindow::UseDummyDrivers() {
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
 }
 
+bool CWindow::StartVideo() {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void CWindow::StopVideo() {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
 bool CWindow::Create(const char* title, int scale, bool fullScreen) {
     if (window_) return true;
     if (!ownsVideo_ && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -111,23 +119,10 @@ bool CWindow::Create(const char* title, int scale, bool fullScreen) {
     if (!window_) return false;
     SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
     // The title bar must fit too. A window manager tells the frame's size a moment after the
-    // window is shown, if it draws one: wait for it a little.
-    int top = 0, left = 0, bottom = 0, right = 0;
-    bool framed = false;
-    for (int waited = 0; knowsArea && !fullScreen && waited <= kFrameWaitMs; waited += 10) {
-        if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0) break;
-        if ((framed = top > 0 || left > 0 || bottom > 0 || right > 0)) break;
-        SDL_PumpEvents();  // what comes meanwhile stays queued
-        CClock::RealSleep(10);
-    }
-    if (framed) {
-        const int fitting = FitScale(scale, usable.w, usable.h, left + right, top + bottom);
-        if (fitting < scale) {
-            scale = fitting;
-            SDL_SetWindowSize(window_, kScreenWidth * scale, kScreenHeight * scale);
-            SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        }
-    }
+    // window is shown, if it draws one: the message calls look for it meanwhile, since waiting
+    // here would hold back the first picture, and without a window manager for the whole wait.
+    framePending_ = knowsArea && !fullScreen;
+    frameDeadline_ = SDL_GetTicks64() + kFrameWaitMs;
     scale_ = windowedScale_ = scale;
     usableWidth_ = knowsArea ? usable.w : 0;
     usableHeight_ = knowsArea ? usable.h : 0;
@@ -137,15 +132,37 @@ bool CWindow::Create(const char* title, int scale, bool fullScreen) {
 void CWindow::Destroy() {
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    framePending_ = false;
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ownsVideo_ = false;
 }
 
 bool CWindow::WaitForMessage(std::uint32_t timeoutMs) {
+    if (framePending_) timeoutMs = std::min<std::uint32_t>(timeoutMs, kFrameLookMs);
     return SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1;
 }
 
+void CWindow::FitFrame() {
+    if (!framePending_) return;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    const bool known = SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0;
+    const bool framed = known && (top > 0 || left > 0 || bottom > 0 || right > 0);
+    if (!framed) {
+        if (!known || SDL_GetTicks64() >= frameDeadline_) framePending_ = false;
+        return;
+    }
+    framePending_ = false;
+    // Full screen chosen meanwhile has no frame to fit.
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
+    const int fitting = FitScale(scale_, usableWidth_, usableHeight_, left + right, top + bottom);
+    if (fitting >= scale_) return;
+    scale_ = windowedScale_ = fitting;
+    SDL_SetWindowSize(window_, kScreenWidth * scale_, kScreenHeight * scale_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
 bool CWindow::PollMessage(WindowMessage& message) {
+    FitFrame();
     for (;;) {
         if (!typed_.empty()) {
             message = WindowMessage{};

@@ -28,7 +28,12 @@ public:
     bool Create(const char* title, int scale, bool fullScreen);
     void Destroy();
     WindowHandle Handle() const { return window_; }
-    int Scale() const { return scale_; }  // the scale the window opened at
+    // The scale the window opened at; lowered once if the window manager's frame, told a moment
+    // after the window is shown, does not fit beside it.
+    int Scale() const { return scale_; }
+    // Whether the window may still learn its frame (and so lower its scale); the message calls
+    // keep looking for it, for a quarter of a second at most.
+    bool FramePending() const { return framePending_; }
     // What to open with next time: the largest whole scale that fits the window as it is (or
     // as it was before full screen), and whether the player chose full screen.
     int WindowedScale() const;
@@ -68,10 +73,15 @@ public:
                         int frameHeight);
     // No screen and no sound device: SDL's dummy drivers, for headless runs.
     static void UseDummyDrivers();
+    // The video system, started ahead of Create (which then finds it running) so that other
+    // work can go on meanwhile; each successful start is ended by one StopVideo, after Destroy.
+    static bool StartVideo();
+    static void StopVideo();
 
 private:
     bool Translate(const SDL_Event& event, WindowMessage& message);
     void KeepMinimumSize(int width, int height);
+    void FitFrame();  // lowers the scale once the frame is known, if it must
 
     WindowHandle window_ = nullptr;
     bool ownsVideo_ = false;
@@ -80,5 +90,7 @@ private:
     int windowedScale_ = 0;  // before full screen
     int usableWidth_ = 0;
     int usableHeight_ = 0;
-    std::deque<char32_t> typed_;  // characters of a text event not yet handed on
+    bool framePending_ = false;
+    std::uint64_t frameDeadline_ = 0;  // SDL's real ticks, in milliseconds
+    std::deque<char32_t> typed_;       // characters of a text event not yet handed on
 };

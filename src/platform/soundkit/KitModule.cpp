@@ -1,10 +1,9 @@
 #include "platform/soundkit/KitModule.h"
 
-#include <SDL_mixer.h>
-
 #include <cstring>
 
 #include "platform/resources/ResourceModule.h"
+#include "platform/soundkit/MixerLibrary.h"
 #include "platform/soundkit/SoundOutput.h"
 
 namespace {
@@ -17,7 +16,7 @@ constexpr std::size_t kSignatureAt = 1080;
 
 CKitModule::~CKitModule() {
     CSoundOutput::ForgetModule(*this);
-    if (music_) Mix_FreeMusic(music_);
+    if (music_) CMixerLibrary::Loaded().freeMusic(music_);
 }
 
 bool CKitModule::LoadFromResource(const CResourceModule* instance, int id) {
@@ -31,6 +30,6 @@ bool CKitModule::LoadFromResource(const CResourceModule* instance, int id) {
     const int restart = bytes.data[kRestartAt];
     restartOrder_ = restart < length ? restart : 0;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
-    music_ = rw ? Mix_LoadMUSType_RW(rw, MUS_MOD, 1) : nullptr;
+    music_ = rw ? CMixerLibrary::Loaded().loadMusTypeRw(rw, MUS_MOD, 1) : nullptr;
     return music_ != nullptr;
 }

@@ -1,12 +1,11 @@
 #include "platform/soundkit/KitSample.h"
 
-#include <SDL_mixer.h>
-
 #include "platform/resources/ResourceModule.h"
+#include "platform/soundkit/MixerLibrary.h"
 #include "platform/soundkit/SoundOutput.h"
 
 CKitSample::~CKitSample() {
-    if (chunk_) Mix_FreeChunk(chunk_);
+    if (chunk_) CMixerLibrary::Loaded().freeChunk(chunk_);
 }
 
 bool CKitSample::LoadFromResource(const CResourceModule* instance, int id) {
@@ -14,6 +13,6 @@ bool CKitSample::LoadFromResource(const CResourceModule* instance, int id) {
     const CResourceModule::Bytes bytes = instance->Find("WAVE", id);
     if (!bytes) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
-    chunk_ = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    chunk_ = rw ? CMixerLibrary::Loaded().loadWavRw(rw, 1) : nullptr;
     return chunk_ != nullptr;
 }

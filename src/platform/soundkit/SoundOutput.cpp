@@ -1,7 +1,6 @@
 #include "platform/soundkit/SoundOutput.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,7 @@
 #include "platform/os/Thread.h"
 #include "platform/soundkit/KitModule.h"
 #include "platform/soundkit/KitSample.h"
+#include "platform/soundkit/MixerLibrary.h"
 
 namespace {
 
@@ -85,8 +85,9 @@ void RestartLoop() {
             module = s.repeating;
         }
         if (!module) continue;
-        Mix_PlayMusic(module->Music(), 1);
-        if (module->RestartOrder() > 0) Mix_ModMusicJumpToOrder(module->RestartOrder());
+        CMixerLibrary::Loaded().playMusic(module->Music(), 1);
+        if (module->RestartOrder() > 0)
+            CMixerLibrary::Loaded().modMusicJumpToOrder(module->RestartOrder());
     }
 }
 
@@ -115,18 +116,19 @@ bool CSoundOutput::Open(int sampleRate, int sampleBits, bool stereo, int /*music
                         int voices) {
     OutputState& s = State();
     if (s.open) return true;
+    if (!CMixerLibrary::Get()) return false;
     ChooseDrivers();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     const Uint16 format = sampleBits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
-    if (Mix_OpenAudio(sampleRate, format, stereo ? 2 : 1, 512) != 0) {
+    if (CMixerLibrary::Loaded().openAudio(sampleRate, format, stereo ? 2 : 1, 512) != 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    Mix_AllocateChannels(voices);
-    Mix_HookMusicFinished(OnMusicFinished);
+    CMixerLibrary::Loaded().allocateChannels(voices);
+    CMixerLibrary::Loaded().hookMusicFinished(OnMusicFinished);
     s.sampleVolume = s.musicVolume = kMaxVolume;
-    Mix_Volume(-1, ToMixer(s.sampleVolume));
-    Mix_VolumeMusic(ToMixer(s.musicVolume));
+    CMixerLibrary::Loaded().volume(-1, ToMixer(s.sampleVolume));
+    CMixerLibrary::Loaded().volumeMusic(ToMixer(s.musicVolume));
     s.stopping = false;
     s.restarter.Start("music", RestartLoop);
     s.open = true;
@@ -143,10 +145,10 @@ void CSoundOutput::Close() {
     }
     s.wake.notify_one();
     s.restarter.Join();
-    Mix_HookMusicFinished(nullptr);
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-    Mix_CloseAudio();
+    CMixerLibrary::Loaded().hookMusicFinished(nullptr);
+    CMixerLibrary::Loaded().haltChannel(-1);
+    CMixerLibrary::Loaded().haltMusic();
+    CMixerLibrary::Loaded().closeAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.open = false;
 }
@@ -157,28 +159,28 @@ bool CSoundOutput::IsOpen() {
 
 int CSoundOutput::PlaySample(const CKitSample& sample) {
     if (!IsOpen() || sample.IsEmpty()) return -1;
-    return Mix_PlayChannel(-1, sample.Chunk(), sample.Repeats() ? -1 : 0);
+    return CMixerLibrary::Loaded().playChannel(-1, sample.Chunk(), sample.Repeats() ? -1 : 0);
 }
 
 void CSoundOutput::StopAllSamples() {
-    if (IsOpen()) Mix_HaltChannel(-1);
+    if (IsOpen()) CMixerLibrary::Loaded().haltChannel(-1);
 }
 
 int CSoundOutput::PlayingVoices() {
-    return IsOpen() ? Mix_Playing(-1) : 0;
+    return IsOpen() ? CMixerLibrary::Loaded().playing(-1) : 0;
 }
 
 int CSoundOutput::PlayModule(const CKitModule& module) {
     OutputState& s = State();
     if (!IsOpen() || module.IsEmpty()) return -1;
     std::lock_guard<std::mutex> calls(s.music);
-    if (Mix_PlayingMusic()) return -1;
+    if (CMixerLibrary::Loaded().playingMusic()) return -1;
     {
         std::lock_guard<std::mutex> guard(s.lock);
         s.repeating = module.Repeats() ? &module : nullptr;
         s.songEnded = false;
     }
-    if (Mix_PlayMusic(module.Music(), 1) != 0) return -1;
+    if (CMixerLibrary::Loaded().playMusic(module.Music(), 1) != 0) return -1;
     ++s.moduleStarts;
     return 0;
 }
@@ -192,11 +194,11 @@ void CSoundOutput::StopAllModules() {
         s.repeating = nullptr;
         s.songEnded = false;
     }
-    Mix_HaltMusic();
+    CMixerLibrary::Loaded().haltMusic();
 }
 
 bool CSoundOutput::IsModulePlaying() {
-    return IsOpen() && Mix_PlayingMusic();
+    return IsOpen() && CMixerLibrary::Loaded().playingMusic();
 }
 
 int CSoundOutput::ModuleStarts() {
@@ -214,7 +216,7 @@ void CSoundOutput::ForgetModule(const CKitModule& module) {
 void CSoundOutput::SetSampleVolume(int volume) {
     OutputState& s = State();
     s.sampleVolume = std::clamp(volume, 0, kMaxVolume);
-    if (IsOpen()) Mix_Volume(-1, ToMixer(s.sampleVolume));
+    if (IsOpen()) CMixerLibrary::Loaded().volume(-1, ToMixer(s.sampleVolume));
 }
 
 int CSoundOutput::GetSampleVolume() {
@@ -224,7 +226,7 @@ int CSoundOutput::GetSampleVolume() {
 void CSoundOutput::SetMusicVolume(int volume) {
     OutputState& s = State();
     s.musicVolume = std::clamp(volume, 0, kMaxVolume);
-    if (IsOpen()) Mix_VolumeMusic(ToMixer(s.musicVolume));
+    if (IsOpen()) CMixerLibrary::Loaded().volumeMusic(ToMixer(s.musicVolume));
 }
 
 int CSoundOutput::GetMusicVolume() {

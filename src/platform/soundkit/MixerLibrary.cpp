@@ -1,0 +1,42 @@
+#include "platform/soundkit/MixerLibrary.h"
+
+#include <dlfcn.h>
+
+namespace {
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+}  // namespace
+
+const CMixerLibrary* CMixerLibrary::Get() {
+    static const CMixerLibrary* const loaded = [] {
+        static CMixerLibrary library;
+        return library.Load() ? &library : nullptr;
+    }();
+    return loaded;
+}
+
+bool CMixerLibrary::Load() {
+    void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    // A library without all of these is not one this program can use; it stays loaded, as
+    // the dynamic loader may have run its constructors.
+    return Find(library, "Mix_OpenAudio", openAudio) &&
+           Find(library, "Mix_CloseAudio", closeAudio) &&
+           Find(library, "Mix_AllocateChannels", allocateChannels) &&
+           Find(library, "Mix_HookMusicFinished", hookMusicFinished) &&
+           Find(library, "Mix_Volume", volume) && Find(library, "Mix_VolumeMusic", volumeMusic) &&
+           Find(library, "Mix_LoadWAV_RW", loadWavRw) &&
+           Find(library, "Mix_FreeChunk", freeChunk) &&
+           Find(library, "Mix_PlayChannel", playChannel) &&
+           Find(library, "Mix_HaltChannel", haltChannel) && Find(library, "Mix_Playing", playing) &&
+           Find(library, "Mix_LoadMUSType_RW", loadMusTypeRw) &&
+           Find(library, "Mix_FreeMusic", freeMusic) && Find(library, "Mix_PlayMusic", playMusic) &&
+           Find(library, "Mix_ModMusicJumpToOrder", modMusicJumpToOrder) &&
+           Find(library, "Mix_HaltMusic", haltMusic) &&
+           Find(library, "Mix_PlayingMusic", playingMusic);
+}
