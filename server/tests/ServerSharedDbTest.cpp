@@ -92,8 +92,11 @@ TEST_F(SharedDbTest, DatabaseRestartedMidRunServersRecover) {
     constexpr int kWriters = 16;
     CPgCluster& cluster = CPgCluster::Shared();
     std::atomic<bool> stop{false};
-    std::atomic<int> acknowledged{0}, unknownState{0}, afterRestart{0};
+    std::atomic<int> acknowledged{0}, unknownState{0}, afterRestart{0}, ackedWhileDown{0};
     std::atomic<bool> restarted{false};
+    // Down: from the database's stop until its start is asked for. A result sent and answered
+    // inside it cannot have been stored; one sent just before may still be answered late.
+    std::atomic<bool> down{false};
     std::vector<int> acked(kAccounts, 0), sent(kAccounts, 0);
     std::vector<std::string> wrong;
     std::mutex mutex;
@@ -111,12 +114,15 @@ TEST_F(SharedDbTest, DatabaseRestartedMidRunServersRecover) {
                     std::lock_guard<std::mutex> lock(mutex);
                     sent[account] = std::max(sent[account], score);
                 }
+                const bool sentWhileDown = down;
                 auto res = client.Post("/qorvel/qoGamePort.jsp", ResultBody(account, tour_, n),
                                        "application/x-www-form-urlencoded");
+                const bool answeredWhileDown = down;
                 std::lock_guard<std::mutex> lock(mutex);
                 if (res && res->body == "STATE=OK%") {
                     acked[account] = std::max(acked[account], score);
                     acknowledged++;
+                    if (sentWhileDown && answeredWhileDown) ackedWhileDown++;
                     if (restarted) afterRestart++;
                 } else if (res && res->status == 500 && res->body == "STATE=SERVER_ERROR%") {
                     unknownState++;  // the game's "no known state": it tries again later
@@ -137,12 +143,11 @@ TEST_F(SharedDbTest, DatabaseRestartedMidRunServersRecover) {
     };
     EXPECT_TRUE(waitFor([&] { return acknowledged >= 200; }));
     ASSERT_TRUE(cluster.Stop()) << cluster.Problem();
+    down = true;
     // With the database away, the servers stay up and answer without a known state.
-    // Replies to results committed just before the stop may still arrive; after that, none.
-    EXPECT_TRUE(waitFor([&] { return unknownState >= 20; }));
-    const int ackedWhileDown = acknowledged;
     EXPECT_TRUE(waitFor([&] { return unknownState >= 60; }));
-    EXPECT_EQ(acknowledged, ackedWhileDown);
+    down = false;
+    EXPECT_EQ(ackedWhileDown, 0);
     EXPECT_TRUE(cluster.Start()) << cluster.Problem();
     restarted = true;
     EXPECT_TRUE(waitFor([&] { return afterRestart >= 200; }));
