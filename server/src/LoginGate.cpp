@@ -83,15 +83,15 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     if (account && IsRemembered(key, account->hash, now)) {
         // Verified within the last minutes: no Argon2id, and no failures to clear.
     } else {
-        // Wall time, because other processes on the store read the same refusal.
-        const std::int64_t wallNow = WallMilliseconds();
-        if (!account || store_.LoginRefusedUntil(name) > wallNow) {
+        // Wall time, because other processes on the store read the same refusal. A wait counts
+        // from the failure's answer, not from the request: hashing may have queued meanwhile.
+        if (!account || store_.LoginRefusedUntil(name) > WallMilliseconds()) {
             Verify(decoyHash_, password);
-            if (account) store_.NoteLoginFailure(name, wallNow, SlowDownRule());
+            if (account) store_.NoteLoginFailure(name, WallMilliseconds(), SlowDownRule());
             return check;
         }
         if (!Verify(account->hash, password)) {
-            store_.NoteLoginFailure(name, wallNow, SlowDownRule());
+            store_.NoteLoginFailure(name, WallMilliseconds(), SlowDownRule());
             return check;
         }
         store_.ClearLoginFailures(name);

@@ -79,11 +79,17 @@ TEST_F(SharedDbTest, FailedLoginsCountAcrossProcesses) {
             PostTo(ports_[i % 2], GameBody("p1", "guess" + std::to_string(i), "cmd=getTourList"))
                 .body,
             "STATE=LOGIN_FAILED%");
-    // Right after the last free failure the other process refuses even the right password.
-    EXPECT_EQ(PostTo(ports_[1], GameBody("p1", "pw", "cmd=getTourList")).body,
-              "STATE=LOGIN_FAILED%");
-    EXPECT_EQ(PostTo(ports_[0], GameBody("p1", "pw", "cmd=getTourList")).body,
-              "STATE=LOGIN_FAILED%");
+    // Right after the last free failure both processes refuse even the right password; asked
+    // at once, so that neither answer waits for the other's hashing.
+    std::string replies[2];
+    {
+        std::thread second(
+            [&] { replies[1] = PostTo(ports_[1], GameBody("p1", "pw", "cmd=getTourList")).body; });
+        replies[0] = PostTo(ports_[0], GameBody("p1", "pw", "cmd=getTourList")).body;
+        second.join();
+    }
+    EXPECT_EQ(replies[0], "STATE=LOGIN_FAILED%");
+    EXPECT_EQ(replies[1], "STATE=LOGIN_FAILED%");
     const std::string other = PostTo(ports_[1], GameBody("p2", "pw", "cmd=getTourList")).body;
     EXPECT_NE(other.find("STATE=OK%ALIAS=P2%"), std::string::npos) << other;
 }
