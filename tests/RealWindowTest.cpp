@@ -152,7 +152,8 @@ protected:
     }
     // The game's window id, once it is shown and settled: SDL may make the window afresh as it
     // sets up its renderer, so the id must be the same twice, a moment apart.
-    std::string FindWindow() {
+    // The game's window once it stands still. With none, the game's end and output say why.
+    std::string FindWindow(CRunningProgram& game) {
         auto search = [] {
             const std::string out =
                 RunProgram(kXdotool, {"search", "--onlyvisible", "--name", "^Frothex$"}, 10).output;
@@ -160,7 +161,7 @@ protected:
         };
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         std::string seen;
-        while (std::chrono::steady_clock::now() < until) {
+        while (std::chrono::steady_clock::now() < until && game.IsRunning()) {
             const std::string id = search();
             if (!id.empty() && id == seen &&
                 RunProgram(kXdotool, {"getwindowgeometry", id}, 10).exitCode == 0)
@@ -168,6 +169,12 @@ protected:
             seen = id;
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
+        const ProgramResult ended = game.Finish(1);
+        ADD_FAILURE() << "no window; the game "
+                      << (ended.exitCode == -1 ? std::string("was still running")
+                                               : "ended with " + std::to_string(ended.exitCode))
+                      << ":\n"
+                      << ended.output;
         return std::string();
     }
     void Geometry(const std::string& window, int& x, int& y, int& width, int& height) {
@@ -237,7 +244,7 @@ TEST_F(RealWindowTest, ClickedThroughIntroAndMenuIntoAGamePausedOnFocusLossAndRe
     ASSERT_EQ(frames.paused->GetWidth(), 320);
 
     CRunningProgram game(kGame, {"--data-dir", data_.Path()});
-    const std::string window = FindWindow();
+    const std::string window = FindWindow(game);
     ASSERT_FALSE(window.empty());
     int x = 0, y = 0, w = 0, h = 0;
     Geometry(window, x, y, w, h);
@@ -312,7 +319,7 @@ TEST_F(RealWindowTest, ClickedThroughIntroAndMenuIntoAGamePausedOnFocusLossAndRe
         std::vector<std::string> all = {"--data-dir", data_.Path()};
         all.insert(all.end(), args.begin(), args.end());
         CRunningProgram again(kGame, all);
-        const std::string next = FindWindow();
+        const std::string next = FindWindow(again);
         ASSERT_FALSE(next.empty());
         Geometry(next, x, y, w, h);
         EXPECT_EQ(w, 320 * scale);
@@ -347,7 +354,7 @@ TEST_F(RealWindowTest, UnderAWindowManagerAScaleIsLoweredOnceTheFrameIsKnown) {
     }
     // 1280 by 960 fills the width of the 1280 by 1024 desktop, with no room for a border.
     CRunningProgram game(kGame, {"--data-dir", data_.Path(), "--scale", "4"});
-    const std::string window = FindWindow();
+    const std::string window = FindWindow(game);
     ASSERT_FALSE(window.empty());
     // xdotool counts the frame's offset twice under a window manager; xwininfo tells the truth.
     const std::string info = RunProgram("/usr/bin/xwininfo", {"-id", window}, 10).output;
