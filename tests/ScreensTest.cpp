@@ -131,6 +131,19 @@ TEST_F(ScreensTest, DraggingTheVolumeToNothingSilencesMusicAndEffects) {
     EXPECT_TRUE(Has(s, "\"SOUND_VOLUME\"=dword:00000000")) << s;
 }
 
+// Closing the window while the options are shown keeps what the player chose there, as
+// leaving by Menu does.
+TEST_F(ScreensTest, ClosingTheWindowOnTheOptionsKeepsTheChoices) {
+    const ProgramResult r =
+        Play(std::string(kPastIntro) +
+             "tap 160 111\nwait 200\ntap 186 99\nwait 100\ntap 90 136\nwait 100\n" + "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string s = Settings();
+    EXPECT_TRUE(Has(s, "\"MUSIC_ONOFF\"=dword:00000000")) << s;
+    EXPECT_TRUE(Has(s, "\"FLYING_CARDS\"=dword:00000001")) << s;
+    EXPECT_TRUE(Has(s, "\"BURST_CARDS\"=dword:00000000")) << s;
+}
+
 TEST_F(ScreensTest, AStoredVolumeOf29ComesBackAs28) {
     Import("REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"SOUND_VOLUME\"=dword:0000001d\n");
     Play(std::string(kPastIntro) + "tap 160 111\nwait 200\ntap 20 15\nwait 200\n");
