@@ -103,6 +103,17 @@ TEST(Assets, TheCardSheetKeysItsCorners) {
                         << "a card face uses the key colour";
 }
 
+// The intro's logo draws its letters whole: nothing runs into its bottom row, where the tail
+// of a "g" cut by the edge would leave "games" reading "qames".
+TEST(Assets, TheLogoKeepsItsLettersInsideThePicture) {
+    const auto bytes = Program().Find("GIF", 204);
+    CGapiSurface logo;
+    ASSERT_EQ(logo.CreateSurface(bytes.data, bytes.size), S_OK);
+    const COLORREF background = logo.GetPixel(0, 0);
+    for (int x = 0; x < logo.GetWidth(); ++x)
+        EXPECT_EQ(logo.GetPixel(x, logo.GetHeight() - 1), background) << "column " << x;
+}
+
 std::uint32_t Le(const unsigned char* p, int n) {
     std::uint32_t v = 0;
     for (int i = n - 1; i >= 0; --i)

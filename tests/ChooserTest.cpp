@@ -91,6 +91,30 @@ TEST(Chooser, TenTournamentsScrollOneRowAtATimeAndTheChoiceIsKept) {
     EXPECT_TRUE(ShowsFooter(*restart, CStr("103  Cup 3  till  ") + FormatDateTime(kEnd)));
 }
 
+// A title as long as the server allows is cut with "..." so that the row and the footer keep
+// the tournament's end in their box.
+TEST(Chooser, ALongTitleIsCutSoTheEndDateStaysInTheBox) {
+    const std::string title = "The Very Long Tournament Title For The Whole Bar Spring Season X";
+    CScriptedGame game;
+    game.Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=dword:00000002\n\n" +
+        TournamentKey(2, title, kStart, kEnd));
+    const ProgramResult r = game.Play(std::string(kToChooser) + game.ShotLine("long.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto shot = game.Shot("long.png");
+    const CStr till = CStr("  till  ") + FormatDateTime(kEnd);
+    int rowCut = -1, footerCut = -1;
+    for (int n = 1; n < static_cast<int>(title.size()); ++n) {
+        const CStr cut = CStr(title.substr(0, n).c_str()) + CStr("...");
+        const CStr row = CStr("0. 2  ") + cut + till, footer = CStr("2  ") + cut + till;
+        // The whole text, its end date last, lies inside the box.
+        if (7 + MainFontWidth(row) < 314 && ShowsRow(*shot, 0, row)) rowCut = n;
+        if (8 + MainFontWidth(footer) < 314 && ShowsFooter(*shot, footer)) footerCut = n;
+    }
+    EXPECT_GT(rowCut, 20) << "the row shows the title's beginning, cut, and the end date";
+    EXPECT_GT(footerCut, 20) << "the footer too";
+}
+
 // The text of a login field without the focus, inside its frame from x left on (the password
 // field lets the end of its label show through at its left edge).
 bool ShowsField(const CGapiSurface& shot, int top, const char* text, int left = 91) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Program.h"
+#include "ScriptedGame.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
 #include "platform/os/Clock.h"
@@ -130,6 +131,19 @@ TEST_F(ScreensTest, DraggingTheVolumeToNothingSilencesMusicAndEffects) {
     EXPECT_TRUE(Has(s, "\"SOUND_VOLUME\"=dword:00000000")) << s;
 }
 
+// Closing the window while the options are shown keeps what the player chose there, as
+// leaving by Menu does.
+TEST_F(ScreensTest, ClosingTheWindowOnTheOptionsKeepsTheChoices) {
+    const ProgramResult r =
+        Play(std::string(kPastIntro) +
+             "tap 160 111\nwait 200\ntap 186 99\nwait 100\ntap 90 136\nwait 100\n" + "quit\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string s = Settings();
+    EXPECT_TRUE(Has(s, "\"MUSIC_ONOFF\"=dword:00000000")) << s;
+    EXPECT_TRUE(Has(s, "\"FLYING_CARDS\"=dword:00000001")) << s;
+    EXPECT_TRUE(Has(s, "\"BURST_CARDS\"=dword:00000000")) << s;
+}
+
 TEST_F(ScreensTest, AStoredVolumeOf29ComesBackAs28) {
     Import("REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"SOUND_VOLUME\"=dword:0000001d\n");
     Play(std::string(kPastIntro) + "tap 160 111\nwait 200\ntap 20 15\nwait 200\n");
@@ -201,6 +215,42 @@ TEST_F(ScreensTest, TheHallOfFameShowsSixRowsHighlightsThePlayerAndClears) {
         Has(s, "[Software\\qorvel\\Frothex\\Tournaments\\0]\n\"TOURNAMENT_PLAYER\"=\"Ann\""))
         << s;
     EXPECT_FALSE(Has(s, "Tournaments\\0\\0]")) << s;
+}
+
+// An online table may hold names of 32 characters and a title of 64: the name stops short of
+// its score, the row's date stays readable, and the heading stays in its box.
+TEST_F(ScreensTest, TheHallOfFameFitsALongNameAndTitleInTheirPlaces) {
+    std::string reg =
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=dword:00000002\n\n" +
+        TournamentKey(2, "The Very Long Tournament Title For The Whole Bar Spring Season X",
+                      1099000000, 1101000000);
+    const char* rows[][2] = {{"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "00989680"}, {"ann", "0001e240"}};
+    for (int i = 0; i < 2; ++i)
+        reg += "[Software\\qorvel\\Frothex\\Tournaments\\2\\" + std::to_string(i) +
+               "]\n\"PLAYER_NAME\"=\"" + rows[i][0] +
+               "\"\n\"SCORE_DATE\"=dword:000d2f00\n\"SCORE\"=dword:" + rows[i][1] + "\n\n";
+    Import(reg);
+    Play(std::string(kPastIntro) + "tap 160 77\nwait 200\n" + ShotLine("long.png"));
+    auto shot = Shot("long.png");
+    const COLORREF ink = RGB(255, 244, 214);
+    auto inkIn = [&](int left, int right, int top, int bottom) {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (shot->GetPixel(x, y) == ink) return true;
+        return false;
+    };
+    EXPECT_TRUE(inkIn(10, 300, 88, 102)) << "the heading";
+    EXPECT_FALSE(inkIn(311, 320, 88, 102)) << "the heading ends inside its box";
+    const int top0 = 107 + 3, top1 = 107 + 18 + 3;
+    const int scoreLeft = 220 - MainFontWidth(CStr("10000000"));
+    EXPECT_TRUE(inkIn(32, 60, top0, top0 + 14)) << "the name";
+    EXPECT_FALSE(inkIn(scoreLeft - 3, scoreLeft, top0, top0 + 14)) << "a gap before the score";
+    bool sameDate = true;  // both rows were played at the same time
+    for (int y = 0; y < 14; ++y)
+        for (int x = 225; x < 315; ++x)
+            sameDate = sameDate &&
+                       (shot->GetPixel(x, top0 + y) == ink) == (shot->GetPixel(x, top1 + y) == ink);
+    EXPECT_TRUE(sameDate) << "the first row's date is not drawn over";
 }
 
 // A store the player cannot write: the game still runs and reads it, tells the player once on

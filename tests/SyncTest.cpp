@@ -246,6 +246,25 @@ TEST_F(RealServerTest, ARefusedLoginShowsItsMessageAndStoresNothing) {
     }
 }
 
+// A server name too long for the status box is cut there with "...", the message's end kept.
+TEST_F(RealServerTest, ALongServerNameIsCutToFitTheStatusBox) {
+    Serve();
+    // Names under .localhost reach 127.0.0.1 whatever the resolver.
+    const std::string host = "the-friday-night-league-of-the-corner-bar.localhost";
+    address_ = host + ":" + std::to_string(server_->Port());
+    const ProgramResult r =
+        Play(kToLogin + LogIn("bob", "bobpass") + "wait 3000\n" + game_.ShotLine("refused.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto shot = game_.Shot("refused.png");
+    int cut = -1;
+    for (int n = 1; n < static_cast<int>(host.size()); ++n) {
+        const CStr message =
+            CStr("ERROR: Check Game Alias at ") + CStr(host.substr(0, n).c_str()) + CStr("...!");
+        if (MainFontWidth(message) <= 276 && ShowsStatus(*shot, message)) cut = n;
+    }
+    EXPECT_GT(cut, 3) << "the message with the name's beginning, inside the box";
+}
+
 TEST_F(RealServerTest, ExpiredAndRefusedResultsAreDroppedAndTheListFetchedAgain) {
     const int refused = AddTournament("Open", "now", "7", 5);
     const int expired = AddTournament("Old", "2020-01-01T00:00:00Z", "1", 6);

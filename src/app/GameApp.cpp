@@ -30,6 +30,11 @@ HRESULT CGameApp::OnFrame(CGapiSurface& backBuffer, std::uint32_t /*frameFlags*/
     return S_OK;
 }
 
+HRESULT CGameApp::OnStop() {
+    LeaveCurrentScene();
+    return S_OK;
+}
+
 HRESULT CGameApp::OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) {
     SceneLock().Acquire();
     if (CScene* scene = CurrentScene()) scene->OnKeyDown(key, keys);

@@ -11,6 +11,9 @@ public:
     explicit CGameApp(const AppConfig& config) : CAppFrame(config) {}
 
     HRESULT OnFrame(CGapiSurface& backBuffer, std::uint32_t frameFlags) override;
+    // A window closed on a screen leaves that screen first, so that what it keeps on leaving
+    // (the options) is kept.
+    HRESULT OnStop() override;
     // Window thread: the current scene's key handlers run under the scene lock, so they never
     // meet a frame half done.
     HRESULT OnKeyDown(std::uint32_t key, const GDKEYLIST& keys) override;

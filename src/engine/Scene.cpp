@@ -373,6 +373,11 @@ void LoadAllScenes() {
     gCurrent = previous;
 }
 
+void LeaveCurrentScene() {
+    CScene* current = gCurrent;
+    if (current && current->IsEntered()) current->DoLeave();
+}
+
 void DestroyAllScenes() {
     CGrowArray<CScene*>& registry = Registry();
     for (int i = 0; i < registry.Count(); ++i) {

@@ -158,6 +158,8 @@ bool RequestScene(int id);
 void ChangeScene();
 void LoadAllScenes();
 void DestroyAllScenes();
+// The current scene, when it is shown, is left as a scene change would leave it.
+void LeaveCurrentScene();
 void QueueStylusDown(int x, int y);
 void QueueStylusUp(int x, int y);
 void QueueStylusMove(int x, int y);

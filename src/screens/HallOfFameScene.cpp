@@ -45,7 +45,10 @@ void CHallOfFameScene::AddRow(const CScoreEntry& row, const CTournament& t, int 
         AddRowText(CStr("Your  Score  :"), 32, y, kAnchorStart);
     } else {
         AddRowNumber(place + 1, 22, y);
-        AddRowText(row.playerName, 32, y, kAnchorStart);
+        // The name ends a few pixels before its score begins.
+        const int scoreLeft = 220 - TextWidth(CStr(static_cast<int>(row.score)));
+        AddRowText(FitText(CStr(), row.playerName, CStr(), scoreLeft - 4 - 32), 32, y,
+                   kAnchorStart);
     }
     AddRowNumber(static_cast<int>(row.score), 220, y);
     AddRowText(row.scoreDate == 0
@@ -77,8 +80,9 @@ void CHallOfFameScene::Build() {
                true);
         AddText(CStr("Clear"), 282, 87, 102, kAnchorStart, kAnchorStart);
     }
-    AddRowText(CStr("Tournament: ") + (local ? CStr("Local till ...") : TournamentLine(*t)), 10, 95,
-               kAnchorStart);
+    AddRowText(local ? CStr("Tournament: Local till ...")
+                     : FitTournamentLine(CStr("Tournament: "), *t, 313 - 10),
+               10, 95, kAnchorStart);
     AddBox(5, 85, 310, 17, 99, kPanelFill, 100, kPanelBorder, true, 0, true);
 
     int highlighted = -1;

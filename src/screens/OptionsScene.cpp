@@ -77,9 +77,9 @@ void COptionsScene::Enter() {
     CTournamentList list;
     list.Load(TournamentsKeyPath());
     const CTournament* t = CurrentTournament(list);
-    tournament_->SetText(CStr("Tournament: ") + (gSettings.currentTournamentId == 0
-                                                     ? CStr("Local  till ...")
-                                                     : TournamentLine(*t)));
+    tournament_->SetText(gSettings.currentTournamentId == 0
+                             ? CStr("Tournament: Local  till ...")
+                             : FitTournamentLine(CStr("Tournament: "), *t, 313 - 10));
     Wait(10, false, false, false, true);
 }
 

@@ -35,9 +35,35 @@ CStr FormatDateTime(std::int64_t seconds) {
     return FormatDate(seconds) + CStr(" ") + CStr(t.tm_hour) + CStr(":") + CStr(t.tm_min);
 }
 
+namespace {
+
+CStr TillText(const CTournament& tournament) {
+    return CStr("  till  ") + (tournament.end == 0 ? CStr("...") : FormatDateTime(tournament.end));
+}
+
+}  // namespace
+
+int TextWidth(const CStr& text) {
+    return CTextSprite::MeasureText(text, gShared.mainFont) - (text.Length() - 1);
+}
+
 CStr TournamentLine(const CTournament& tournament) {
-    return CStr(tournament.id) + CStr("  ") + tournament.title + CStr("  till  ") +
-           (tournament.end == 0 ? CStr("...") : FormatDateTime(tournament.end));
+    return CStr(tournament.id) + CStr("  ") + tournament.title + TillText(tournament);
+}
+
+CStr FitText(const CStr& head, const CStr& middle, const CStr& tail, int width) {
+    if (TextWidth(head + middle + tail) <= width) return head + middle + tail;
+    int keep = middle.Length();
+    while (keep > 0 && TextWidth(head + middle.Left(keep) + CStr("...") + tail) > width)
+        --keep;
+    while (keep > 0 && middle.At(keep - 1) == u' ')
+        --keep;
+    return head + middle.Left(keep) + CStr("...") + tail;
+}
+
+CStr FitTournamentLine(const CStr& head, const CTournament& tournament, int width) {
+    return FitText(head + CStr(tournament.id) + CStr("  "), tournament.title, TillText(tournament),
+                   width);
 }
 
 void PlayEffect(CSoundEffect* effect) {

@@ -40,8 +40,9 @@ const char16_t* LoginError(int result) {
 }
 
 CStr ListError(int result) {
+    // A long server name is cut so that the message stays inside the status box.
     if (result == kProtocolNoAlias)
-        return CStr("ERROR: Check Game Alias at ") + GameServerHostName() + CStr("!");
+        return FitText(CStr("ERROR: Check Game Alias at "), GameServerHostName(), CStr("!"), 268);
     return CStr(LoginError(result));
 }
 

@@ -49,9 +49,13 @@ const Button kButtons[] = {
     {65, 80, "Synchronize...", 70, kSyncTag},
 };
 
-CStr RowText(int index, const CTournament& t) {
-    return CStr(index) + CStr(". ") + (t.id == 0 ? CStr("Local") : CStr(t.id)) + CStr("  ") +
-           t.title + CStr("  till  ") + (t.end == 0 ? CStr("...") : FormatDateTime(t.end));
+// The rows' and the footer's texts end inside their box, at x 313.
+constexpr int kTextRight = 313;
+
+CStr RowText(int index, const CTournament& t, int width) {
+    return FitText(CStr(index) + CStr(". ") + (t.id == 0 ? CStr("Local") : CStr(t.id)) + CStr("  "),
+                   t.title, CStr("  till  ") + (t.end == 0 ? CStr("...") : FormatDateTime(t.end)),
+                   width);
 }
 
 }  // namespace
@@ -88,7 +92,8 @@ void CTournamentsScene::Build() {
     }
 
     AddBox(5, 186, 310, 17, 1, kStrip, 100, kStrip, true, 0, true);
-    AddText(TournamentLine(*current), 8, 188, 2, kAnchorStart, kAnchorStart);
+    AddText(FitTournamentLine(CStr(), *current, kTextRight - 8), 8, 188, 2, kAnchorStart,
+            kAnchorStart);
     for (const Button& b : kButtons) {
         AddBox(b.boxX, 211, b.boxWidth, 20, 1, kWhite, 150, kWhite, true, b.tag, true);
         AddText(CStr(b.label), b.labelX, 223, 2, kAnchorStart, kAnchorCentre);
@@ -100,7 +105,8 @@ void CTournamentsScene::Build() {
         const int y = 30 + 19 * i;
         const COLORREF colour = t.id == gSettings.currentTournamentId ? kCurrentRow : kOtherRow;
         AddBox(5, y, 310, 17, 99, colour, 190, colour, true, kFirstRowTag + i, true);
-        AddText(RowText(scrollOffset_ + i, t), 7, y + 2, 100, kAnchorStart, kAnchorStart);
+        AddText(RowText(scrollOffset_ + i, t, kTextRight - 7), 7, y + 2, 100, kAnchorStart,
+                kAnchorStart);
     }
 }
 

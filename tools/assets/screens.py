@@ -198,7 +198,7 @@ def logo():
     for x in (18, 30, 42, 54):
         d.ellipse([x - 6, 0, x + 6, 12], fill=palette.FOAM)
     headline(img, 2, 62, 72, 20, "qorvel", 15, palette.FOAM, edge=(0, 0, 0))
-    tinyfont.draw(img, 8, 82, "games", palette.AMBER_DARK)
+    tinyfont.draw(img, 8, 80, "games", palette.AMBER_DARK)  # the g's tail on the picture
     return img
 
 
