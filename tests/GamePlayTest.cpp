@@ -117,6 +117,25 @@ TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     EXPECT_EQ(Shot("table.png")->GetPixel(6, 25), RGB(140, 88, 46)) << "the hall of fame";
 }
 
+TEST_F(GamePlayTest, ANameTypedAndTheWindowClosedWithoutOkIsKept) {
+    CTablePlayer player(kFirstSeed);
+    const PlayedLevel level = player.Play(1, 1, 3);
+    ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
+    std::string typing;
+    for (int i = 0; i < 6; ++i)
+        typing += "key BackSpace\n";
+    const ProgramResult r = Run("wait 7200\ntap 160 60\nwait 1590\n" + level.script +
+                                    "wait 245000\n" + typing + "text Zed\nwait 300\nquit\n",
+                                kEpoch);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string s = Settings();
+    EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
+                     "\"PLAYER_NAME\"=\"Zed\""),
+              std::string::npos)
+        << s;
+    EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"Zed\""), std::string::npos) << s;
+}
+
 TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     // A deal that greedy play clears.
     std::int64_t epoch = kEpoch;

@@ -65,6 +65,10 @@ void CNameEntryScene::OnEnterKey() {
     Ok();
 }
 
+void CNameEntryScene::Leave() {
+    if (row_) Commit();  // the window closed with a name typed and no OK given
+}
+
 void CNameEntryScene::Ok() {
     if (!row_) return;
     Commit();

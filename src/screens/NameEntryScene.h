@@ -2,7 +2,8 @@
 // After a local game whose result reached the six shown rows: tells the place, score and date
 // and lets the player type the name for that row on the on-screen keyboard. OK stores it, as
 // the row's name and as the local tournament's player, and goes on to the hall of fame. The
-// physical keyboard types too, and Enter is OK.
+// physical keyboard types too, and Enter is OK. Closing the window stores the typed name as OK
+// would.
 
 #include <memory>
 
@@ -21,6 +22,7 @@ public:
     void Enter() override;
     void OnSpriteTapped(CSprite* sprite, int x, int y) override;
     void OnEnterKey() override;
+    void Leave() override;
 
 private:
     void Ok();
