@@ -136,15 +136,17 @@ public:
     std::atomic<int> steps{0};
 };
 
-// Asks for a suspension, and in the next frame enters a modal wait of 2.5 s, as a key pressed
-// just before the game's end-of-level banner does; quits in the frame after the wait.
+// Asks for a suspension and enters a modal wait of 2.5 s in the same frame, as a key pressed
+// just as the game's end-of-level banner begins does; quits in the frame after the wait. The
+// request is handed over from inside the wait: asked a frame earlier, the window thread could
+// take it before the wait begins, and the outer loop would meet it instead.
 class CWaitAfterSuspendFrame : public CAppFrame {
 public:
     CWaitAfterSuspendFrame() : CAppFrame(TestConfig()) {}
     HRESULT OnFrame(CGapiSurface&, std::uint32_t flags) override {
         ++frames;
-        if (frames == 1) RequestSuspend();
         if (frames == 2) {
+            RequestSuspend();
             waitRanOut = scene.Wait(2500, false, false, true, false);
             waitEnded = true;
         }
