@@ -349,7 +349,10 @@ TEST_F(RealWindowTest, UnderAWindowManagerAScaleIsLoweredOnceTheFrameIsKnown) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (RunProgram("/usr/bin/xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}, 10)
                .output.find("window id") == std::string::npos) {
-        ASSERT_LT(std::chrono::steady_clock::now(), until) << "openbox did not start";
+        if (!manager.IsRunning() || std::chrono::steady_clock::now() > until) {
+            const ProgramResult ended = manager.Finish(1);
+            FAIL() << "openbox did not start (exit " << ended.exitCode << "):\n" << ended.output;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     // 1280 by 960 fills the width of the 1280 by 1024 desktop, with no room for a border.
