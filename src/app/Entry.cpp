@@ -16,7 +16,6 @@
 #include "platform/os/DataDir.h"
 #include "platform/os/Script.h"
 #include "platform/os/ScriptRunner.h"
-#include "platform/os/Thread.h"
 #include "platform/os/Window.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
@@ -112,16 +111,12 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     // A window without a screen has nothing to remember.
     const bool remembers = !options.headless;
     const bool fullScreenGiven = options.fullScreen || options.window;
-    // Opening the store and starting the video system take about as long as each other, and
-    // the window needs both: they go side by side.
-    WindowSettings remembered;
-    CThread reader;
-    if (remembers &&
-        !reader.Start("settings", [&remembered] { remembered = ReadWindowSettings(); }))
-        remembered = ReadWindowSettings();
+    // The video system starts while this is the program's only thread: without a session bus
+    // it forks the bus's launcher, and a child forked while another thread allocates can hang
+    // for ever before it runs the launcher.
     const bool videoStarted = CWindow::StartVideo();
-    reader.Join();
     if (remembers) {
+        const WindowSettings remembered = ReadWindowSettings();
         config.rememberedScale = remembered.scale;
         if (!fullScreenGiven) config.fullScreen = remembered.fullScreen;
     }
