@@ -1,16 +1,8 @@
 #include "platform/inet/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/os/SharedLibrary.h"
 
-namespace {
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-}  // namespace
+using shared_library::Find;
 
 const CCurlLibrary* CCurlLibrary::Get() {
     static const CCurlLibrary* const loaded = [] {
@@ -21,7 +13,7 @@ const CCurlLibrary* CCurlLibrary::Get() {
 }
 
 bool CCurlLibrary::Load() {
-    void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    void* library = shared_library::Open("libcurl.so.4");
     if (!library) return false;
     decltype(&::curl_global_init) globalInit = nullptr;
     const bool found = Find(library, "curl_global_init", globalInit) &&
@@ -39,7 +31,6 @@ bool CCurlLibrary::Load() {
                        Find(library, "curl_multi_cleanup", multiCleanup) &&
                        Find(library, "curl_slist_append", slistAppend) &&
                        Find(library, "curl_slist_free_all", slistFreeAll);
-    // A library without all of these is not one this program can use; it stays loaded, as
-    // the dynamic loader may have run its constructors.
+    // A library without all of these is not one this program can use.
     return found && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
 }

@@ -1,16 +1,8 @@
 #include "platform/soundkit/MixerLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/os/SharedLibrary.h"
 
-namespace {
-
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
-}  // namespace
+using shared_library::Find;
 
 const CMixerLibrary* CMixerLibrary::Get() {
     static const CMixerLibrary* const loaded = [] {
@@ -21,10 +13,9 @@ const CMixerLibrary* CMixerLibrary::Get() {
 }
 
 bool CMixerLibrary::Load() {
-    void* library = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* library = shared_library::Open("libSDL2_mixer-2.0.so.0");
     if (!library) return false;
-    // A library without all of these is not one this program can use; it stays loaded, as
-    // the dynamic loader may have run its constructors.
+    // A library without all of these is not one this program can use.
     return Find(library, "Mix_OpenAudio", openAudio) &&
            Find(library, "Mix_CloseAudio", closeAudio) &&
            Find(library, "Mix_AllocateChannels", allocateChannels) &&
