@@ -7,9 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 namespace {
@@ -17,18 +19,33 @@ namespace {
 const char* const kBin = "/usr/lib/postgresql/15/bin/";
 constexpr uid_t kNobody = 65534;
 
-int FreePort() {
+// Ports below the kernel's ephemeral range (32768 and up), so no test's own server or outgoing
+// connection can be given the cluster's port between our check and postgres binding it, nor
+// while the cluster is stopped for a restart. Only another test's cluster can pick the same one;
+// the start then tries another.
+constexpr int kFirstPort = 20000;
+constexpr int kPortCount = 12000;
+constexpr int kStartAttempts = 8;
+
+bool PortIsFree(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
     sockaddr_in addr = {};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof addr;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
-        port = ntohs(addr.sin_port);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     close(fd);
-    return port;
+    return free;
+}
+
+int FreePort(std::mt19937& random) {
+    std::uniform_int_distribution<int> pick(kFirstPort, kFirstPort + kPortCount - 1);
+    for (int tries = 0; tries < 100; ++tries) {
+        const int port = pick(random);
+        if (PortIsFree(port)) return port;
+    }
+    return 0;
 }
 
 // A command line as the shell reads it, run as nobody when we are root.
@@ -78,8 +95,13 @@ CPgCluster::CPgCluster() {
     }
     if (!RunTool("initdb", "-D " + dir_ + "/data -U frothex -A trust -E UTF8 --locale=C --no-sync"))
         return;
-    port_ = FreePort();
-    Start();
+    std::mt19937 random(std::random_device{}());
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
+        port_ = FreePort(random);
+        unlink((dir_ + "/server.log").c_str());  // so a failure reads only its own log
+        if (Start()) return;
+        if (problem_.find("Address already in use") == std::string::npos) return;
+    }
 }
 
 CPgCluster::~CPgCluster() {
@@ -125,10 +147,13 @@ bool CPgCluster::Start() {
         return false;
     }
     // No Unix socket and no fsync: a throw-away cluster that only the tests' loopback reaches.
-    return RunTool("pg_ctl", "-D " + dir_ + "/data -l " + dir_ + "/server.log -w -t 60 -o \"-p " +
-                                 std::to_string(port_) +
-                                 " -c listen_addresses=127.0.0.1 -c unix_socket_directories='' "
-                                 "-c fsync=off -c max_connections=300\" start");
+    const bool started =
+        RunTool("pg_ctl", "-D " + dir_ + "/data -l " + dir_ + "/server.log -w -t 60 -o \"-p " +
+                              std::to_string(port_) +
+                              " -c listen_addresses=127.0.0.1 -c unix_socket_directories='' "
+                              "-c fsync=off -c max_connections=300\" start");
+    if (started) problem_.clear();
+    return started;
 }
 
 bool CPgCluster::Stop() {
