@@ -83,11 +83,11 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     if (account && IsRemembered(key, account->hash, now)) {
         // Verified within the last minutes: no Argon2id, and no failures to clear.
     } else {
-        // Wall time, because other processes on the store read the same refusal. A wait counts
-        // from the failure's answer, not from the request: hashing may have queued meanwhile.
-        if (!account || store_.LoginRefusedUntil(name) > WallMilliseconds()) {
+        // Wall time, because other processes on the store read the same refusal. The try is
+        // counted before the hash, so a burst of guesses gets no more checks than one by one;
+        // its wait counts from the failure's answer: hashing may have queued meanwhile.
+        if (!account || !store_.BeginLoginTry(name, WallMilliseconds(), SlowDownRule())) {
             Verify(decoyHash_, password);
-            if (account) store_.NoteLoginFailure(name, WallMilliseconds(), SlowDownRule());
             return check;
         }
         if (!Verify(account->hash, password)) {

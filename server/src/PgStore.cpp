@@ -303,23 +303,17 @@ StoreOutcome CPgStore::RemoveResult(std::int64_t tournamentId, const std::string
     return StoreOutcome::kDone;
 }
 
-std::int64_t CPgStore::LoginRefusedUntil(const std::string& name) {
-    CLease db(*this);
-    const CPgResult r = db->Run("SELECT refused_until FROM login_failures WHERE name = $1", {name});
-    return r.Rows() > 0 ? r.Int(0, 0) : 0;
-}
-
-void CPgStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
-                                const LoginSlowDown& rule) {
+bool CPgStore::BeginLoginTry(const std::string& name, std::int64_t nowMs,
+                             const LoginSlowDown& rule) {
     CLease db(*this);
     CPgTransaction tx(*db);
     db->Run(
         "INSERT INTO login_failures (name, failures, refused_until) VALUES ($1, 0, 0) "
         "ON CONFLICT (name) DO NOTHING",
         {name});
-    // The UPDATE waits for another process's row lock and then reads the row anew, so two
-    // failures at once both count.
-    db->Run(
+    // The UPDATE waits for another process's row lock and then reads the row anew, so of two
+    // tries at once the second sees the first's count.
+    const CPgResult counted = db->Run(
         "UPDATE login_failures SET failures = failures + 1, refused_until = "
         "CASE WHEN failures + 1 < $1::integer THEN 0 "
         "ELSE $2::bigint + LEAST($3::bigint << LEAST(failures + 1 - $1::integer, 6), "
@@ -328,6 +322,18 @@ void CPgStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
         {Num(std::int64_t{rule.freeFailures}), Num(nowMs), Num(rule.firstWait), Num(rule.maxWait),
          name});
     tx.Commit();
+    return counted.Changed() == 1;
+}
+
+void CPgStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
+                                const LoginSlowDown& rule) {
+    CLease db(*this);
+    db->Run(
+        "UPDATE login_failures SET refused_until = GREATEST(refused_until, $2::bigint + "
+        "LEAST($3::bigint << LEAST(failures - $1::integer, 6), $4::bigint)) "
+        "WHERE name = $5 AND failures >= $1::integer",
+        {Num(std::int64_t{rule.freeFailures}), Num(nowMs), Num(rule.firstWait), Num(rule.maxWait),
+         name});
 }
 
 void CPgStore::ClearLoginFailures(const std::string& name) {

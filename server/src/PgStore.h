@@ -45,7 +45,8 @@ public:
     std::uint64_t TablesVersion() override;
     StoreOutcome KeepBest(const ResultClaim& claim) override;
     StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) override;
-    std::int64_t LoginRefusedUntil(const std::string& name) override;
+    bool BeginLoginTry(const std::string& name, std::int64_t nowMs,
+                       const LoginSlowDown& rule) override;
     void NoteLoginFailure(const std::string& name, std::int64_t nowMs,
                           const LoginSlowDown& rule) override;
     void ClearLoginFailures(const std::string& name) override;

@@ -297,15 +297,8 @@ StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::st
     return StoreOutcome::kDone;
 }
 
-std::int64_t CSqliteStore::LoginRefusedUntil(const std::string& name) {
-    CLease db(*this);
-    CSqliteQuery q(*db, "SELECT refused_until FROM login_failures WHERE name = ?");
-    q.Bind(name);
-    return q.Step() ? q.Int(0) : 0;
-}
-
-void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
-                                    const LoginSlowDown& rule) {
+bool CSqliteStore::BeginLoginTry(const std::string& name, std::int64_t nowMs,
+                                 const LoginSlowDown& rule) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
@@ -326,7 +319,24 @@ void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
         .Bind(rule.maxWait)
         .Bind(name);
     update.Run();
+    const bool counted = sqlite3_changes((*db).Handle()) == 1;
     tx.Commit();
+    return counted;
+}
+
+void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
+                                    const LoginSlowDown& rule) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteQuery update(*db,
+                        "UPDATE login_failures SET refused_until = "
+                        "MAX(refused_until, ?2 + MIN(?3 << MIN(failures - ?1, 6), ?4)) "
+                        "WHERE name = ?5 AND failures >= ?1");
+    update.Bind(std::int64_t{rule.freeFailures})
+        .Bind(nowMs)
+        .Bind(rule.firstWait)
+        .Bind(rule.maxWait)
+        .Bind(name);
+    update.Run();
 }
 
 void CSqliteStore::ClearLoginFailures(const std::string& name) {

@@ -95,9 +95,13 @@ public:
     virtual StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) = 0;
 
     // Failed logins live in the store, so that every server process on it sees the same count.
-    // Times are milliseconds since 1970. RefusedUntil is 0 for a name not being refused.
-    virtual std::int64_t LoginRefusedUntil(const std::string& name) = 0;
-    // Counts one failure unless the name was being refused at nowMs (that try was never checked).
+    // Times are milliseconds since 1970.
+    // Counts a try at a name's password as a failure before the password is checked, so that
+    // tries sent at once cannot all pass the free ones; false, counting nothing, while the name
+    // is being refused at nowMs (that try is never checked).
+    virtual bool BeginLoginTry(const std::string& name, std::int64_t nowMs,
+                               const LoginSlowDown& rule) = 0;
+    // A counted try failed: the wait its count brought runs from nowMs, when its answer goes out.
     virtual void NoteLoginFailure(const std::string& name, std::int64_t nowMs,
                                   const LoginSlowDown& rule) = 0;
     virtual void ClearLoginFailures(const std::string& name) = 0;

@@ -1,10 +1,16 @@
 // Logins through the real server: an unknown name and a wrong password look alike, and repeated
-// failures for one account are refused for a while even with the right password.
+// failures for one account are refused for a while even with the right password, however many
+// are sent at once.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
+#include "PgStore.h"
 #include "ServerFixture.h"
+#include "SqliteStore.h"
 
 namespace {
 
@@ -62,4 +68,42 @@ TEST_P(ServerTest, RepeatedFailuresAreSlowedDown) {
     for (int i = 0; i < 4; ++i)
         Post(GameBody("bob", "again" + std::to_string(i), "cmd=getTourList"));
     EXPECT_EQ(Post(GameBody("bob", "pw", "cmd=getTourList")).body, "STATE=OK%ALIAS=Bob%");
+}
+
+// Guesses sent at once, through two server processes' stores: no more of them are let through
+// to the hash than one by one, and the wait counts from the last failure's answer.
+TEST_P(ServerTest, TriesAtOnceAreLetThroughNoMoreThanOneByOne) {
+    AddAccount("bob", "pw", "Bob");
+    auto open = [&]() -> std::unique_ptr<CStore> {
+        if (kind_ == StoreKind::kPostgres) return std::make_unique<CPgStore>(DbPath());
+        return std::make_unique<CSqliteStore>(DbPath());
+    };
+    std::unique_ptr<CStore> stores[2] = {open(), open()};
+    const LoginSlowDown rule;
+    constexpr std::int64_t kNow = 1'800'000'000'000;
+    constexpr int kTries = 32;
+    std::atomic<int> letThrough{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> tries;
+    for (int i = 0; i < kTries; ++i)
+        tries.emplace_back([&, i] {
+            while (!go)
+                std::this_thread::yield();
+            if (stores[i % 2]->BeginLoginTry("bob", kNow, rule)) letThrough++;
+        });
+    go = true;
+    for (std::thread& t : tries)
+        t.join();
+    EXPECT_EQ(letThrough.load(), rule.freeFailures);
+
+    // The last free failure's answer goes out 5 s late: its one-second wait runs from then.
+    stores[0]->NoteLoginFailure("bob", kNow + 5000, rule);
+    EXPECT_FALSE(stores[1]->BeginLoginTry("bob", kNow + 5999, rule));
+    EXPECT_TRUE(stores[1]->BeginLoginTry("bob", kNow + 6000, rule));
+    // That was the sixth counted try: two seconds now, and a success clears the count.
+    EXPECT_FALSE(stores[0]->BeginLoginTry("bob", kNow + 7999, rule));
+    stores[0]->ClearLoginFailures("bob");
+    for (int i = 0; i < rule.freeFailures; ++i)
+        EXPECT_TRUE(stores[i % 2]->BeginLoginTry("bob", kNow + 8000, rule)) << i;
+    EXPECT_FALSE(stores[0]->BeginLoginTry("bob", kNow + 8000, rule));
 }
