@@ -23,12 +23,15 @@ int Spawn(const std::string& binary, const std::vector<std::string>& args, int& 
     const CChildCommand command(std::move(all));
     const pid_t pid = fork();
     if (pid == 0) {
+        // A group of its own, so that a kill reaches what the program started too.
+        setpgid(0, 0);
         dup2(pipeFds[1], 1);
         dup2(pipeFds[1], 2);
         close(pipeFds[0]);
         close(pipeFds[1]);
         command.Exec();
     }
+    if (pid > 0) setpgid(pid, pid);  // also here, so that no kill can come before the child's own
     close(pipeFds[1]);
     outputFd = pipeFds[0];
     return pid;
@@ -41,18 +44,26 @@ CRunningProgram::CRunningProgram(const std::string& binary, const std::vector<st
 }
 
 CRunningProgram::~CRunningProgram() {
-    if (!finished_ && pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (!finished_ && pid_ > 0) Kill();
     if (outputFd_ >= 0) close(outputFd_);
+}
+
+void CRunningProgram::Kill() {
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
 }
 
 bool CRunningProgram::IsRunning() {
     if (finished_ || pid_ <= 0) return false;
+    siginfo_t info = {};
+    if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+        info.si_pid == 0)
+        return true;
+    // Ended but not yet reaped, so its group's number is still its own: what it started and
+    // left behind goes too, and cannot hold the output open.
+    kill(-pid_, SIGKILL);
     int status = 0;
-    const pid_t done = waitpid(pid_, &status, WNOHANG);
-    if (done == 0) return true;
+    waitpid(pid_, &status, 0);
     finished_ = true;
     result_.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return false;
@@ -69,8 +80,7 @@ ProgramResult CRunningProgram::Finish(int timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while (IsRunning()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
+            Kill();
             finished_ = true;
             result_.exitCode = -1;
             break;

@@ -23,6 +23,8 @@ public:
     ProgramResult Finish(int timeoutSeconds = 600);
 
 private:
+    void Kill();  // the program and every process of its group
+
     int pid_ = -1;
     int outputFd_ = -1;
     ProgramResult result_;

@@ -38,6 +38,28 @@ bool LoadPng(const std::string& path, CGapiSurface& surface) {
     return !bytes.empty() && surface.CreateSurface(bytes.data(), bytes.size()) == S_OK;
 }
 
+// What a program started goes with it, whether it ended or was killed at its time-out: a
+// process it left behind would hold the output open and keep the test waiting.
+TEST(Program, WhatAProgramStartedEndsWithIt) {
+    struct Case {
+        const char* script;
+        int timeoutSeconds;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"sleep 60 & exit 3", 600, 3},
+        {"sleep 60 & sleep 60", 1, -1},
+    };
+    for (const Case& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramResult r = RunProgram("/bin/sh", {"-c", c.script}, c.timeoutSeconds);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.script;
+        EXPECT_LT(seconds, 30) << c.script;
+    }
+}
+
 TEST(Program, WithoutScenesRunsOneFrameAndQuitsQuietly) {
     TempDir dir;
     const ProgramResult r = RunProgram(kEmptyProgram, {"--headless", "--data-dir", dir.Path()});
