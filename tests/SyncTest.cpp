@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "GameLogMaker.h"
 #include "GamePortStub.h"
 #include "ScriptedGame.h"
 #include "ServerProcess.h"
@@ -302,6 +303,73 @@ TEST_F(RealServerTest, ExpiredAndRefusedResultsAreDroppedAndTheListFetchedAgain)
     std::uint32_t score = 0;
     std::string log;
     EXPECT_FALSE(ServerResult(refused, "Ann", score, log));
+}
+
+// Two players on one machine: a result played under Ann's name waits for Ann's own login and is
+// never sent by another account as its own; the account that synced last still sends its
+// result after the admin gave it another alias.
+TEST_F(RealServerTest, AResultIsSentOnlyByThePlayerWhoseNameItWasPlayedUnder) {
+    const int seed = 31;
+    const int id = AddTournament("Club Night", "now", "7", seed);
+    ASSERT_EQ(Tool({"add-account", "dan", "--alias", "Dan"}, "danpass\n"), 0);
+    Serve();
+    const std::string log = MakeGameLog(seed, 3500);
+    ASSERT_FALSE(log.empty());
+    const std::string annRow =
+        "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
+        "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n"
+        "\"SCORE\"=" +
+        Dword(3500) + "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(log.size())) +
+        "\n\"SCORE_LOG\"=\"" + log + "\"\n\n";
+    game_.Import("REGEDIT4\n\n" + TournamentKey(id, "Club Night", kStart, kEnd, "Ann", seed) +
+                 annRow);
+
+    ProgramResult r = Play(kToLogin + LogIn("dan", "danpass") + "wait 4500\n" +
+                           game_.ShotLine("waits.png") + "wait 12000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const CStr waits = CStr("Tournament: ") + CStr(id) + CStr(" waits for Ann!");
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("waits.png"), waits));
+    std::uint32_t score = 0;
+    std::string serverLog;
+    EXPECT_FALSE(ServerResult(id, "Dan", score, serverLog)) << "Ann's game is not Dan's";
+    std::string stored = game_.Export();
+    EXPECT_TRUE(Has(stored, "\"USER_ALIAS\"=\"dan\"")) << stored;
+    const std::string tournament = Section(stored, "Tournaments\\" + std::to_string(id));
+    EXPECT_TRUE(Has(tournament, "\"TOURNAMENT_PLAYER\"=\"Ann\"")) << stored;
+    EXPECT_TRUE(Has(Section(stored, "Tournaments\\" + std::to_string(id) + "\\0"), log))
+        << "the waiting result is kept\n"
+        << stored;
+    EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(id) + "\\1]"))
+        << "nor is its table refilled under it\n"
+        << stored;
+
+    // Ann clears the name the login screen offers and logs in; then, with another alias from
+    // the admin, she sends a better game of hers.
+    const std::string clearName = "key BackSpace\nkey BackSpace\nkey BackSpace\n";
+    r = Play(kToLogin + clearName + LogIn("ann", kPassword) + "wait 16000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(ServerResult(id, "Ann", score, serverLog)) << server_->ErrorText();
+    EXPECT_EQ(score, 3500u);
+    EXPECT_EQ(serverLog, log);
+    EXPECT_FALSE(ServerResult(id, "Dan", score, serverLog));
+
+    ASSERT_EQ(Tool({"set-alias", "ann", "Annie"}), 0);
+    const std::string better = MakeGameLog(seed, 4200);
+    ASSERT_FALSE(better.empty());
+    game_.Import("REGEDIT4\n\n" + TournamentKey(id, "Club Night", kStart, kEnd, "Ann", seed) +
+                 "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
+                 "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE\"=" + Dword(4200) +
+                 "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(better.size())) +
+                 "\n\"SCORE_LOG\"=\"" + better + "\"\n\n");
+    r = Play(kToLogin + kFocusPassword + TypeLines(kPassword, 97, 125) + kSynchronize +
+             "wait 16000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(ServerResult(id, "Annie", score, serverLog)) << server_->ErrorText();
+    EXPECT_EQ(score, 4200u);
+    stored = game_.Export();
+    EXPECT_TRUE(Has(Section(stored, "Tournaments\\" + std::to_string(id)),
+                    "\"TOURNAMENT_PLAYER\"=\"Annie\""))
+        << stored;
 }
 
 // The test's own servers, for the answers the real one never gives.

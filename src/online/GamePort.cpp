@@ -73,18 +73,29 @@ int StateOf(const CHttpLink& link, const StateResult (&states)[N]) {
     return kProtocolFailed;
 }
 
+// The player's first row, in rank order, when it carries a game log: the result to send.
+const CScoreEntry* WaitingRow(const CTournamentTable& table) {
+    const CTournament& t = *table.Tournament();
+    for (int i = 0; i < table.Count(); ++i) {
+        const CScoreEntry* row = table.EntryAt(i);
+        if (row->playerName == t.player) return row->log.IsEmpty() ? nullptr : row;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 CStr LoginPrefix(const CStr& user, const CStr& password) {
     return CStr("login=") + FormEncode(user) + CStr("&pass=") + FormEncode(password);
 }
 
-int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix) {
+int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut) {
     if (!link.Send(Body(loginPrefix, CStr("cmd=getTourList")))) return kProtocolFailed;
     const int state = StateOf(link, kListStates);
     if (state != kProtocolOk) return state;
     CStr alias;
     if (!link.ReplyValue(CStr("ALIAS"), CStr("%"), alias)) return kProtocolOk;
+    if (aliasOut) *aliasOut = alias;
 
     const std::int32_t now = LocalNow();
     CGrowArray<CTournament> received;
@@ -119,13 +130,20 @@ int FetchTournamentTable(const CTournament& t, CHttpLink& link, const CStr& logi
     return kProtocolOk;
 }
 
+bool HasWaitingResult(const CTournament& t) {
+    CTournamentTable table;
+    table.Load(t);
+    const CScoreEntry* row = WaitingRow(table);
+    const bool waiting = row != nullptr;
+    table.Destroy(false);
+    return waiting;
+}
+
 int SendTournamentResult(const CTournament& t, CHttpLink& link, const CStr& loginPrefix) {
     CTournamentTable table;
     table.Load(t);
-    const CScoreEntry* row = nullptr;
-    for (int i = 0; i < table.Count() && !row; ++i)
-        if (table.EntryAt(i)->playerName == t.player) row = table.EntryAt(i);
-    if (!row || row->log.IsEmpty()) return kProtocolOk;
+    const CScoreEntry* row = WaitingRow(table);
+    if (!row) return kProtocolOk;
 
     char score[16];
     std::snprintf(score, sizeof score, "%u", static_cast<unsigned>(row->score));

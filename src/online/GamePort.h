@@ -31,9 +31,12 @@ enum ProtocolResult : int {
 CStr LoginPrefix(const CStr& user, const CStr& password);
 
 // Stores every listed tournament the store does not hold yet, with the reply's alias as its
-// player; tournaments already stored are left as they are.
-int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix);
+// player; tournaments already stored are left as they are. The alias, when the reply has one,
+// goes to aliasOut too.
+int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut = nullptr);
 // Adds the server's rows to the tournament's table and saves it.
 int FetchTournamentTable(const CTournament& t, CHttpLink& link, const CStr& loginPrefix);
+// Whether the tournament's player has a row with its game log, which a sync would send.
+bool HasWaitingResult(const CTournament& t);
 // Sends the player's best row with its game log; no request when there is none.
 int SendTournamentResult(const CTournament& t, CHttpLink& link, const CStr& loginPrefix);

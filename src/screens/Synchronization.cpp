@@ -22,6 +22,7 @@ namespace {
 constexpr int kProgressMs = 1000;
 constexpr int kErrorMs = 3000;
 constexpr int kPollMs = 5;
+constexpr int kStatusTextWidth = 268;  // inside the status box
 // On the virtual clock a reply takes no program time, so the same script gives the same run.
 // A request that has hung this long in real time lets program time run on, so the time-out
 // can come; a reply over the loopback is far quicker.
@@ -42,7 +43,8 @@ const char16_t* LoginError(int result) {
 CStr ListError(int result) {
     // A long server name is cut so that the message stays inside the status box.
     if (result == kProtocolNoAlias)
-        return FitText(CStr("ERROR: Check Game Alias at "), GameServerHostName(), CStr("!"), 268);
+        return FitText(CStr("ERROR: Check Game Alias at "), GameServerHostName(), CStr("!"),
+                       kStatusTextWidth);
     return CStr(LoginError(result));
 }
 
@@ -217,8 +219,8 @@ SyncEnd CSynchronization::Steps(const CStr& prefix) {
     Status(CStr("Sending results..."));
     Hold(kProgressMs);
     if (LinkTaken()) return TimedOut();
-    auto fetchList = [&](CHttpLink& link) { return FetchTournamentList(link, prefix); };
-    int result = Call(fetchList);
+    CStr alias;
+    int result = Call([&](CHttpLink& link) { return FetchTournamentList(link, prefix, &alias); });
     if (result != kProtocolOk) {
         Status(ListError(result));
         Hold(kErrorMs);
@@ -227,9 +229,9 @@ SyncEnd CSynchronization::Steps(const CStr& prefix) {
     Status(CStr("Login Passed!"));
     Hold(kProgressMs);
 
-    if (!SendResults(prefix)) return SyncEnd::kBackToChooser;
+    if (!SendResults(prefix, alias)) return SyncEnd::kBackToChooser;
     if (LinkTaken()) return TimedOut();
-    result = Call(fetchList);
+    result = Call([&](CHttpLink& link) { return FetchTournamentList(link, prefix); });
     if (result != kProtocolOk) {
         Status(ListError(result));
         Hold(kErrorMs);
@@ -250,7 +252,13 @@ SyncEnd CSynchronization::Steps(const CStr& prefix) {
     return SyncEnd::kBackToChooser;
 }
 
-bool CSynchronization::SendResults(const CStr& prefix) {
+bool CSynchronization::SendResults(const CStr& prefix, const CStr& alias) {
+    // The account that synchronised last may have been given another alias since; any other
+    // account must not send a result played under someone else's name as its own.
+    CStr lastUser;
+    const bool sameUser =
+        CRegStore::ProductKey().ReadString(CStr("USER_ALIAS"), lastUser) && lastUser == user_;
+    kept_.clear();
     CTournamentList list;
     list.Load(TournamentsKeyPath());
     std::vector<std::int32_t> handled;
@@ -258,6 +266,13 @@ bool CSynchronization::SendResults(const CStr& prefix) {
     for (int i = 0; i < list.Count() && !stopped; ++i) {
         const CTournament& t = *list.At(i);
         if (t.id == 0) continue;
+        if (!sameUser && t.player != alias && HasWaitingResult(t)) {
+            kept_.push_back(t.id);
+            Status(FitText(CStr("Tournament: ") + CStr(t.id) + CStr(" waits for "), t.player,
+                           CStr("!"), kStatusTextWidth));
+            Hold(kErrorMs);
+            continue;
+        }
         const int result =
             Call([&](CHttpLink& link) { return SendTournamentResult(t, link, prefix); });
         CStr message;
@@ -283,13 +298,17 @@ bool CSynchronization::SendResults(const CStr& prefix) {
     return !stopped;
 }
 
+bool CSynchronization::IsKept(std::int32_t id) const {
+    return std::find(kept_.begin(), kept_.end(), id) != kept_.end();
+}
+
 bool CSynchronization::RefillTables(const CStr& prefix) {
     CTournamentList list;
     list.Load(TournamentsKeyPath());
     bool failed = false;
     for (int i = 0; i < list.Count(); ++i) {
         const CTournament& t = *list.At(i);
-        if (t.id == 0) continue;
+        if (t.id == 0 || IsKept(t.id)) continue;
         const int result =
             Call([&](CHttpLink& link) { return FetchTournamentTable(t, link, prefix); });
         if (result == kProtocolOk) continue;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "app/Str.h"
 
@@ -37,8 +38,9 @@ private:
     SyncEnd Flow(const CStr& user, const CStr& password);  // worker thread
     SyncEnd Steps(const CStr& prefix);
     SyncEnd TimedOut();
-    bool SendResults(const CStr& prefix);
+    bool SendResults(const CStr& prefix, const CStr& alias);
     bool RefillTables(const CStr& prefix);
+    bool IsKept(std::int32_t id) const;
     // A protocol command on the worker's link; result 3 without a request once the time-out
     // has taken the link.
     template <typename Command>
@@ -55,6 +57,8 @@ private:
     CTextSprite* statusText_ = nullptr;
     CHttpLink* ownLink_ = nullptr;  // the worker's; only the worker deletes it
     CStr user_;                     // stored as the user alias after a complete run
+    // Tournaments holding another player's waiting result: neither sent, removed nor refilled.
+    std::vector<std::int32_t> kept_;
 
     // Shared between the two threads.
     std::mutex lock_;
