@@ -2,11 +2,15 @@
 // table model, plays real combinations and the deck, lets the time run out, types a name on the
 // on-screen keyboard, and reads the result back from the settings store.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "Program.h"
 #include "TablePlayer.h"
@@ -85,6 +89,50 @@ TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
     auto table = Shot("table.png");
     EXPECT_EQ(table->GetPixel(6, 25), RGB(140, 88, 46))
         << "the hall of fame follows the name entry";
+}
+
+// A game killed while its "Game Over!" banner shows has its result in the table: the script
+// holds the program one second into the banner (its last shot goes into a pipe that nobody
+// reads), and the program is killed there.
+TEST_F(GamePlayTest, AGameKilledWhileGameOverShowsKeepsItsResult) {
+    CTablePlayer player(kFirstSeed);
+    const PlayedLevel level = player.Play(1, 4, 3);
+    ASSERT_GE(level.combinations, 1) << "the deal offers no combination to play";
+    ASSERT_FALSE(level.cleared);
+    const std::string held = dir_.Path() + "/held.png";
+    ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
+
+    std::string script = "wait 7200\ntap 160 60\nwait 1590\n" + level.script;
+    std::int64_t ms = 0;
+    for (std::size_t at = script.find("wait "); at != std::string::npos;
+         at = script.find("wait ", at + 5))
+        ms += std::atoll(script.c_str() + at + 5);
+    // The level's time runs out 240 s after its banner, about 248.8 s in.
+    script += "wait " + std::to_string(249800 - ms) + "\n" + ShotLine("over.png") + "shot " + held +
+              "\nwait 10000\n";
+    const std::string path = dir_.Path() + "/game.txt";
+    std::ofstream(path) << script;
+    {
+        CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
+                                     "--fast", "--epoch", std::to_string(kEpoch)});
+        std::unique_ptr<CGapiSurface> over;
+        for (int i = 0; i < 6000 && game.IsRunning(); ++i) {
+            over = LoadShot(dir_.Path() + "/over.png");
+            if (over->GetWidth() == 320) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(game.IsRunning()) << "held in the banner";
+        ASSERT_EQ(over->GetWidth(), 320);
+        // The banner's panel: its snowy top edge and its dark wood, over the green felt.
+        EXPECT_EQ(over->GetPixel(160, 78), RGB(255, 250, 232)) << "the kill falls in the banner";
+        EXPECT_EQ(over->GetPixel(100, 100), RGB(34, 20, 10)) << "the kill falls in the banner";
+    }  // killed here
+
+    const std::string s = Settings();
+    const std::string row =
+        "[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n\"PLAYER_NAME\"=\"Player\"";
+    EXPECT_NE(s.find(row), std::string::npos) << s;
+    EXPECT_NE(s.find("\"SCORE\"=" + Dword(level.points)), std::string::npos) << s;
 }
 
 // The same name entry typed on the physical keyboard: characters the keys lack and those beyond

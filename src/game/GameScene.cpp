@@ -298,9 +298,11 @@ void CGameScene::EndLevel(bool cleared) {
     collector_->LandAll();
     if (cleared) return;
     paused_ = false;
-    ShowBanner(CStr("Game Over!"), 2500, gameOverJingle_, false);
+    // The finished game is stored before its banner: one killed while "Game Over!" shows keeps
+    // its result.
     const CStr text = log_ ? log_->LogText() : CStr();
     const bool due = RecordResult(static_cast<std::uint32_t>(state_.score), log_ ? &text : nullptr);
+    ShowBanner(CStr("Game Over!"), 2500, gameOverJingle_, false);
     RequestScene(due && state_.score > 0 ? kNameEntryScreen : kHallOfFameScreen);
 }
 
