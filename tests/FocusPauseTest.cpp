@@ -20,6 +20,7 @@ const Rect kTimer{20, 4, 70, 30};
 const Rect kPauseIcon{274, 7, 292, 29};
 const Rect kField{0, 34, 320, 180};
 const Rect kWholeScreen{0, 0, 320, 240};
+const Rect kBannerWords{70, 85, 250, 120};
 
 TEST(FocusPause, LosingTheFocusOrMinimisingPausesARunningLevelUntilThePlayerResumes) {
     for (const char* leave : {"focus lost", "minimize"}) {
@@ -56,16 +57,20 @@ TEST(FocusPause, LosingTheFocusOrMinimisingPausesARunningLevelUntilThePlayerResu
 
 TEST(FocusPause, ALevelPausedDuringItsStartBannerStartsHeld) {
     CScriptedGame game;
-    const ProgramResult run = game.Play(
-        "wait 7200\ntap 160 60\nwait 500\nfocus lost\nwait 3000\n" + game.ShotLine("held.png") +
-        "wait 2000\n" + game.ShotLine("still.png") + "focus gained\ntap 283 18\nwait 1000\n" +
-        game.ShotLine("resumed.png") + "wait 1000\n" + game.ShotLine("later.png"));
+    const ProgramResult run =
+        game.Play("wait 7200\ntap 160 60\nwait 500\n" + game.ShotLine("banner.png") +
+                  "focus lost\nwait 200\n" + game.ShotLine("banner-paused.png") + "wait 2800\n" +
+                  game.ShotLine("held.png") + "wait 2000\n" + game.ShotLine("still.png") +
+                  "focus gained\ntap 283 18\nwait 1000\n" + game.ShotLine("resumed.png") +
+                  "wait 1000\n" + game.ShotLine("later.png"));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const auto held = game.Shot("held.png");
     const auto still = game.Shot("still.png");
     const auto resumed = game.Shot("resumed.png");
     const auto later = game.Shot("later.png");
     ASSERT_EQ(later->GetWidth(), 320);
+    EXPECT_TRUE(SameArea(*game.Shot("banner.png"), *game.Shot("banner-paused.png"), kBannerWords))
+        << "\"Paused\" waits for the banner's end rather than print over its words";
     EXPECT_TRUE(SameArea(*held, *still, kWholeScreen))
         << "after the banner the clock and the QuickHand bonus stay where they started";
     EXPECT_FALSE(SameArea(*held, *resumed, kField)) << "the cards show once resumed";

@@ -234,7 +234,12 @@ void CGameScene::ShowBanner(const CStr& text, int duration, CSoundEffect* jingle
     label->SetAnchor(kAnchorCentre, kAnchorCentre);
     SetColorKeyFromPixel(label, 0, 0);
     AddSprite(label);
+    // "Paused" would print over the banner's words; a pause during the banner shows it after.
+    bannerShown_ = true;
+    pausedText_->SetVisible(false);
     Wait(duration, false, false, false, true);
+    bannerShown_ = false;
+    pausedText_->SetVisible(paused_);
     RemoveSprite(label);
     RemoveSprite(panel);
     if (levelStart && gSettings.musicOn && music_ && !paused_) music_->Play(true);
@@ -321,7 +326,7 @@ void CGameScene::TogglePause(bool withActions) {
         if (log_) log_->AddPause(0);
         if (field_) field_->HidePiles();
         deckCount_->SetVisible(false);
-        pausedText_->SetVisible(true);
+        pausedText_->SetVisible(!bannerShown_);
         if (withActions) PauseActions();
         pauseIcon_->SetSourceRect(18, 0, 18, 22);
         StopMusic();

@@ -116,6 +116,7 @@ private:
     int cardEvents_ = 0;
     bool playing_ = false;
     bool paused_ = false;
+    bool bannerShown_ = false;
     bool muted_ = false;
     bool soundRecorded_ = false;
     bool recordedMusic_ = true;
