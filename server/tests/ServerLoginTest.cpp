@@ -12,20 +12,18 @@
 #include "ServerFixture.h"
 #include "SqliteStore.h"
 
-namespace {
-
-double SecondsOf(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 TEST_P(ServerTest, UnknownNameAndWrongPasswordReadAlike) {
     AddAccount("bob", "pw", "Bob");
     StartServer();
-    // The fastest of three tries of each, so that a busy machine does not decide.
+    // What each answer costs the server in processor time, which the other programs of a busy
+    // machine do not change as they change the time it takes; the least of three tries of each.
+    auto SecondsOf = [this](const std::function<void()>& f) {
+        const double start = server_->CpuSeconds();
+        f();
+        const double end = server_->CpuSeconds();
+        EXPECT_GE(start, 0.0) << "the server's processor time cannot be read";
+        return end - start;
+    };
     double unknown = 1e9, wrong = 1e9, cached = 1e9;
     ASSERT_EQ(Post(GameBody("bob", "pw", "cmd=getTourList")).body, "STATE=OK%ALIAS=Bob%");
     for (int i = 0; i < 3; ++i) {
