@@ -105,3 +105,29 @@ TEST_P(ServerTest, TriesAtOnceAreLetThroughNoMoreThanOneByOne) {
         EXPECT_TRUE(stores[i % 2]->BeginLoginTry("bob", kNow + 8000, rule)) << i;
     EXPECT_FALSE(stores[0]->BeginLoginTry("bob", kNow + 8000, rule));
 }
+
+// Right passwords at once, on two processes' stores: each try is counted and, verified, clears
+// the count again, so no try is ever refused, however the two interleave.
+TEST_P(ServerTest, TriesAtOnceThatSucceedAreNeverRefused) {
+    AddAccount("bob", "pw", "Bob");
+    auto open = [&]() -> std::unique_ptr<CStore> {
+        if (kind_ == StoreKind::kPostgres) return std::make_unique<CPgStore>(DbPath());
+        return std::make_unique<CSqliteStore>(DbPath());
+    };
+    std::unique_ptr<CStore> stores[2] = {open(), open()};
+    const LoginSlowDown rule;
+    constexpr std::int64_t kNow = 1'800'000'000'000;
+    constexpr int kTries = 300;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> players;
+    for (auto& store : stores)
+        players.emplace_back([&] {
+            for (int i = 0; i < kTries; ++i) {
+                if (!store->BeginLoginTry("bob", kNow, rule)) refused++;
+                store->ClearLoginFailures("bob");
+            }
+        });
+    for (std::thread& t : players)
+        t.join();
+    EXPECT_EQ(refused.load(), 0) << "of " << 2 * kTries << " tries";
+}
