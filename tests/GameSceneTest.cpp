@@ -138,7 +138,15 @@ public:
     void Pass(int ms) {
         limit_ += static_cast<std::uint64_t>(ms) * 1000;
         CClock::LimitVirtualTime(limit_);
-        ASSERT_TRUE(CClock::WaitForLimit(60000)) << "the frames never reached the limit";
+        // Minutes of program time are thousands of frames, which a busy machine may take longer
+        // than any fixed wait to draw: only a clock that stood still for a minute short of the
+        // limit means the frames never get there.
+        std::uint64_t seen = CClock::NowMicros();
+        while (!CClock::WaitForLimit(60000)) {
+            const std::uint64_t now = CClock::NowMicros();
+            ASSERT_NE(now, seen) << "the frames stopped short of the limit";
+            seen = now;
+        }
     }
     // Runs the task on the frame thread before its next frame.
     void Post(std::function<void()> task) {

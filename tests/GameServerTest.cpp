@@ -30,6 +30,7 @@ protected:
             if (*alias) args.insert(args.end(), {"--alias", alias});
             ASSERT_EQ(RunServerTool(args, "pw\n").status, 0);
         }
+        added_ = std::time(nullptr);
         const ToolResult t = RunServerTool({"--db", Db(), "add-tournament", "--title", "Spring Cup",
                                             "--start", "now", "--days", "7", "--seed", "4321"});
         ASSERT_EQ(t.status, 0) << t.err;
@@ -85,6 +86,7 @@ protected:
     std::unique_ptr<CServerProcess> server_;
     CHttpLink link_;
     int tour_ = 0;
+    std::int64_t added_ = 0;  // the wall clock's second before the tournament was added at "now"
 };
 
 }  // namespace
@@ -99,7 +101,6 @@ TEST_F(GameServerTest, LoginListTableResultsAndTheBestScoreKept) {
               kProtocolUserLocked);
     ASSERT_EQ(RunServerTool({"--db", Db(), "unlock", "amy"}).status, 0);
 
-    const std::int64_t before = std::time(nullptr);
     ASSERT_EQ(FetchTournamentList(link_, bob), kProtocolOk);
     const CTournament t = Stored();
     ASSERT_EQ(t.id, tour_);
@@ -107,9 +108,10 @@ TEST_F(GameServerTest, LoginListTableResultsAndTheBestScoreKept) {
     EXPECT_EQ(t.title.ToUtf8(), "Spring Cup");
     EXPECT_EQ(t.seed, 4321);
     EXPECT_EQ(t.end - t.start, 7 * 86400);
-    // The game places the start by the offset from its own clock.
+    // The game places the start by the offset from its own clock: when the tournament was
+    // added, however long the logins took on a busy machine.
     EXPECT_LE(t.start, std::time(nullptr) + 1);
-    EXPECT_GE(t.start, before - 60);
+    EXPECT_GE(t.start, added_ - 1);
 
     // Amy plays and sends first, from a game of her own.
     const std::string amy = "login=amy&pass=pw&cmd=setTourGame&tour=" + std::to_string(tour_) +

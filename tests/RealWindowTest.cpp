@@ -32,7 +32,9 @@ constexpr int kDesktopWidth = 1280;
 constexpr int kDesktopHeight = 1024;
 
 // An X server on a display number it picks itself, with a white root window, so that the black
-// around the picture is the window's own.
+// around the picture is the window's own. It does not reset when its last client goes: every
+// xdotool call and headless run is a client, and one that connected during a reset would find
+// no display.
 class CXServer {
 public:
     bool Start(std::string& why) {
@@ -45,7 +47,8 @@ public:
         const std::string screen =
             std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
         const CChildCommand command({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
-                                     "-screen", "0", screen, "-nolisten", "tcp", "-wr"});
+                                     "-screen", "0", screen, "-nolisten", "tcp", "-wr",
+                                     "-noreset"});
         pid_ = fork();
         if (pid_ == 0) {
             close(fds[0]);

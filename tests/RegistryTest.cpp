@@ -629,9 +629,11 @@ TEST_F(RegistryTest, ABusyStoreIsWaitedForAndAWriteThatWaitsInVainFails) {
     waitpid(holder, nullptr, 0);
 
     CRegistry::Instance().SetBusyWait(300);
-    holder = holdLock(kWriteLock, 2);
+    int release = -1;
+    holder = HoldStoreLock(file_, kWriteLock, 60000, &release);
     ASSERT_GT(holder, 0);
     EXPECT_FALSE(key_.WriteNumber(CStr("LOST"), 1));
+    close(release);
     waitpid(holder, nullptr, 0);
     EXPECT_FALSE(key_.ReadNumber(CStr("LOST"), value)) << "it did not happen";
     EXPECT_TRUE(key_.WriteNumber(CStr("LATER"), 1));

@@ -305,9 +305,11 @@ TEST_F(TournamentTest, AWriteTheStoreDidNotTakeIsReportedAndLeavesNothingHalfDon
     CRegistry::Instance().SetBusyWait(100);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const pid_t holder = HoldStoreLock(file, kWriteLock, 600);
+        int release = -1;
+        const pid_t holder = HoldStoreLock(file, kWriteLock, 60000, &release);
         ASSERT_GT(holder, 0);
         EXPECT_FALSE(c.write());
+        close(release);
         waitpid(holder, nullptr, 0);
         EXPECT_EQ(Export(), before);
     }

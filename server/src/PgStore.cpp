@@ -306,22 +306,21 @@ StoreOutcome CPgStore::RemoveResult(std::int64_t tournamentId, const std::string
 bool CPgStore::BeginLoginTry(const std::string& name, std::int64_t nowMs,
                              const LoginSlowDown& rule) {
     CLease db(*this);
-    CPgTransaction tx(*db);
-    db->Run(
-        "INSERT INTO login_failures (name, failures, refused_until) VALUES ($1, 0, 0) "
-        "ON CONFLICT (name) DO NOTHING",
-        {name});
-    // The UPDATE waits for another process's row lock and then reads the row anew, so of two
-    // tries at once the second sees the first's count.
+    // One statement: it waits for another process's row lock and then reads the row anew, so of
+    // two tries at once the second sees the first's count, and a row that a verified login
+    // deleted meanwhile is made afresh (as a separate insert and update, the update could find
+    // it gone and refuse a right password).
     const CPgResult counted = db->Run(
-        "UPDATE login_failures SET failures = failures + 1, refused_until = "
-        "CASE WHEN failures + 1 < $1::integer THEN 0 "
-        "ELSE $2::bigint + LEAST($3::bigint << LEAST(failures + 1 - $1::integer, 6), "
+        "INSERT INTO login_failures AS f (name, failures, refused_until) VALUES ($5, 1, "
+        "CASE WHEN 1 < $1::integer THEN 0 "
+        "ELSE $2::bigint + LEAST($3::bigint << LEAST(1 - $1::integer, 6), $4::bigint) END) "
+        "ON CONFLICT (name) DO UPDATE SET failures = f.failures + 1, refused_until = "
+        "CASE WHEN f.failures + 1 < $1::integer THEN 0 "
+        "ELSE $2::bigint + LEAST($3::bigint << LEAST(f.failures + 1 - $1::integer, 6), "
         "$4::bigint) END "
-        "WHERE name = $5 AND refused_until <= $2::bigint",
+        "WHERE f.refused_until <= $2::bigint",
         {Num(std::int64_t{rule.freeFailures}), Num(nowMs), Num(rule.firstWait), Num(rule.maxWait),
          name});
-    tx.Commit();
     return counted.Changed() == 1;
 }
 

@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -99,13 +103,9 @@ public:
     }
     ~CBrowserRun() { Wait(); }
 
-    void Hold() { kill(-pid_, SIGSTOP); }
-    void Release() { kill(-pid_, SIGCONT); }
-
     // The exit status; -1 when it had to be killed after two minutes.
     int Wait() {
         if (pid_ <= 0) return status_;
-        Release();  // a run held by a test that failed meanwhile
         const auto deadline = Clock::now() + std::chrono::seconds(120);
         int status = 0;
         while (waitpid(pid_, &status, WNOHANG) == 0) {
@@ -128,6 +128,80 @@ private:
     std::string out_;
     pid_t pid_ = -1;
     int status_ = -1;
+};
+
+// Between the browser and the server on 127.0.0.1: passes every GET on as it came and brings
+// the answer back, but holds the second request for one path until Open. The page's own
+// refresh then waits there, in the browser's virtual time too, for as long as the test needs.
+class CHoldingProxy {
+public:
+    CHoldingProxy(int serverPort, std::string heldPath)
+        : serverPort_(serverPort), heldPath_(std::move(heldPath)) {
+        proxy_.Get(".*",
+                   [this](const httplib::Request& req, httplib::Response& res) { Pass(req, res); });
+        port_ = proxy_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { proxy_.listen_after_bind(); });
+        for (int i = 0; i < 5000 && !proxy_.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~CHoldingProxy() {
+        Open();
+        proxy_.stop();
+        thread_.join();
+    }
+    int Port() const { return port_; }
+    // Until the second request for the path is held here; false after two minutes without it.
+    bool WaitForHeld() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(120), [this] { return requests_ > 1; });
+    }
+    void Open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    void Pass(const httplib::Request& req, httplib::Response& res) {
+        if (req.path == heldPath_) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (++requests_ == 2) {
+                changed_.notify_all();
+                changed_.wait_for(lock, std::chrono::seconds(120), [this] { return open_; });
+            }
+        }
+        // The request's own headers, but not the ones of this connection, nor a compression
+        // this end would have to undo.
+        httplib::Headers headers;
+        for (const auto& [name, value] : req.headers)
+            if (name != "Host" && name != "Connection" && name != "Accept-Encoding" &&
+                name.rfind("REMOTE_", 0) != 0 && name.rfind("LOCAL_", 0) != 0)
+                headers.emplace(name, value);
+        std::string target = req.path;
+        if (!req.params.empty()) target += "?" + httplib::detail::params_to_query_str(req.params);
+        httplib::Client server("127.0.0.1", serverPort_);
+        const auto answer = server.Get(target.c_str(), headers);
+        if (!answer) {
+            res.status = 502;
+            return;
+        }
+        res.status = answer->status;
+        for (const auto& [name, value] : answer->headers)
+            if (name != "Content-Length" && name != "Connection" && name != "Keep-Alive" &&
+                name != "Transfer-Encoding")
+                res.set_header(name, value);
+        res.body = answer->body;
+    }
+
+    const int serverPort_;
+    const std::string heldPath_;
+    httplib::Server proxy_;
+    std::thread thread_;
+    int port_ = -1;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int requests_ = 0;  // for the held path
+    bool open_ = false;
 };
 
 }  // namespace
@@ -198,20 +272,28 @@ TEST_F(ServerBrowserTest, RowsInRankOrderOnAPhoneAndOnABigScreen) {
 }
 
 TEST_F(ServerBrowserTest, ThePubScreenShowsANewResultAtItsNextRefresh) {
-    // Virtual time lets the page's 30 s pass at once; the browser is held while the result lands,
-    // so the only way to the new row is the page's own refresh.
+    // Virtual time lets the page's 30 s pass at once; the page's refresh is held on its way to
+    // the server while the result lands, so the only way to the new row is that refresh.
+    CHoldingProxy proxy(server_->Port(), "/t/1");
+    ASSERT_GT(proxy.Port(), 0);
     CBrowserRun run(chromium_, RunDir(), "1920,1080", {"--virtual-time-budget=65000", "--dump-dom"},
-                    Url("/t/1?screen=1"));
+                    "http://127.0.0.1:" + std::to_string(proxy.Port()) + "/t/1?screen=1");
+    // A test that fails below lets the refresh through, so that the browser can end.
+    struct OpenAtEnd {
+        CHoldingProxy& proxy;
+        ~OpenAtEnd() { proxy.Open(); }
+    } openAtEnd{proxy};
+    ASSERT_TRUE(proxy.WaitForHeld()) << "the page never asked again";
     const std::string firstLoad = "method=\"GET\" path=\"/t/1\" status=200";
+    // The first load's answer reached the page; its line is written as the answer goes out.
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Count(server_->ErrorText(), firstLoad) == 0 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    run.Hold();
     const std::string before = server_->ErrorText();
     ASSERT_EQ(Count(before, firstLoad), 1) << before;
     ASSERT_EQ(Count(before, "path=\"/t/1\""), 1) << "the page asked again before the result";
     Improve("Jo", 6000, 11.0);
-    run.Release();
+    proxy.Open();
     ASSERT_EQ(run.Wait(), 0);
 
     const std::vector<std::string> rows = TableRows(run.Output());

@@ -12,20 +12,18 @@
 #include "ServerFixture.h"
 #include "SqliteStore.h"
 
-namespace {
-
-double SecondsOf(const std::function<void()>& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
-
 TEST_P(ServerTest, UnknownNameAndWrongPasswordReadAlike) {
     AddAccount("bob", "pw", "Bob");
     StartServer();
-    // The fastest of three tries of each, so that a busy machine does not decide.
+    // What each answer costs the server in processor time, which the other programs of a busy
+    // machine do not change as they change the time it takes; the least of three tries of each.
+    auto SecondsOf = [this](const std::function<void()>& f) {
+        const double start = server_->CpuSeconds();
+        f();
+        const double end = server_->CpuSeconds();
+        EXPECT_GE(start, 0.0) << "the server's processor time cannot be read";
+        return end - start;
+    };
     double unknown = 1e9, wrong = 1e9, cached = 1e9;
     ASSERT_EQ(Post(GameBody("bob", "pw", "cmd=getTourList")).body, "STATE=OK%ALIAS=Bob%");
     for (int i = 0; i < 3; ++i) {
@@ -106,4 +104,30 @@ TEST_P(ServerTest, TriesAtOnceAreLetThroughNoMoreThanOneByOne) {
     for (int i = 0; i < rule.freeFailures; ++i)
         EXPECT_TRUE(stores[i % 2]->BeginLoginTry("bob", kNow + 8000, rule)) << i;
     EXPECT_FALSE(stores[0]->BeginLoginTry("bob", kNow + 8000, rule));
+}
+
+// Right passwords at once, on two processes' stores: each try is counted and, verified, clears
+// the count again, so no try is ever refused, however the two interleave.
+TEST_P(ServerTest, TriesAtOnceThatSucceedAreNeverRefused) {
+    AddAccount("bob", "pw", "Bob");
+    auto open = [&]() -> std::unique_ptr<CStore> {
+        if (kind_ == StoreKind::kPostgres) return std::make_unique<CPgStore>(DbPath());
+        return std::make_unique<CSqliteStore>(DbPath());
+    };
+    std::unique_ptr<CStore> stores[2] = {open(), open()};
+    const LoginSlowDown rule;
+    constexpr std::int64_t kNow = 1'800'000'000'000;
+    constexpr int kTries = 300;
+    std::atomic<int> refused{0};
+    std::vector<std::thread> players;
+    for (auto& store : stores)
+        players.emplace_back([&] {
+            for (int i = 0; i < kTries; ++i) {
+                if (!store->BeginLoginTry("bob", kNow, rule)) refused++;
+                store->ClearLoginFailures("bob");
+            }
+        });
+    for (std::thread& t : players)
+        t.join();
+    EXPECT_EQ(refused.load(), 0) << "of " << 2 * kTries << " tries";
 }

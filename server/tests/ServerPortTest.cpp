@@ -203,9 +203,15 @@ TEST_P(ServerPortTest, StartOffsetIsDaysFromNow) {
         << a.body;
     const double offsetSeconds = std::stod(m[1]) * 86400.0;
     const double start = 1767225600.0;  // 2026-01-01T00:00:00Z
-    auto unix = [](auto t) { return std::chrono::duration<double>(t.time_since_epoch()).count(); };
-    EXPECT_LE(offsetSeconds, start - unix(before) + 1.0);
-    EXPECT_GE(offsetSeconds, start - unix(after) - 1.0);
+    // The server counts from its whole second of the request, which lies between the two below,
+    // and six decimals of a day round by up to 0.0432 s.
+    auto second = [](auto t) {
+        return static_cast<double>(
+            std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count());
+    };
+    const double rounding = 0.044;
+    EXPECT_LE(offsetSeconds, start - second(before) + rounding) << std::fixed << offsetSeconds;
+    EXPECT_GE(offsetSeconds, start - second(after) - rounding) << std::fixed << offsetSeconds;
 }
 
 TEST_P(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {

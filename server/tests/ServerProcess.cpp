@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -140,6 +141,14 @@ void CServerProcess::Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
     Wait(30);
+}
+
+double CServerProcess::CpuSeconds() const {
+    clockid_t clock;
+    timespec used;
+    if (pid_ <= 0 || clock_getcpuclockid(pid_, &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return -1;
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) * 1e-9;
 }
 
 std::string CServerProcess::ErrorText() const {

@@ -29,6 +29,9 @@ public:
     int Stop();                     // SIGTERM, then the exit status (-1 when it had to be killed)
     void Kill();                    // SIGKILL, no clean-up of any kind
     std::string ErrorText() const;  // standard error so far
+    // The processor time the server has used so far, all its threads together; what its work
+    // costs, however busy the machine is with other things. -1 when it cannot be read.
+    double CpuSeconds() const;
 
 private:
     int Wait(int timeoutSeconds);
