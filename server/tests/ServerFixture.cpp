@@ -7,6 +7,8 @@
 #include <atomic>
 
 #include "PgCluster.h"
+#include "PgStore.h"
+#include "SqliteStore.h"
 
 std::string FormEncode(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -95,6 +97,11 @@ void ServerFixture::StartServer(const std::vector<std::string>& extra) {
     server_ = std::make_unique<CServerProcess>(DbPath(), ErrorPath(), extra);
     ASSERT_GT(server_->Port(), 0) << "first line: " << server_->FirstLine()
                                   << "\nstderr: " << server_->ErrorText();
+}
+
+std::unique_ptr<CStore> ServerFixture::OpenStore() const {
+    if (kind_ == StoreKind::kPostgres) return std::make_unique<CPgStore>(db_);
+    return std::make_unique<CSqliteStore>(db_);
 }
 
 PortAnswer ServerFixture::Post(const std::string& body, const std::string& path) {

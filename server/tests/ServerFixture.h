@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ServerProcess.h"
+#include "Store.h"
 #include "TempDir.h"
 
 struct PortAnswer {
@@ -44,6 +45,8 @@ protected:
     std::int64_t AddTournament(const std::string& title, const std::string& start,
                                const std::string& days, const std::string& seed = "1234");
     void StartServer(const std::vector<std::string>& extra = {});
+    // The store in this process, as a server process opens it.
+    std::unique_ptr<CStore> OpenStore() const;
     PortAnswer Post(const std::string& body, const std::string& path = "/qorvel/qoGamePort.jsp");
 
     TempDir dir_;

@@ -8,9 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "PgStore.h"
 #include "ServerFixture.h"
-#include "SqliteStore.h"
 
 TEST_P(ServerTest, UnknownNameAndWrongPasswordReadAlike) {
     AddAccount("bob", "pw", "Bob");
@@ -72,11 +70,7 @@ TEST_P(ServerTest, RepeatedFailuresAreSlowedDown) {
 // to the hash than one by one, and the wait counts from the last failure's answer.
 TEST_P(ServerTest, TriesAtOnceAreLetThroughNoMoreThanOneByOne) {
     AddAccount("bob", "pw", "Bob");
-    auto open = [&]() -> std::unique_ptr<CStore> {
-        if (kind_ == StoreKind::kPostgres) return std::make_unique<CPgStore>(DbPath());
-        return std::make_unique<CSqliteStore>(DbPath());
-    };
-    std::unique_ptr<CStore> stores[2] = {open(), open()};
+    std::unique_ptr<CStore> stores[2] = {OpenStore(), OpenStore()};
     const LoginSlowDown rule;
     constexpr std::int64_t kNow = 1'800'000'000'000;
     constexpr int kTries = 32;
@@ -110,11 +104,7 @@ TEST_P(ServerTest, TriesAtOnceAreLetThroughNoMoreThanOneByOne) {
 // the count again, so no try is ever refused, however the two interleave.
 TEST_P(ServerTest, TriesAtOnceThatSucceedAreNeverRefused) {
     AddAccount("bob", "pw", "Bob");
-    auto open = [&]() -> std::unique_ptr<CStore> {
-        if (kind_ == StoreKind::kPostgres) return std::make_unique<CPgStore>(DbPath());
-        return std::make_unique<CSqliteStore>(DbPath());
-    };
-    std::unique_ptr<CStore> stores[2] = {open(), open()};
+    std::unique_ptr<CStore> stores[2] = {OpenStore(), OpenStore()};
     const LoginSlowDown rule;
     constexpr std::int64_t kNow = 1'800'000'000'000;
     constexpr int kTries = 300;
