@@ -1,6 +1,7 @@
 #include "PgStore.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "PgConnection.h"
 #include "PgTransaction.h"
@@ -144,6 +145,14 @@ TournamentRecord ReadTournament(const CPgResult& r, int row) {
 
 bool TournamentExists(CPgConnection& db, std::int64_t id) {
     return db.Run("SELECT 1 FROM tournaments WHERE id = $1", {Num(id)}).Rows() > 0;
+}
+
+// The failed-login statements' parameters: $1 the free failures, $2 now, $3 the first wait,
+// $4 the longest wait, $5 the name.
+std::vector<std::string> SlowDownParams(const std::string& name, std::int64_t nowMs,
+                                        const LoginSlowDown& rule) {
+    return {Num(std::int64_t{rule.freeFailures}), Num(nowMs), Num(rule.firstWait),
+            Num(rule.maxWait), name};
 }
 
 }  // namespace
@@ -319,8 +328,7 @@ bool CPgStore::BeginLoginTry(const std::string& name, std::int64_t nowMs,
         "ELSE $2::bigint + LEAST($3::bigint << LEAST(f.failures + 1 - $1::integer, 6), "
         "$4::bigint) END "
         "WHERE f.refused_until <= $2::bigint",
-        {Num(std::int64_t{rule.freeFailures}), Num(nowMs), Num(rule.firstWait), Num(rule.maxWait),
-         name});
+        SlowDownParams(name, nowMs, rule));
     return counted.Changed() == 1;
 }
 
@@ -331,8 +339,7 @@ void CPgStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
         "UPDATE login_failures SET refused_until = GREATEST(refused_until, $2::bigint + "
         "LEAST($3::bigint << LEAST(failures - $1::integer, 6), $4::bigint)) "
         "WHERE name = $5 AND failures >= $1::integer",
-        {Num(std::int64_t{rule.freeFailures}), Num(nowMs), Num(rule.firstWait), Num(rule.maxWait),
-         name});
+        SlowDownParams(name, nowMs, rule));
 }
 
 void CPgStore::ClearLoginFailures(const std::string& name) {

@@ -117,6 +117,17 @@ bool TournamentExists(CSqliteConnection& db, std::int64_t id) {
     return q.Step();
 }
 
+// The failed-login statements' parameters: ?1 the free failures, ?2 now, ?3 the first wait,
+// ?4 the longest wait, ?5 the name.
+void BindSlowDown(CSqliteQuery& q, const std::string& name, std::int64_t nowMs,
+                  const LoginSlowDown& rule) {
+    q.Bind(std::int64_t{rule.freeFailures})
+        .Bind(nowMs)
+        .Bind(rule.firstWait)
+        .Bind(rule.maxWait)
+        .Bind(name);
+}
+
 }  // namespace
 
 CSqliteStore::CSqliteStore(const std::string& path) : path_(path) {
@@ -313,11 +324,7 @@ bool CSqliteStore::BeginLoginTry(const std::string& name, std::int64_t nowMs,
                         "CASE WHEN failures + 1 < ?1 THEN 0 "
                         "ELSE ?2 + MIN(?3 << MIN(failures + 1 - ?1, 6), ?4) END "
                         "WHERE name = ?5 AND refused_until <= ?2");
-    update.Bind(std::int64_t{rule.freeFailures})
-        .Bind(nowMs)
-        .Bind(rule.firstWait)
-        .Bind(rule.maxWait)
-        .Bind(name);
+    BindSlowDown(update, name, nowMs, rule);
     update.Run();
     const bool counted = sqlite3_changes((*db).Handle()) == 1;
     tx.Commit();
@@ -331,11 +338,7 @@ void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
                         "UPDATE login_failures SET refused_until = "
                         "MAX(refused_until, ?2 + MIN(?3 << MIN(failures - ?1, 6), ?4)) "
                         "WHERE name = ?5 AND failures >= ?1");
-    update.Bind(std::int64_t{rule.freeFailures})
-        .Bind(nowMs)
-        .Bind(rule.firstWait)
-        .Bind(rule.maxWait)
-        .Bind(name);
+    BindSlowDown(update, name, nowMs, rule);
     update.Run();
 }
 

@@ -4,11 +4,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "ServerFixture.h"
+
+namespace {
+
+// A wall time for the stores' own login calls, in milliseconds since 1970.
+constexpr std::int64_t kNow = 1'800'000'000'000;
+
+}  // namespace
 
 TEST_P(ServerTest, UnknownNameAndWrongPasswordReadAlike) {
     AddAccount("bob", "pw", "Bob");
@@ -72,7 +80,6 @@ TEST_P(ServerTest, TriesAtOnceAreLetThroughNoMoreThanOneByOne) {
     AddAccount("bob", "pw", "Bob");
     std::unique_ptr<CStore> stores[2] = {OpenStore(), OpenStore()};
     const LoginSlowDown rule;
-    constexpr std::int64_t kNow = 1'800'000'000'000;
     constexpr int kTries = 32;
     std::atomic<int> letThrough{0};
     std::atomic<bool> go{false};
@@ -106,7 +113,6 @@ TEST_P(ServerTest, TriesAtOnceThatSucceedAreNeverRefused) {
     AddAccount("bob", "pw", "Bob");
     std::unique_ptr<CStore> stores[2] = {OpenStore(), OpenStore()};
     const LoginSlowDown rule;
-    constexpr std::int64_t kNow = 1'800'000'000'000;
     constexpr int kTries = 300;
     std::atomic<int> refused{0};
     std::vector<std::thread> players;

@@ -47,10 +47,6 @@ int TextWidth(const CStr& text) {
     return CTextSprite::MeasureText(text, gShared.mainFont) - (text.Length() - 1);
 }
 
-CStr TournamentLine(const CTournament& tournament) {
-    return CStr(tournament.id) + CStr("  ") + tournament.title + TillText(tournament);
-}
-
 CStr FitText(const CStr& head, const CStr& middle, const CStr& tail, int width) {
     if (TextWidth(head + middle + tail) <= width) return head + middle + tail;
     int keep = middle.Length();

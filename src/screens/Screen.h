@@ -43,14 +43,13 @@ extern bool gCameFromChooser;  // the hall of fame was opened from the tournamen
 // "7/4/2004 7:9" for a time in seconds since 1970, in local time; FormatDate without the time.
 CStr FormatDateTime(std::int64_t seconds);
 CStr FormatDate(std::int64_t seconds);
-// "42  Spring Cup  till  7/4/2004 7:9", or "..." for an end of 0.
-CStr TournamentLine(const CTournament& tournament);
 // The width of a text in the main font as the screens draw it (spacing -1).
 int TextWidth(const CStr& text);
 // head, middle and tail as one text of at most width pixels in the main font as the screens
 // draw it: a middle too long for that is cut and ends in "...".
 CStr FitText(const CStr& head, const CStr& middle, const CStr& tail, int width);
-// TournamentLine after head, its title cut by FitText.
+// head and "42  Spring Cup  till  7/4/2004 7:9" ("..." for an end of 0) in at most width
+// pixels, the title cut by FitText.
 CStr FitTournamentLine(const CStr& head, const CTournament& tournament, int width);
 // Plays a shared effect when the effects are on.
 void PlayEffect(CSoundEffect* effect);

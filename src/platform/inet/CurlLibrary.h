@@ -11,6 +11,9 @@ public:
     // The library, globally initialised; null when it cannot be loaded, and then nothing can
     // go online.
     static const CCurlLibrary* Get();
+    // The library for the calls that only come once a session holds a handle of it, and so
+    // after Get found it.
+    static const CCurlLibrary& Loaded() { return *Get(); }
 
     decltype(&::curl_easy_init) easyInit = nullptr;
     decltype(&::curl_easy_setopt) easySetopt = nullptr;

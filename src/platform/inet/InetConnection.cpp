@@ -19,8 +19,8 @@ CInetConnection::CInetConnection(CInetSession& session, bool https, const std::s
     : session_(session),
       baseUrl_(std::string(https ? "https://" : "http://") + host + ":" + std::to_string(port)),
       caFile_(caFile) {
-    if (!session.IsOpen()) return;  // and so the library is loaded
-    const CCurlLibrary& curl = *CCurlLibrary::Get();
+    if (!session.IsOpen()) return;
+    const CCurlLibrary& curl = CCurlLibrary::Loaded();
     CURL* easy = curl.easyInit();
     if (!easy) return;
     curl.easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -41,5 +41,5 @@ CInetConnection::CInetConnection(CInetSession& session, bool https, const std::s
 }
 
 CInetConnection::~CInetConnection() {
-    if (easy_) CCurlLibrary::Get()->easyCleanup(static_cast<CURL*>(easy_));
+    if (easy_) CCurlLibrary::Loaded().easyCleanup(static_cast<CURL*>(easy_));
 }

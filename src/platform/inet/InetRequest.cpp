@@ -53,7 +53,7 @@ bool CInetRequest::Send(const std::string& headers, const std::string& body) {
     status_ = 0;
     auto* easy = static_cast<CURL*>(connection_.Easy());
     if (!easy || connection_.Session().Cancelled()) return false;
-    const CCurlLibrary& curl = *CCurlLibrary::Get();  // there since the handle is
+    const CCurlLibrary& curl = CCurlLibrary::Loaded();
     curl_slist* list = HeaderList(curl, headers);
     if (!list) return false;
     const std::string url = connection_.BaseUrl() + path_;

@@ -19,16 +19,16 @@ CInetSession::CInetSession(const std::string& agent, const std::atomic<bool>& ca
 }
 
 CInetSession::~CInetSession() {
-    if (multi_) CCurlLibrary::Get()->multiCleanup(Multi(multi_));
+    if (multi_) CCurlLibrary::Loaded().multiCleanup(Multi(multi_));
 }
 
 void CInetSession::Wake() {
-    if (multi_) CCurlLibrary::Get()->multiWakeup(Multi(multi_));
+    if (multi_) CCurlLibrary::Loaded().multiWakeup(Multi(multi_));
 }
 
 int CInetSession::Run(void* easy) {
     if (!multi_ || cancel_.load()) return CURLE_ABORTED_BY_CALLBACK;
-    const CCurlLibrary& curl = *CCurlLibrary::Get();  // there since multi_ is
+    const CCurlLibrary& curl = CCurlLibrary::Loaded();
     CURLM* multi = Multi(multi_);
     auto* handle = static_cast<CURL*>(easy);
     if (curl.multiAddHandle(multi, handle) != CURLM_OK) return CURLE_FAILED_INIT;
