@@ -4,14 +4,14 @@
 
 #include "TempDir.h"
 #include "TestHttpServer.h"
-#include "app/Resources.h"
 #include "online/GamePort.h"
 #include "online/HttpLink.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/NumberSprite.h"
 #include "game/CardField.h"
 #include "game/GameScene.h"
-#include "online/Settings.h"
+#include "stores/Settings.h"
 #include "platform/gapi/GapiSurface.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/Registry.h"

@@ -10,12 +10,12 @@
 #include "GameLogMaker.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
-#include "app/Resources.h"
 #include "online/GamePort.h"
 #include "online/HttpLink.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 
 namespace {

@@ -16,13 +16,13 @@
 #include "TempDir.h"
 #include "TestCertificate.h"
 #include "TestHttpServer.h"
-#include "app/Resources.h"
 #include "online/GamePort.h"
 #include "online/GameServer.h"
 #include "online/HttpLink.h"
-#include "online/RegStore.h"
+#include "stores/RegStore.h"
 #include "online/ServerAddress.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 
 namespace {

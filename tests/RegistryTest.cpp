@@ -17,13 +17,13 @@
 
 #include "StoreLock.h"
 #include "TempDir.h"
-#include "app/Resources.h"
-#include "online/RegStore.h"
-#include "online/Settings.h"
-#include "online/TournamentTable.h"
+#include "stores/RegStore.h"
+#include "stores/Settings.h"
+#include "stores/TournamentTable.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/soundkit/SoundOutput.h"
 
@@ -117,8 +117,8 @@ TEST_F(RegistryTest, EnumerationAndDeletingATreeTwoLevelsDeep) {
 }
 
 TEST_F(RegistryTest, FirstStartWritesTheSixSettings) {
-    ASSERT_TRUE(CSoundOutput::Open(11025, 8, true, 1, 8));
     gSettings = GameSettings();
+    gSettings.soundVolume = 0;
     ReadSettings();
     const std::string text = CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex");
     EXPECT_EQ(text,
@@ -126,7 +126,8 @@ TEST_F(RegistryTest, FirstStartWritesTheSixSettings) {
               "\"MUSIC_ONOFF\"=dword:00000001\n\"EFFECTS_ONOFF\"=dword:00000001\n"
               "\"SOUND_VOLUME\"=dword:00000032\n\"BURST_CARDS\"=dword:00000001\n"
               "\"FLYING_CARDS\"=dword:00000000\n\"CURRENT_TORNAMENT_ID\"=dword:00000000\n\n");
-    EXPECT_EQ(CSoundOutput::GetSampleVolume(), 32);
+    EXPECT_EQ(gSettings.soundVolume, 50);
+    EXPECT_EQ(VolumeLevel(gSettings), 32);
 
     CRegStore product(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex"));
     product.WriteNumber(CStr("MUSIC_ONOFF"), 0);
@@ -136,8 +137,7 @@ TEST_F(RegistryTest, FirstStartWritesTheSixSettings) {
     EXPECT_FALSE(gSettings.musicOn);
     EXPECT_TRUE(gSettings.effectsOn);
     EXPECT_EQ(gSettings.currentTournamentId, 42);
-    EXPECT_EQ(CSoundOutput::GetMusicVolume(), 64);
-    CSoundOutput::Close();
+    EXPECT_EQ(VolumeLevel(gSettings), 64);
     gSettings = GameSettings();
 }
 

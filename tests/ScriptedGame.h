@@ -9,7 +9,7 @@
 
 #include "Program.h"
 #include "TempDir.h"
-#include "app/Str.h"
+#include "base/Str.h"
 #include "platform/gapi/GapiTypes.h"
 
 class CGapiSurface;

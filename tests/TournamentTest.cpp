@@ -6,15 +6,15 @@
 
 #include "StoreLock.h"
 #include "TempDir.h"
-#include "app/Resources.h"
-#include "online/RegStore.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
+#include "stores/RegStore.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 
 namespace {

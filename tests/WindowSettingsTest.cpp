@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
-#include "app/Resources.h"
-#include "online/RegStore.h"
-#include "online/WindowSettings.h"
+#include "stores/RegStore.h"
+#include "app/WindowSettings.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 
 namespace {

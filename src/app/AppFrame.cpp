@@ -11,18 +11,12 @@
 
 namespace {
 
-std::atomic<CAppFrame*> gCurrent{nullptr};
-
 constexpr int kMinRate = 10;
 constexpr int kMaxRate = 90;
 constexpr int kRateStep = 5;
 constexpr int kErrorTextMax = 259;
 
 }  // namespace
-
-CAppFrame* CAppFrame::Current() {
-    return gCurrent;
-}
 
 CAppFrame::CAppFrame(const AppConfig& config) : config_(config) {
     if (config_.windowName)
@@ -35,7 +29,7 @@ CAppFrame::~CAppFrame() {
         quit_ = true;
         primary_.Join();
     }
-    if (gCurrent == this) gCurrent = nullptr;
+    StopBeingCurrent();
 }
 
 void CAppFrame::SetTextInput(bool on) {
@@ -378,7 +372,7 @@ void CAppFrame::PresentAndWait() {
 }
 
 void CAppFrame::PrimaryThread() {
-    gCurrent = this;
+    BecomeCurrent();
     std::uint32_t flags = 0;
     while (!quit_) {
         if (modeChangePending_ && !ApplyDisplayModeChange()) break;

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/AppFrame.h"
-#include "app/Resources.h"
+#include "engine/FrameHost.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "platform/gapi/GapiSurface.h"
 #include "platform/os/Clock.h"
 
@@ -289,7 +289,7 @@ bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update,
     suppressTaps_ = !acceptInput;
     const std::uint32_t busySince = handlingInput_ ? handledSince_ : QueueSerial();
     const std::uint32_t end = Now() + static_cast<std::uint32_t>(durationMs);
-    CAppFrame* frame = CAppFrame::Current();
+    CFrameHost* frame = CFrameHost::Current();
     if (durationMs > 0) {
         while (static_cast<std::int32_t>(Now() - end) < 0) {
             if (closing_) break;

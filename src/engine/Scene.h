@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/GrowArray.h"
+#include "base/GrowArray.h"
 #include "engine/Action.h"
 #include "engine/InputListener.h"
 #include "engine/Sprite.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/RefCounted.h"
+#include "base/RefCounted.h"
 #include "platform/gapi/GapiTypes.h"
 
 class CGapiSurface;

@@ -4,7 +4,7 @@
 // scene) and its cards; it lives for one level. Sync copies the model's piles and faces onto
 // the sprites after every change. Primary thread.
 
-#include "app/GrowArray.h"
+#include "base/GrowArray.h"
 #include "engine/CardSprite.h"
 #include "engine/PileSprite.h"
 #include "rules/Table.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/Wrapping.h"
+#include "base/Wrapping.h"
 #include "game/TimeSeed.h"
 
 std::int32_t CGameLog::Now(std::int32_t time) const {

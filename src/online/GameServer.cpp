@@ -2,9 +2,9 @@
 
 #include <mutex>
 
-#include "app/Resources.h"
-#include "online/RegStore.h"
+#include "stores/RegStore.h"
 #include "online/ServerAddress.h"
+#include "platform/resources/ModuleInstance.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Where the game server is: --server for this run, else the string value "GAME_SERVER" under
 // the product key, else the game server's string resource ("localhost"). Any thread.
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 constexpr int kGameServerString = 13;
 

@@ -1,12 +1,12 @@
 #include "online/HttpLink.h"
 
-#include "app/Resources.h"
 #include "online/GameServer.h"
 #include "online/ReplyText.h"
 #include "online/ServerAddress.h"
 #include "platform/inet/InetConnection.h"
 #include "platform/inet/InetRequest.h"
 #include "platform/inet/InetSession.h"
+#include "platform/resources/ModuleInstance.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 class CInetSession;
 class CInetConnection;

@@ -1,21 +1,3 @@
 #pragma once
-// The player's settings, read once at start and written back by the options screen and the
-// tournament chooser. The screens and the game read them directly. Primary thread.
-
-#include <cstdint>
-
-struct GameSettings {
-    bool musicOn = true;
-    bool effectsOn = true;
-    bool burstCards = true;
-    bool flyingCards = false;              // neither burst nor flying: taken cards simply vanish
-    std::int32_t currentTournamentId = 0;  // 0: the local tournament
-};
-
-extern GameSettings gSettings;
-
-constexpr int kProductKeyString = 10;
-
-// Reads the six settings values under the product key, writes back the missing ones with their
-// defaults, sets the settings and the sound volume.
-void ReadSettings();
+// Moved to stores/; kept for the game screen until its includes follow.
+#include "stores/Settings.h"

@@ -1,14 +1,14 @@
 #include "screens/HallOfFameScene.h"
 
-#include "app/Resources.h"
 #include "engine/ImageSprite.h"
 #include "engine/NumberImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextImageSprite.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 

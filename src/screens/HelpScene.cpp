@@ -1,7 +1,7 @@
 #include "screens/HelpScene.h"
 
-#include "app/Resources.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 
 namespace {
 

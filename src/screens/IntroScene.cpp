@@ -1,13 +1,15 @@
 #include "screens/IntroScene.h"
 
-#include "app/AppFrame.h"
-#include "app/Resources.h"
+#include "engine/FrameHost.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/actions/FadeAction.h"
 #include "engine/actions/FrameAction.h"
-#include "online/Settings.h"
+#include "sound/Sound.h"
+#include "sound/SoundCache.h"
 #include "sound/SoundEffect.h"
+#include "stores/Settings.h"
 
 void CIntroScene::Load() {
     start_ = AddImageFromResource(201, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
@@ -25,6 +27,7 @@ void CIntroScene::LoadShared() {
     gShared.toggleClick = GetSoundEffect(103, u"WAVE");
     gShared.backgroundLoop = GetSoundEffect(105, u"WAVE");
     ReadSettings();
+    SetVolume(VolumeLevel(gSettings));
 }
 
 void CIntroScene::Update() {
@@ -41,7 +44,7 @@ void CIntroScene::Update() {
     fadeIn->StartNow();
     // The first picture needs none of the shared pieces: they load while it is on its way,
     // or here, when the pause ended before a frame was flipped.
-    CAppFrame* frame = CAppFrame::Current();
+    CFrameHost* frame = CFrameHost::Current();
     if (frame) frame->AfterNextFlip([this] { LoadShared(); });
     Pause(2000);
     if (frame) frame->AfterNextFlip(nullptr);

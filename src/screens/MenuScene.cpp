@@ -1,9 +1,9 @@
 #include "screens/MenuScene.h"
 
-#include "app/Resources.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
-#include "online/RegStore.h"
+#include "stores/RegStore.h"
 
 #include <string>
 #include <vector>

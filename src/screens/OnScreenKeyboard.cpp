@@ -1,8 +1,8 @@
 #include "screens/OnScreenKeyboard.h"
 
-#include "app/AppFrame.h"
-#include "app/Resources.h"
 #include "engine/EditField.h"
+#include "engine/FrameHost.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/Scene.h"
 #include "engine/TextSprite.h"
@@ -63,7 +63,7 @@ COnScreenKeyboard::COnScreenKeyboard(int labelFont, COLORREF fill, COLORREF bord
         }
     }
     gKeyboard = this;
-    if (CAppFrame* frame = CAppFrame::Current()) frame->SetTextInput(true);
+    if (CFrameHost* frame = CFrameHost::Current()) frame->SetTextInput(true);
 }
 
 COnScreenKeyboard::~COnScreenKeyboard() {
@@ -78,7 +78,7 @@ COnScreenKeyboard::~COnScreenKeyboard() {
             sprite->Release();
         }
     if (gKeyboard == this) gKeyboard = nullptr;
-    if (CAppFrame* frame = CAppFrame::Current()) frame->SetTextInput(false);
+    if (CFrameHost* frame = CFrameHost::Current()) frame->SetTextInput(false);
 }
 
 void COnScreenKeyboard::AddKey(CGrowArray<CSprite*>& list, int left, int top, int width, int tag,

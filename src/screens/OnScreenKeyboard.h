@@ -5,8 +5,8 @@
 // While it exists the window takes typed text, which Type hands to the same field.
 // Primary thread.
 
-#include "app/GrowArray.h"
-#include "app/Str.h"
+#include "base/GrowArray.h"
+#include "base/Str.h"
 #include "platform/gapi/GapiTypes.h"
 
 class CEditField;

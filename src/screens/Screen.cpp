@@ -2,16 +2,15 @@
 
 #include <ctime>
 
-#include "app/Resources.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
-#include "online/Settings.h"
-#include "online/Tournament.h"
+#include "stores/Settings.h"
+#include "stores/Tournament.h"
 #include "screens/OnScreenKeyboard.h"
 #include "sound/SoundEffect.h"
 
-SharedAssets gShared;
 bool gCameFromChooser = false;
 
 namespace {

@@ -1,12 +1,14 @@
 #pragma once
-// The screen numbers, the assets and state the screens share, and a scene that remembers what
+// The helpers the screens share (dates, fitted texts, effects), and a scene that remembers what
 // it adds for a visit, so that leaving takes it all off again. Primary thread.
 
 #include <cstdint>
 
-#include "app/GrowArray.h"
-#include "app/Str.h"
+#include "base/GrowArray.h"
+#include "base/Str.h"
 #include "engine/Scene.h"
+#include "game/ScreenId.h"
+#include "game/SharedAssets.h"
 #include "platform/gapi/GapiTypes.h"
 
 class CGapiBitmapFont;
@@ -16,28 +18,6 @@ class CSoundEffect;
 class CTextSprite;
 struct CTournament;
 
-enum ScreenId {
-    kIntroScreen = 0,
-    kMenuScreen = 1,
-    kGameScreen = 2,
-    kHelpScreen = 3,
-    kHallOfFameScreen = 4,
-    kOptionsScreen = 5,
-    kTournamentScreen = 9,
-    kNameEntryScreen = 100,
-};
-
-// Loaded by the intro and kept for the whole run.
-struct SharedAssets {
-    CGapiBitmapFont* mainFont = nullptr;
-    CGapiBitmapFont* largeFont = nullptr;
-    CGapiBitmapFont* smallFont = nullptr;
-    CSoundEffect* buttonClick = nullptr;
-    CSoundEffect* keyClick = nullptr;
-    CSoundEffect* toggleClick = nullptr;
-    CSoundEffect* backgroundLoop = nullptr;
-};
-extern SharedAssets gShared;
 extern bool gCameFromChooser;  // the hall of fame was opened from the tournament chooser
 
 // "7/4/2004 7:9" for a time in seconds since 1970, in local time; FormatDate without the time.

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/AppFrame.h"
+#include "engine/FrameHost.h"
 #include "engine/RectSprite.h"
 #include "engine/Scene.h"
 #include "engine/TextSprite.h"
 #include "online/GamePort.h"
 #include "online/GameServer.h"
 #include "online/HttpLink.h"
-#include "online/RegStore.h"
-#include "online/TournamentList.h"
+#include "stores/RegStore.h"
+#include "stores/TournamentList.h"
 #include "platform/os/AutoResetEvent.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Thread.h"
@@ -71,7 +71,7 @@ bool SentMessage(int result, std::int32_t id, CStr& message) {
 }
 
 bool Quitting() {
-    CAppFrame* frame = CAppFrame::Current();
+    CFrameHost* frame = CFrameHost::Current();
     return frame && frame->IsQuitting();
 }
 

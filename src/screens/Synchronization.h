@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 class CHttpLink;
 class CScene;

@@ -1,14 +1,14 @@
 #include "screens/TournamentsScene.h"
 
-#include "app/Resources.h"
 #include "engine/EditField.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
-#include "online/RegStore.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
+#include "stores/RegStore.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
 #include "screens/OnScreenKeyboard.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <utility>
 
-#include "app/GrowArray.h"
+#include "base/GrowArray.h"
 #include "engine/actions/FlightAction.h"
 #include "engine/actions/PausableAction.h"
 

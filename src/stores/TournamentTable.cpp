@@ -1,10 +1,10 @@
-#include "online/TournamentTable.h"
+#include "stores/TournamentTable.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "online/RegStore.h"
-#include "online/TournamentList.h"
+#include "stores/RegStore.h"
+#include "stores/TournamentList.h"
 #include "platform/registry/RegSnapshot.h"
 #include "platform/registry/RegTransaction.h"
 

@@ -1,10 +1,10 @@
-#include "online/RegStore.h"
+#include "stores/RegStore.h"
 
 #include <vector>
 
-#include "app/Resources.h"
-#include "online/Settings.h"
+#include "stores/Settings.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 class CRegStore {
 public:

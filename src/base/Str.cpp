@@ -1,4 +1,4 @@
-#include "app/Str.h"
+#include "base/Str.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 struct CTournament {
     CStr player;                   // "TOURNAMENT_PLAYER": how this player is listed in it

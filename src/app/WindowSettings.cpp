@@ -1,8 +1,8 @@
-#include "online/WindowSettings.h"
+#include "app/WindowSettings.h"
 
 #include <algorithm>
 
-#include "online/RegStore.h"
+#include "stores/RegStore.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "online/Results.h"
+#include "stores/Results.h"
 
-#include "app/Wrapping.h"
-#include "online/Settings.h"
-#include "online/Tournament.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
+#include "base/Wrapping.h"
+#include "stores/Settings.h"
+#include "stores/Tournament.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 #include "platform/registry/RegTransaction.h"
 
 std::int32_t gLastPlace = -1;

@@ -1,6 +1,6 @@
-#include "online/TournamentList.h"
+#include "stores/TournamentList.h"
 
-#include "online/RegStore.h"
+#include "stores/RegStore.h"
 #include "platform/registry/RegSnapshot.h"
 #include "platform/registry/RegTransaction.h"
 

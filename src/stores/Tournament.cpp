@@ -1,8 +1,8 @@
-#include "online/Tournament.h"
+#include "stores/Tournament.h"
 
-#include "app/Resources.h"
-#include "online/Settings.h"
+#include "stores/Settings.h"
 #include "platform/os/Clock.h"
+#include "platform/resources/ModuleInstance.h"
 
 CStr TournamentsKeyPath() {
     return LoadText(kProductKeyString) + CStr("\\Tournaments");

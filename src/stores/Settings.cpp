@@ -1,7 +1,6 @@
-#include "online/Settings.h"
+#include "stores/Settings.h"
 
-#include "online/RegStore.h"
-#include "sound/Sound.h"
+#include "stores/RegStore.h"
 
 GameSettings gSettings;
 
@@ -19,5 +18,9 @@ void ReadSettings() {
     gSettings.burstCards = burst != 0;
     gSettings.flyingCards = flying != 0;
     gSettings.currentTournamentId = tournament;
-    SetVolume(static_cast<int>(static_cast<float>(volume) * 0.64f));
+    gSettings.soundVolume = volume;
+}
+
+int VolumeLevel(const GameSettings& settings) {
+    return static_cast<int>(static_cast<float>(settings.soundVolume) * 0.64f);
 }
