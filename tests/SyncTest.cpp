@@ -378,6 +378,10 @@ protected:
     ProgramResult Play(const std::string& address, const std::string& script) {
         return game_.Play(script, {"--server", address});
     }
+    // A silent server's request lets program time run on after a second, not the default ten.
+    ProgramResult PlaySilent(const std::string& address, const std::string& script) {
+        return game_.Play(script, {"--server", address, "--hung-request", "1000"});
+    }
     CScriptedGame game_;
 };
 
@@ -423,7 +427,7 @@ TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTim
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();
     const ProgramResult r =
-        Play(server.Address(),
+        PlaySilent(server.Address(),
              kToLogin + LogIn("ann", "pw") + "wait 1500\n" + game_.ShotLine("sending.png") +
                  "wait 118000\n" + game_.ShotLine("waiting.png") + "wait 2000\n" +
                  game_.ShotLine("timedout.png") + "wait 3000\n" + game_.ShotLine("after.png"));
@@ -446,7 +450,7 @@ TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTim
 TEST_F(OwnServerTest, ClosingTheWindowDuringASyncEndsTheProgram) {
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();
-    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n");
+    const ProgramResult r = PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n");
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
             .count();
@@ -535,7 +539,7 @@ TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
         }
         return StubReply{200, "Ann#|500#|0.5 <br>STATE=OK%"};
     });
-    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
+    const ProgramResult r = PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
                                                        game_.ShotLine("first.png") + "wait 3500\n" +
                                                        game_.ShotLine("second.png") +
                                                        "wait 3000\n" + game_.ShotLine("after.png"));

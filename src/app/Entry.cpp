@@ -20,6 +20,7 @@
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceModule.h"
+#include "screens/Synchronization.h"
 #include "sound/Sound.h"
 
 namespace {
@@ -95,6 +96,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     if (options.fast) {
         CClock::UseVirtualTime(options.hasEpoch ? options.epoch : CClock::LocalSeconds());
         CClock::LimitVirtualTime(0);
+        if (options.hungRequestMs) CSynchronization::SetHungRequestMs(options.hungRequestMs);
     }
 
     AppConfig config;

@@ -1,6 +1,7 @@
 #include "screens/Synchronization.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 #include "engine/FrameHost.h"
@@ -26,7 +27,7 @@ constexpr int kStatusTextWidth = 268;  // inside the status box
 // On the virtual clock a reply takes no program time, so the same script gives the same run.
 // A request that has hung this long in real time lets program time run on, so the time-out
 // can come; a reply over the loopback is far quicker.
-constexpr int kHungRequestPolls = 10000 / kPollMs;
+std::atomic<int> gHungRequestPolls{CSynchronization::kHungRequestMs / kPollMs};
 constexpr std::uint32_t kHungRequestStepMs = 500;
 
 const char16_t* LoginError(int result) {
@@ -77,6 +78,10 @@ bool Quitting() {
 
 }  // namespace
 
+void CSynchronization::SetHungRequestMs(int ms) {
+    gHungRequestPolls = std::max(ms, kPollMs) / kPollMs;
+}
+
 SyncEnd CSynchronization::Run(const CStr& user, const CStr& password) {
     if (user.IsEmpty() || password.IsEmpty()) return SyncEnd::kKeepLogin;
     {
@@ -112,7 +117,7 @@ SyncEnd CSynchronization::Run(const CStr& user, const CStr& password) {
             watchedRequest = requestsStarted_;
             pollsInRequest = 0;
         }
-        if (++pollsInRequest > kHungRequestPolls)
+        if (++pollsInRequest > gHungRequestPolls)
             CClock::Sleep(std::min(kHungRequestStepMs, kTimeoutMs - waited));
     }
     worker.Join();
