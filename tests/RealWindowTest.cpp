@@ -230,7 +230,7 @@ struct Frames {
 };
 
 Frames HeadlessFrames(CScriptedGame& game) {
-    game.Play("wait 7200\n" + game.ShotLine("menu.png") + "tap 160 60\nwait 3000\n" +
+    game.Play(kPastIntro + game.ShotLine("menu.png") + "tap 160 60\nwait 3000\n" +
               game.ShotLine("table.png") + "focus lost\nwait 500\n" + game.ShotLine("paused.png"));
     return {game.Shot("menu.png"), game.Shot("table.png"), game.Shot("paused.png")};
 }
@@ -344,7 +344,7 @@ TEST_F(RealWindowTest, UnderAWindowManagerAScaleIsLoweredOnceTheFrameIsKnown) {
     const std::string wm = "/usr/bin/openbox";
     if (access(wm.c_str(), X_OK) != 0) GTEST_SKIP() << wm << " is not installed";
     CScriptedGame headless;
-    headless.Play("wait 7200\n" + headless.ShotLine("menu.png"));
+    headless.Play(kPastIntro + headless.ShotLine("menu.png"));
     const auto menu = headless.Shot("menu.png");
     ASSERT_EQ(menu->GetWidth(), 320);
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <random>
 
+#include "FileText.h"
 #include "StoreLock.h"
 #include "TempDir.h"
 #include "stores/RegStore.h"
@@ -257,9 +258,7 @@ TEST_F(RegistryTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(std::filesystem::exists(file_ + ".damaged"));
     EXPECT_TRUE(std::filesystem::exists(file_ + ".damaged-2"))
         << "the first one is not overwritten";
-    std::ifstream kept(file_ + ".damaged");
-    std::string first((std::istreambuf_iterator<char>(kept)), {});
-    EXPECT_EQ(first, "this is no database at all, just words");
+    EXPECT_EQ(ReadFileText(file_ + ".damaged"), "this is no database at all, just words");
     ASSERT_TRUE(CRegistry::Instance().Open(file_));
     EXPECT_EQ(CRegistry::Instance().OpenNotice(), "");
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "ScriptedGame.h"
 #include "Program.h"
 #include "TablePlayer.h"
 #include "TempDir.h"
@@ -75,7 +76,7 @@ RealGame PlayTournamentGame(std::int64_t base, std::int64_t startBefore, std::in
     for (int i = 0; i < 5; ++i)
         second += CTablePlayer::Tap(CTable::kDeck) + "wait 40\n";
     second += "tap 282 18\nwait 3000\ntap 282 18\nwait 300\n";
-    std::ofstream(script) << "wait 7200\ntap 160 60\nwait 1590\n" + g.first.script +
+    std::ofstream(script) << kPastIntro + "tap 160 60\nwait 1590\n" + g.first.script +
                                  (noMoveLeft ? "wait 5000\n"
                                              : "wait 3000\n" + second + "wait 215000\n");
     const ProgramResult r = RunProgram(kGame, {"--headless", "--data-dir", dir.Path(), "--script",

@@ -14,6 +14,11 @@
 
 class CGapiSurface;
 
+// The intro's length in program time: a script that waits this long from its start sees the
+// menu.
+constexpr int kIntroMs = 7200;
+inline const std::string kPastIntro = "wait " + std::to_string(kIntroMs) + "\n";
+
 class CScriptedGame {
 public:
     // Runs the script with the extra options after the usual ones.

@@ -26,7 +26,7 @@ constexpr int kStart = 1099000000;
 constexpr int kEnd = 1101000000;
 const char* kPassword = "sesame42";  // typed on the lower keys
 // Menu, chooser, login screen: the user name field has the focus.
-const std::string kToLogin = "wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n";
+const std::string kToLogin = kPastIntro + "tap 160 128\nwait 300\ntap 105 221\nwait 300\n";
 const std::string kFocusPassword = "tap 150 96\nwait 100\n";
 const std::string kSynchronize = "tap 125 223\n";
 
@@ -193,7 +193,7 @@ TEST_F(RealServerTest, AWholeRoundSendsTheShownScoreWithItsLog) {
     ASSERT_FALSE(log.empty());
 
     // The next login screen has the user name; only the password is typed.
-    r = Play("wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n" + kFocusPassword +
+    r = Play(kPastIntro + "tap 160 128\nwait 300\ntap 105 221\nwait 300\n" + kFocusPassword +
              game_.ShotLine("again.png") + TypeLines(kPassword, 97, 125) + kSynchronize +
              "wait 3500\n" + game_.ShotLine("sent.png") + "wait 6000\n" +
              game_.ShotLine("done.png"));

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileText.h"
 #include "GameLogMaker.h"
 #include "ServerFixture.h"
 
@@ -17,13 +18,6 @@ struct AdminCase {
     int status;
     std::string out;  // exact standard output
 };
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -174,7 +168,7 @@ TEST_F(SqliteServerTest, PasswordsAreKeptOnlyAsArgon2idHashes) {
     ASSERT_EQ(Tool({"tournaments"}).status, 0);  // a second process closes the file cleanly
     std::string files;
     for (const char* suffix : {"", "-wal"})
-        files += ReadAll(DbPath() + suffix);
+        files += ReadFileText(DbPath() + suffix);
     EXPECT_EQ(files.find("UnmistakablePassword42"), std::string::npos);
     EXPECT_NE(files.find("$argon2id$"), std::string::npos);
 }

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "ChildCommand.h"
+#include "FileText.h"
 #include "StandingsFixture.h"
 
 namespace {
@@ -34,16 +35,9 @@ std::string FindChromium() {
     return {};
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Width and height from a PNG's header; 0 x 0 when the file is none.
 std::pair<unsigned, unsigned> PngSize(const std::string& path) {
-    const std::string bytes = FileText(path);
+    const std::string bytes = ReadFileText(path);
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
     auto be = [&](std::size_t at) {
         unsigned v = 0;
@@ -122,7 +116,7 @@ public:
         status_ = status == -1 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return status_;
     }
-    std::string Output() const { return FileText(out_); }
+    std::string Output() const { return ReadFileText(out_); }
 
 private:
     std::string out_;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ChildCommand.h"
+#include "FileText.h"
 
 namespace {
 
@@ -152,8 +153,5 @@ double CServerProcess::CpuSeconds() const {
 }
 
 std::string CServerProcess::ErrorText() const {
-    std::ifstream in(errorFile_, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return ReadFileText(errorFile_);
 }
