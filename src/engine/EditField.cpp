@@ -62,14 +62,12 @@ void CEditField::SetCaret(bool on, COLORREF color, int width, int height) {
     CScene* scene = CurrentScene();
     if (on && !caret_) {
         caret_ = new CPulseAction(this);
-        caret_->AddRef();
-        if (scene) scene->AddAction(caret_);
+        if (scene) scene->AddAction(caret_.Get());
         caret_->StartNow();
     } else if (!on && caret_) {
         caret_->Stop();
-        if (scene) scene->RemoveAction(caret_);
-        caret_->Release();
-        caret_ = nullptr;
+        if (scene) scene->RemoveAction(caret_.Get());
+        caret_.Reset();
     }
 }
 

@@ -5,6 +5,7 @@
 // the sprites after every change. Primary thread.
 
 #include "base/GrowArray.h"
+#include "base/RefPtr.h"
 #include "engine/CardSprite.h"
 #include "engine/PileSprite.h"
 #include "rules/Table.h"
@@ -40,4 +41,7 @@ private:
     CScene* scene_;
     CGrowArray<CPileSprite*> piles_;
     CardList cards_;  // creation order
+    // The field's own hold on every card and pile, let go of piles first.
+    CGrowArray<CRefPtr<CPileSprite>> heldPiles_;
+    CGrowArray<CRefPtr<CCardSprite>> heldCards_;
 };

@@ -10,6 +10,8 @@ namespace {
 CGrowArray<CacheEntry<CSoundEffect>> gEffects;
 CGrowArray<CacheEntry<CMusicTrack>> gTracks;
 
+// The cache holds one reference of each by hand, not in a holder: what it still holds when
+// the program ends is never let go of by a static destructor, after the sound output is gone.
 template <typename T>
 T* GetShared(CGrowArray<CacheEntry<T>>& cache, int id, const char16_t* type) {
     if (T* cached = CacheLookup(cache, id)) return cached;
