@@ -20,8 +20,6 @@ AppConfig TestConfig() {
     config.instance = &kInstance;
     config.windowName = u"Frothex";
     config.framesPerSecond = 30;
-    config.openFlags = 0x1000;
-    config.displayMode = 2;
     config.scale = 1;
     config.headless = true;
     return config;

@@ -32,9 +32,6 @@ struct AppConfig {
     const CResourceModule* instance = nullptr;  // the program's resources
     const char16_t* windowName = nullptr;
     std::uint32_t framesPerSecond = 0;
-    std::uint32_t openFlags = 0;
-    std::uint32_t displayMode = 0;  // 0: leave the display mode alone
-    std::int32_t doubleClicks = 0;
     std::int32_t iconId = 0;
     // The desktop's own: how the window opens, and whether there is a screen at all.
     int scale = 0;            // asked for on the command line; 0: rememberedScale
@@ -135,6 +132,7 @@ private:
     CWindow window_;
     CSingleInstance instance_;
     std::atomic<bool> active_{true};
+    std::uint32_t displayMode_ = 0;  // as ChangeDisplayMode left it; 0: leave the mode alone
     std::atomic<bool> modeChangePending_{false};
     std::atomic<bool> suspendPending_{false};
     std::atomic<std::uint32_t> framesToSkip_{0};

@@ -103,9 +103,6 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     config.instance = ModuleInstance();
     config.windowName = u"Frothex";
     config.framesPerSecond = 30;
-    config.openFlags = 0x1000;
-    config.displayMode = 2;
-    config.doubleClicks = 0;
     config.iconId = 1;
     config.scale = options.scale;
     config.fullScreen = options.fullScreen;

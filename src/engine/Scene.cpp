@@ -280,8 +280,9 @@ void CScene::Step(CGapiSurface& backBuffer) {
     DrawSprites(backBuffer);
 }
 
-bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions,
-                  WaitTyping typing) {
+bool CScene::Wait(int durationMs, const WaitOptions& options) {
+    const bool stopOnTap = options.stopOnTap, acceptInput = options.acceptInput;
+    const bool update = options.update, runActions = options.runActions;
     bool result = true;
     if (runActions) RunActions(acceptInput);
     if (closing_) return false;
@@ -311,7 +312,7 @@ bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update,
             }
         }
     }
-    if (suppressTaps_) DropInputAfterWait(typing, busySince);
+    if (suppressTaps_) DropInputAfterWait(options.typing, busySince);
     suppressTaps_ = savedSuppress;
     return result;
 }

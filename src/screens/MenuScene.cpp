@@ -82,7 +82,7 @@ void CMenuScene::Enter() {
     AddPicture(301, 0, 0, 0);
     AddText(CStr("v" FROTHEX_VERSION), 313, 10, 10, kAnchorEnd, kAnchorCentre);
     for (int i = 0; i < 6; ++i)
-        AddBox(73, kEntries[i].top, 175, 17, 10000, RGB(0, 0, 0), 0, 0, false, kEntryTag + i, true);
+        AddTapArea(73, kEntries[i].top, 175, 17, 10000, kEntryTag + i);
     if (!shownOnce_) {
         int bottom = 238;
         if (!CRegStore::CanWrite())
@@ -102,8 +102,9 @@ int CMenuScene::AddNotice(const std::string& text, int bottom) {
     const std::vector<CStr> lines = WrapText(text, gShared.smallFont, kNoticeTextWidth);
     const int count = static_cast<int>(lines.size());
     const int top = bottom - 12 * count - 2;
-    notice_.Add(
-        AddBox(4, top, 312, bottom - top, 10050, kNoticeFill, 255, kNoticeBorder, true, 0, false));
+    CRectSprite* box = AddBox(4, top, 312, bottom - top, 10050, Edged(kNoticeFill, 255, kNoticeBorder));
+    box->SetTappable(false);  // a tap goes through the notice to the menu under it
+    notice_.Add(box);
     for (int i = 0; i < count; ++i) {
         CTextSprite* line =
             AddText(lines[i], 160, top + 7 + 12 * i, 10051, kAnchorCentre, kAnchorCentre);

@@ -35,7 +35,7 @@ void CNameEntryScene::Enter() {
         return;
     }
 
-    AddBox(20, 40, 280, 160, 100, RGB(66, 0, 148), 255, RGB(255, 255, 255), true, 0, true);
+    AddBox(20, 40, 280, 160, 100, Edged(RGB(66, 0, 148), 255, RGB(255, 255, 255)));
     AddText(CStr("You  are  ") + CStr(gLastPlace + 1) + CStr(".  Score  =  ") +
                 CStr(static_cast<std::int32_t>(row_->score)) + CStr(".  Time :  ") +
                 (row_->scoreDate == 0
@@ -50,7 +50,7 @@ void CNameEntryScene::Enter() {
     field_->SetBackground(true, RGB(0, 200, 8));
     CEditField::SetFocused(field_);
     AddText(CStr("OK"), 160, 185, 102, kAnchorCentre, kAnchorCentre);
-    AddBox(145, 175, 30, 16, 101, RGB(255, 255, 255), 180, RGB(255, 255, 255), true, kOkTag, true);
+    AddBox(145, 175, 30, 16, 101, Filled(RGB(255, 255, 255), 180), kOkTag);
 }
 
 void CNameEntryScene::OnSpriteTapped(CSprite* sprite, int, int) {

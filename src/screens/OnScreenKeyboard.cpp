@@ -151,7 +151,7 @@ bool COnScreenKeyboard::Press(CSprite* sprite) {
     if (!character && (key < kBackspace || key > kSpace)) return false;
 
     sprite->SetAlpha(255);
-    if (scene_) scene_->Wait(kFlashMs, false, false, false, true, WaitTyping::kKeep);
+    if (scene_) scene_->Wait(kFlashMs, WaitOptions().KeepTyping());
     sprite->SetAlpha(120);
 
     switch (key) {

@@ -25,7 +25,7 @@ constexpr COLORREF kPanelBorder = RGB(249, 170, 1);
 }  // namespace
 
 void COptionsScene::Panel(int y, int h) {
-    AddBox(5, y, 310, h, 1, kPanelFill, 60, kPanelBorder, true, 0, true);
+    AddBox(5, y, 310, h, 1, Edged(kPanelFill, 60, kPanelBorder));
 }
 
 CToggleButton* COptionsScene::AddCheckBox(int x, int y, std::function<void(CToggleButton*)> rule) {
@@ -80,7 +80,7 @@ void COptionsScene::Enter() {
     tournament_->SetText(gSettings.currentTournamentId == 0
                              ? CStr("Tournament: Local  till ...")
                              : FitTournamentLine(CStr("Tournament: "), *t, 313 - 10));
-    Wait(10, false, false, false, true);
+    Wait(10);
 }
 
 void COptionsScene::VolumeChanged() {

@@ -34,6 +34,21 @@ CStr FitTournamentLine(const CStr& head, const CTournament& tournament, int widt
 // Plays a shared effect when the effects are on.
 void PlayEffect(CSoundEffect* effect);
 
+// How a box looks: its fill at an opacity (255 opaque), and its border, if any.
+struct BoxLook {
+    COLORREF fill = RGB(0, 0, 0);
+    int opacity = 0;
+    COLORREF border = 0;
+    bool hasBorder = false;
+};
+// A box filled and edged in one colour, and one edged in another.
+inline BoxLook Filled(COLORREF colour, int opacity) {
+    return {colour, opacity, colour, true};
+}
+inline BoxLook Edged(COLORREF fill, int opacity, COLORREF border) {
+    return {fill, opacity, border, true};
+}
+
 class CScreen : public CScene {
 public:
     explicit CScreen(int id) : CScene(id) {}
@@ -52,9 +67,10 @@ protected:
     }
     void RemoveAdded();
     CImageSprite* AddPicture(int id, int x, int y, int layer);
-    // A box: opacity 0 draws nothing and only takes taps; border 0 means none.
-    CRectSprite* AddBox(int x, int y, int w, int h, int layer, COLORREF fill, int opacity,
-                        COLORREF border, bool hasBorder, int tag, bool tappable);
+    // A box that takes the taps of its tag (0: none of its own).
+    CRectSprite* AddBox(int x, int y, int w, int h, int layer, const BoxLook& look, int tag = 0);
+    // A box that draws nothing and only takes the taps of its tag.
+    CRectSprite* AddTapArea(int x, int y, int w, int h, int layer, int tag);
     CTextSprite* AddText(const CStr& text, int x, int y, int layer, int horizontal, int vertical);
     // The backdrop with its Menu and Play corners and one frame of the title strip.
     void AddFurniture(int menuTag, int playTag, int titleX);

@@ -178,8 +178,7 @@ void CSynchronization::Status(const CStr& text) {
 void CSynchronization::Hold(int milliseconds) {
     // A closed window does not wait for the messages. No key pressed meanwhile acts later.
     if (!Quitting())
-        scene_.Wait(milliseconds, /*stopOnTap=*/true, /*acceptInput=*/false, /*update=*/false,
-                    /*runActions=*/true, WaitTyping::kDrop);
+        scene_.Wait(milliseconds, WaitOptions().StopOnTap());
 }
 
 void CSynchronization::RemoveStatus() {

@@ -78,8 +78,8 @@ void CTournamentsScene::Build() {
     list.Load(TournamentsKeyPath());
     const CTournament* current = CurrentTournament(list);
 
-    AddBox(0, 0, 320, 240, 0, kWhite, 255, kWhite, true, 0, true);
-    AddBox(5, 7, 310, 17, 1, kStrip, 100, kStrip, true, 0, true);
+    AddBox(0, 0, 320, 240, 0, Filled(kWhite, 255));
+    AddBox(5, 7, 310, 17, 1, Filled(kStrip, 100));
     AddText(CStr("Tournaments:"), 7, 9, 2, kAnchorStart, kAnchorStart);
     CGapiSurface* arrows = GetSurface(kArrowsPicture, u"GIF", false);
     for (int frame = 0; frame < 2; ++frame) {
@@ -88,14 +88,14 @@ void CTournamentsScene::Build() {
         SetColorKeyFromPixel(
             Add(new CImageSprite(x, 10, 3, arrows, 11 * frame, 0, 11, 11, true, false, false)), 0,
             0);
-        AddBox(x, 10, 11, 11, 4, RGB(0, 0, 0), 0, 0, false, frame == 0 ? kUpTag : kDownTag, true);
+        AddTapArea(x, 10, 11, 11, 4, frame == 0 ? kUpTag : kDownTag);
     }
 
-    AddBox(5, 186, 310, 17, 1, kStrip, 100, kStrip, true, 0, true);
+    AddBox(5, 186, 310, 17, 1, Filled(kStrip, 100));
     AddText(FitTournamentLine(CStr(), *current, kTextRight - 8), 8, 188, 2, kAnchorStart,
             kAnchorStart);
     for (const Button& b : kButtons) {
-        AddBox(b.boxX, 211, b.boxWidth, 20, 1, kWhite, 150, kWhite, true, b.tag, true);
+        AddBox(b.boxX, 211, b.boxWidth, 20, 1, Filled(kWhite, 150), b.tag);
         AddText(CStr(b.label), b.labelX, 223, 2, kAnchorStart, kAnchorCentre);
     }
 
@@ -104,7 +104,7 @@ void CTournamentsScene::Build() {
         const CTournament& t = *list.At(scrollOffset_ + i);
         const int y = 30 + 19 * i;
         const COLORREF colour = t.id == gSettings.currentTournamentId ? kCurrentRow : kOtherRow;
-        AddBox(5, y, 310, 17, 99, colour, 190, colour, true, kFirstRowTag + i, true);
+        AddBox(5, y, 310, 17, 99, Filled(colour, 190), kFirstRowTag + i);
         AddText(RowText(scrollOffset_ + i, t, kTextRight - 7), 7, y + 2, 100, kAnchorStart,
                 kAnchorStart);
     }
