@@ -19,11 +19,12 @@
 #include "online/GamePort.h"
 #include "online/GameServer.h"
 #include "online/HttpLink.h"
-#include "stores/RegStore.h"
 #include "online/ServerAddress.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ModuleInstance.h"
+#include "platform/resources/ResourceIds.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/RegStore.h"
 
 namespace {
 
@@ -333,7 +334,7 @@ TEST_F(GameServerSetting, TheCommandLineBeatsTheStoreWhichBeatsTheStringTable) {
     EXPECT_EQ(GameServerHostName().ToUtf8(), "127.0.0.1");
     CHttpLink link;
     ASSERT_TRUE(
-        link.OpenFromResource(kGameServerString, kGamePortObject, kGamePortHeaders, kGamePortVerb));
+        link.OpenFromResource(kStringGameServer, kGamePortObject, kGamePortHeaders, kGamePortVerb));
     ASSERT_TRUE(link.Send(CStr("cmd=getTourList")));
     EXPECT_EQ(server.Seen().size(), 1u);
 

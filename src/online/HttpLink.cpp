@@ -7,6 +7,7 @@
 #include "platform/inet/InetRequest.h"
 #include "platform/inet/InetSession.h"
 #include "platform/resources/ModuleInstance.h"
+#include "platform/resources/ResourceIds.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool CHttpLink::Open(CStr host, CStr object, CStr headers, CStr verb) {
 }
 
 bool CHttpLink::OpenFromResource(int stringId, CStr object, CStr headers, CStr verb) {
-    const CStr host = stringId == kGameServerString ? GameServerAddress() : LoadText(stringId);
+    const CStr host = stringId == kStringGameServer ? GameServerAddress() : LoadText(stringId);
     return Open(host, object, headers, verb);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextImageSprite.h"
+#include "platform/resources/ResourceIds.h"
 #include "stores/Results.h"
 #include "stores/Settings.h"
 #include "stores/TournamentList.h"
@@ -71,7 +72,7 @@ void CHallOfFameScene::Build() {
     const bool local = gSettings.currentTournamentId == 0;
 
     if (gCameFromChooser) {
-        SetColorKeyFromPixel(AddPicture(7, 4, 58, 10), 0, 0);
+        SetColorKeyFromPixel(AddPicture(kGifBackArrow, 4, 58, 10), 0, 0);
         AddTapArea(4, 58, 50, 15, 11, kBackTag);
         AddText(CStr("Back"), 22, 59, 10, kAnchorStart, kAnchorStart);
     }
@@ -107,7 +108,7 @@ void CHallOfFameScene::Build() {
 void CHallOfFameScene::TearDown() {
     RemoveAdded();
     ReleaseFurniture();
-    ReleaseSurface(7);
+    ReleaseSurface(kGifBackArrow);
 }
 
 void CHallOfFameScene::ClearTable() {

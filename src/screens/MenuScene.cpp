@@ -3,6 +3,7 @@
 #include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
+#include "platform/resources/ResourceIds.h"
 #include "stores/RegStore.h"
 
 #include <string>
@@ -79,7 +80,7 @@ const Entry kEntries[] = {
 }  // namespace
 
 void CMenuScene::Enter() {
-    AddPicture(301, 0, 0, 0);
+    AddPicture(kGifMainMenu, 0, 0, 0);
     AddText(CStr("v" FROTHEX_VERSION), 313, 10, 10, kAnchorEnd, kAnchorCentre);
     for (int i = 0; i < 6; ++i)
         AddTapArea(73, kEntries[i].top, 175, 17, 10000, kEntryTag + i);
@@ -127,7 +128,7 @@ void CMenuScene::OnStylusDown(int, int) {
 void CMenuScene::Leave() {
     HideNotice();
     RemoveAdded();
-    ReleaseSurface(301);
+    ReleaseSurface(kGifMainMenu);
 }
 
 void CMenuScene::OnSpriteTapped(CSprite* sprite, int, int) {

@@ -3,13 +3,14 @@
 #include "engine/EditField.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
+#include "platform/registry/RegTransaction.h"
+#include "platform/resources/ResourceIds.h"
+#include "screens/OnScreenKeyboard.h"
 #include "stores/RegStore.h"
 #include "stores/Results.h"
 #include "stores/Settings.h"
 #include "stores/TournamentList.h"
 #include "stores/TournamentTable.h"
-#include "platform/registry/RegTransaction.h"
-#include "screens/OnScreenKeyboard.h"
 
 namespace {
 
@@ -43,10 +44,10 @@ void CNameEntryScene::Enter() {
                      : FormatDate(static_cast<std::int64_t>(row_->scoreDate) + t->start)),
             30, 55, 101, kAnchorStart, kAnchorStart);
     AddText(CStr("Player :  "), 30, 80, 101, kAnchorStart, kAnchorStart);
-    keyboard_ = std::make_unique<COnScreenKeyboard>(4, RGB(0, 200, 8), RGB(0, 200, 8), 120, 1000,
+    keyboard_ = std::make_unique<COnScreenKeyboard>(kGifSmallFont, RGB(0, 200, 8), RGB(0, 200, 8), 120, 1000,
                                                     92, 113, 101);
     keyboard_->SetKeySound(gShared.keyClick);
-    field_ = keyboard_->AddField(4, 85, 79, 101, 159, 20, row_->playerName, kMaxName);
+    field_ = keyboard_->AddField(kGifSmallFont, 85, 79, 101, 159, 20, row_->playerName, kMaxName);
     field_->SetBackground(true, RGB(0, 200, 8));
     CEditField::SetFocused(field_);
     AddText(CStr("OK"), 160, 185, 102, kAnchorCentre, kAnchorCentre);

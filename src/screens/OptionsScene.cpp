@@ -6,13 +6,14 @@
 #include "engine/Slider.h"
 #include "engine/TextSprite.h"
 #include "engine/ToggleButton.h"
+#include "platform/registry/RegTransaction.h"
+#include "platform/resources/ResourceIds.h"
+#include "sound/Sound.h"
+#include "sound/SoundEffect.h"
 #include "stores/RegStore.h"
 #include "stores/Results.h"
 #include "stores/Settings.h"
 #include "stores/TournamentList.h"
-#include "platform/registry/RegTransaction.h"
-#include "sound/Sound.h"
-#include "sound/SoundEffect.h"
 
 namespace {
 
@@ -30,14 +31,14 @@ void COptionsScene::Panel(int y, int h) {
 
 CToggleButton* COptionsScene::AddCheckBox(int x, int y, std::function<void(CToggleButton*)> rule) {
     auto* box = new CToggleButton([rule](CScene*, CToggleButton* b) { rule(b); }, x, y, 100,
-                                  GetSurface(8, u"GIF", false), false, 0, nullptr);
+                                  GetSurface(kGifCheckBox, u"GIF", false), false, 0, nullptr);
     return Add(box);
 }
 
 void COptionsScene::Enter() {
     AddFurniture(kMenuTag, kPlayTag, 114);
-    AddPicture(802, 65, 98, 1);
-    slider_ = Add(new CSlider(65, 100, 10, GetSurface(801, u"GIF", false), 48, 8, true, true));
+    AddPicture(kGifSliderTrack, 65, 98, 1);
+    slider_ = Add(new CSlider(65, 100, 10, GetSurface(kGifSliderKnob, u"GIF", false), 48, 8, true, true));
     slider_->SetTag(kSliderTag);
     slider_->SetCallback([this](CScene*, CSlider*) { VolumeChanged(); });
     AddInputListener(slider_);
@@ -141,7 +142,7 @@ void COptionsScene::Leave() {
     music_ = effects_ = flying_ = burst_ = hide_ = nullptr;
     tournament_ = nullptr;
     ReleaseFurniture();
-    ReleaseSurface(802);
-    ReleaseSurface(801);
-    ReleaseSurface(8);
+    ReleaseSurface(kGifSliderTrack);
+    ReleaseSurface(kGifSliderKnob);
+    ReleaseSurface(kGifCheckBox);
 }

@@ -6,10 +6,11 @@
 #include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
-#include "stores/Settings.h"
-#include "stores/Tournament.h"
+#include "platform/resources/ResourceIds.h"
 #include "screens/OnScreenKeyboard.h"
 #include "sound/SoundEffect.h"
+#include "stores/Settings.h"
+#include "stores/Tournament.h"
 
 bool gCameFromChooser = false;
 
@@ -110,15 +111,15 @@ CTextSprite* CScreen::AddText(const CStr& text, int x, int y, int layer, int hor
 }
 
 void CScreen::AddFurniture(int menuTag, int playTag, int titleX) {
-    AddPicture(302, 0, 0, 0);
+    AddPicture(kGifBackdrop, 0, 0, 0);
     AddTapArea(3, 6, 50, 23, 100, menuTag);
     AddTapArea(267, 6, 50, 23, 100, playTag);
-    auto* title = new CImageSprite(105, 48, 1, GetSurface(303, u"GIF", false), titleX, 0, 114, 28,
+    auto* title = new CImageSprite(105, 48, 1, GetSurface(kGifTitleStrip, u"GIF", false), titleX, 0, 114, 28,
                                    true, false, false);
     Add(title);
 }
 
 void CScreen::ReleaseFurniture() {
-    ReleaseSurface(302);
-    ReleaseSurface(303);
+    ReleaseSurface(kGifBackdrop);
+    ReleaseSurface(kGifTitleStrip);
 }

@@ -11,12 +11,13 @@
 #include "online/GamePort.h"
 #include "online/GameServer.h"
 #include "online/HttpLink.h"
-#include "stores/RegStore.h"
-#include "stores/TournamentList.h"
 #include "platform/os/AutoResetEvent.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Thread.h"
+#include "platform/resources/ResourceIds.h"
 #include "screens/Screen.h"
+#include "stores/RegStore.h"
+#include "stores/TournamentList.h"
 
 namespace {
 
@@ -200,7 +201,7 @@ SyncEnd CSynchronization::Flow(const CStr& user, const CStr& password) {
         link_ = ownLink_;
     }
     SyncEnd end = SyncEnd::kBackToChooser;
-    if (!ownLink_->OpenFromResource(kGameServerString, CStr(kGamePortObject),
+    if (!ownLink_->OpenFromResource(kStringGameServer, CStr(kGamePortObject),
                                     CStr(kGamePortHeaders), CStr(kGamePortVerb))) {
         DropLink();
         Status(CStr("ERROR: Can't open connection!"));

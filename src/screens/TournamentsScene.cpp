@@ -5,11 +5,12 @@
 #include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
+#include "platform/resources/ResourceIds.h"
+#include "screens/OnScreenKeyboard.h"
 #include "stores/RegStore.h"
 #include "stores/Results.h"
 #include "stores/Settings.h"
 #include "stores/TournamentList.h"
-#include "screens/OnScreenKeyboard.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr int kSyncTag = 306;
 constexpr int kFirstRowTag = 307;
 constexpr int kLastRowTag = 315;
 constexpr int kListedRows = 8;
-constexpr int kArrowsPicture = 6;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kStrip = RGB(255, 211, 0);
 constexpr COLORREF kCurrentRow = RGB(0, 163, 15);
@@ -30,8 +30,8 @@ constexpr COLORREF kOtherRow = RGB(100, 100, 100);
 
 constexpr COLORREF kLoginGrey = RGB(200, 200, 200);
 constexpr COLORREF kLoginBorder = RGB(250, 190, 80);
-constexpr int kLoginKeyFont = 4;
-constexpr int kLoginFieldFont = 2;
+constexpr int kLoginKeyFont = kGifSmallFont;
+constexpr int kLoginFieldFont = kGifMainFont;
 constexpr int kLoginMaxLength = 32;
 
 struct Button {
@@ -81,7 +81,7 @@ void CTournamentsScene::Build() {
     AddBox(0, 0, 320, 240, 0, Filled(kWhite, 255));
     AddBox(5, 7, 310, 17, 1, Filled(kStrip, 100));
     AddText(CStr("Tournaments:"), 7, 9, 2, kAnchorStart, kAnchorStart);
-    CGapiSurface* arrows = GetSurface(kArrowsPicture, u"GIF", false);
+    CGapiSurface* arrows = GetSurface(kGifArrows, u"GIF", false);
     for (int frame = 0; frame < 2; ++frame) {
         const int x = 280 + 20 * frame;
         // The picture's corners carry its key colour, which stays off the strip.
@@ -112,14 +112,14 @@ void CTournamentsScene::Build() {
 
 void CTournamentsScene::Rebuild() {
     RemoveAdded();
-    ReleaseSurface(kArrowsPicture);
+    ReleaseSurface(kGifArrows);
     Build();
 }
 
 void CTournamentsScene::Leave() {
     if (loginShown_) HideLogin();
     RemoveAdded();
-    ReleaseSurface(kArrowsPicture);
+    ReleaseSurface(kGifArrows);
 }
 
 void CTournamentsScene::Select(int index) {

@@ -2,9 +2,10 @@
 
 #include <vector>
 
-#include "stores/Settings.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ModuleInstance.h"
+#include "platform/resources/ResourceIds.h"
+#include "stores/Settings.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ bool CRegStore::OpenProductKey(int stringId, CRegStore& store) {
 
 CRegStore CRegStore::ProductKey() {
     CRegStore store(kCurrentUser, CStr());
-    OpenProductKey(kProductKeyString, store);
+    OpenProductKey(kStringProductKey, store);
     return store;
 }
 

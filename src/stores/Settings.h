@@ -15,8 +15,6 @@ struct GameSettings {
 
 extern GameSettings gSettings;
 
-constexpr int kProductKeyString = 10;
-
 // Reads the six settings values under the product key, writes back the missing ones with their
 // defaults, and sets the settings. The reader sets the sound volume from them.
 void ReadSettings();

@@ -1,11 +1,12 @@
 #include "stores/Tournament.h"
 
-#include "stores/Settings.h"
 #include "platform/os/Clock.h"
 #include "platform/resources/ModuleInstance.h"
+#include "platform/resources/ResourceIds.h"
+#include "stores/Settings.h"
 
 CStr TournamentsKeyPath() {
-    return LoadText(kProductKeyString) + CStr("\\Tournaments");
+    return LoadText(kStringProductKey) + CStr("\\Tournaments");
 }
 
 std::int32_t LocalNow() {
