@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "ScriptedGame.h"
 #include "Program.h"
+#include "ScriptedGame.h"
 #include "TablePlayer.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
@@ -72,10 +72,10 @@ TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
     for (int i = 0; i < 6; ++i)
         name += kBackspace;
     name += kShiftKey + Key(2, 6) + Key(1, 8) + Key(1, 2) + Key(3, 1) + kBackspace;
-    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script + "wait 100\n" +
-                               ShotLine("played.png") + "wait 245000\n" + ShotLine("entry.png") +
-                               name + ShotLine("typed.png") + "tap 160 183\nwait 500\n" +
-                               ShotLine("table.png");
+    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
+                               "wait 100\n" + ShotLine("played.png") + "wait 245000\n" +
+                               ShotLine("entry.png") + name + ShotLine("typed.png") +
+                               "tap 160 183\nwait 500\n" + ShotLine("table.png");
     const ProgramResult r = Run(script, kEpoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
@@ -196,9 +196,9 @@ TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     }
     ASSERT_TRUE(level.cleared) << "no deal found that greedy play clears";
     // Level 2 starts some 3 s after the last tap; its 200 s run out by 208 s, 240 s would not.
-    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script + "wait 3000\n" +
-                               "wait 195000\n" + ShotLine("before.png") + "wait 10000\n" +
-                               ShotLine("after.png") + "tap 160 183\nwait 500\n";
+    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
+                               "wait 3000\n" + "wait 195000\n" + ShotLine("before.png") +
+                               "wait 10000\n" + ShotLine("after.png") + "tap 160 183\nwait 500\n";
     const ProgramResult r = Run(script, epoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const COLORREF panel = RGB(66, 0, 148);

@@ -6,13 +6,13 @@
 #include "TestHttpServer.h"
 #include "online/GamePort.h"
 #include "online/HttpLink.h"
-#include "stores/TournamentList.h"
-#include "stores/TournamentTable.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 

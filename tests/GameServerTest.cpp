@@ -12,11 +12,11 @@
 #include "TempDir.h"
 #include "online/GamePort.h"
 #include "online/HttpLink.h"
-#include "stores/TournamentList.h"
-#include "stores/TournamentTable.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 

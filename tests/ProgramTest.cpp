@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "ScriptedGame.h"
 #include "Program.h"
+#include "ScriptedGame.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
 
@@ -102,7 +102,8 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--script", focus}, "focus.txt:2: 'focus' takes lost or gained, not 'elsewhere'"},
         {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},
         {{"--script", bad, "--fast", "--hung-request", "0"}, "--hung-request takes milliseconds"},
-        {{"--script", bad, "--hung-request", "500"}, "--hung-request goes with --script and --fast"},
+        {{"--script", bad, "--hung-request", "500"},
+         "--hung-request goes with --script and --fast"},
         {{"--server"}, "--server needs HOST[:PORT]"},
         {{"--server", "evil.example@127.0.0.1"}, "--server takes HOST[:PORT]"},
         {{"--server", "127.0.0.1:99999"}, "--server takes HOST[:PORT]"},

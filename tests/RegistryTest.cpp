@@ -18,15 +18,15 @@
 #include "FileText.h"
 #include "StoreLock.h"
 #include "TempDir.h"
-#include "stores/RegStore.h"
-#include "stores/Settings.h"
-#include "stores/TournamentTable.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/soundkit/SoundOutput.h"
+#include "stores/RegStore.h"
+#include "stores/Settings.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 

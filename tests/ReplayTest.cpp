@@ -7,8 +7,8 @@
 #include <functional>
 #include <memory>
 
-#include "ScriptedGame.h"
 #include "Program.h"
+#include "ScriptedGame.h"
 #include "TablePlayer.h"
 #include "TempDir.h"
 #include "rules/GameLogCode.h"

@@ -16,8 +16,8 @@
 #include "ServerProcess.h"
 #include "TablePlayer.h"
 #include "engine/Sprite.h"
-#include "rules/GameState.h"
 #include "platform/gapi/GapiSurface.h"
+#include "rules/GameState.h"
 
 namespace {
 
@@ -426,11 +426,11 @@ TEST_F(OwnServerTest, AStoredServerAddressThatIsNoAddressCannotBeOpened) {
 TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTime) {
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();
-    const ProgramResult r =
-        PlaySilent(server.Address(),
-             kToLogin + LogIn("ann", "pw") + "wait 1500\n" + game_.ShotLine("sending.png") +
-                 "wait 118000\n" + game_.ShotLine("waiting.png") + "wait 2000\n" +
-                 game_.ShotLine("timedout.png") + "wait 3000\n" + game_.ShotLine("after.png"));
+    const ProgramResult r = PlaySilent(
+        server.Address(),
+        kToLogin + LogIn("ann", "pw") + "wait 1500\n" + game_.ShotLine("sending.png") +
+            "wait 118000\n" + game_.ShotLine("waiting.png") + "wait 2000\n" +
+            game_.ShotLine("timedout.png") + "wait 3000\n" + game_.ShotLine("after.png"));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
             .count();
@@ -450,7 +450,8 @@ TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTim
 TEST_F(OwnServerTest, ClosingTheWindowDuringASyncEndsTheProgram) {
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();
-    const ProgramResult r = PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n");
+    const ProgramResult r =
+        PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n");
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
             .count();
@@ -539,10 +540,11 @@ TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
         }
         return StubReply{200, "Ann#|500#|0.5 <br>STATE=OK%"};
     });
-    const ProgramResult r = PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
-                                                       game_.ShotLine("first.png") + "wait 3500\n" +
-                                                       game_.ShotLine("second.png") +
-                                                       "wait 3000\n" + game_.ShotLine("after.png"));
+    const ProgramResult r =
+        PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
+                                         game_.ShotLine("first.png") + "wait 3500\n" +
+                                         game_.ShotLine("second.png") + "wait 3000\n" +
+                                         game_.ShotLine("after.png"));
     {
         std::lock_guard<std::mutex> guard(lock);
         release = true;

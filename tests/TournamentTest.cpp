@@ -6,16 +6,16 @@
 
 #include "StoreLock.h"
 #include "TempDir.h"
-#include "stores/RegStore.h"
-#include "stores/Results.h"
-#include "stores/Settings.h"
-#include "stores/TournamentList.h"
-#include "stores/TournamentTable.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/RegStore.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "TempDir.h"
-#include "stores/RegStore.h"
 #include "app/WindowSettings.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/RegStore.h"
 
 namespace {
 

@@ -110,8 +110,7 @@ bool CEditField::IsHit(int x, int y) {
 
 void CEditField::TakeFocus() {
     SetBackgroundAlpha(200);
-    if (CScene* scene = CurrentScene())
-        scene->Wait(25, WaitOptions().StopOnTap().KeepTyping());
+    if (CScene* scene = CurrentScene()) scene->Wait(25, WaitOptions().StopOnTap().KeepTyping());
     SetBackgroundAlpha(128);
     gFocused = this;
 }

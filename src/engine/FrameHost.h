@@ -31,6 +31,6 @@ protected:
     CFrameHost(const CFrameHost&) = delete;
     CFrameHost& operator=(const CFrameHost&) = delete;
 
-    void BecomeCurrent();      // primary thread, as the frame starts running
-    void StopBeingCurrent();   // once the primary thread has ended
+    void BecomeCurrent();     // primary thread, as the frame starts running
+    void StopBeingCurrent();  // once the primary thread has ended
 };

@@ -4,7 +4,6 @@
 
 #include "base/Str.h"
 
-
 // The effective address as configured, e.g. "127.0.0.1:8080" or "https://example.org".
 CStr GameServerAddress();
 // The host part only, for the messages that name the server.

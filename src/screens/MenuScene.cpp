@@ -3,6 +3,7 @@
 #include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
+#include "game/Layers.h"
 #include "platform/resources/ResourceIds.h"
 #include "stores/RegStore.h"
 
@@ -83,7 +84,7 @@ void CMenuScene::Enter() {
     AddPicture(kGifMainMenu, 0, 0, 0);
     AddText(CStr("v" FROTHEX_VERSION), 313, 10, 10, kAnchorEnd, kAnchorCentre);
     for (int i = 0; i < 6; ++i)
-        AddTapArea(73, kEntries[i].top, 175, 17, 10000, kEntryTag + i);
+        AddTapArea(73, kEntries[i].top, 175, 17, kLayerOverlay, kEntryTag + i);
     if (!shownOnce_) {
         int bottom = 238;
         if (!CRegStore::CanWrite())
@@ -103,12 +104,13 @@ int CMenuScene::AddNotice(const std::string& text, int bottom) {
     const std::vector<CStr> lines = WrapText(text, gShared.smallFont, kNoticeTextWidth);
     const int count = static_cast<int>(lines.size());
     const int top = bottom - 12 * count - 2;
-    CRectSprite* box = AddBox(4, top, 312, bottom - top, 10050, Edged(kNoticeFill, 255, kNoticeBorder));
+    CRectSprite* box =
+        AddBox(4, top, 312, bottom - top, kLayerNotice, Edged(kNoticeFill, 255, kNoticeBorder));
     box->SetTappable(false);  // a tap goes through the notice to the menu under it
     notice_.Add(box);
     for (int i = 0; i < count; ++i) {
-        CTextSprite* line =
-            AddText(lines[i], 160, top + 7 + 12 * i, 10051, kAnchorCentre, kAnchorCentre);
+        CTextSprite* line = AddText(lines[i], 160, top + 7 + 12 * i, kLayerNotice + 1,
+                                    kAnchorCentre, kAnchorCentre);
         line->SetFont(gShared.smallFont);
         notice_.Add(line);
     }

@@ -44,8 +44,8 @@ void CNameEntryScene::Enter() {
                      : FormatDate(static_cast<std::int64_t>(row_->scoreDate) + t->start)),
             30, 55, 101, kAnchorStart, kAnchorStart);
     AddText(CStr("Player :  "), 30, 80, 101, kAnchorStart, kAnchorStart);
-    keyboard_ = std::make_unique<COnScreenKeyboard>(kGifSmallFont, RGB(0, 200, 8), RGB(0, 200, 8), 120, 1000,
-                                                    92, 113, 101);
+    keyboard_ = std::make_unique<COnScreenKeyboard>(kGifSmallFont, RGB(0, 200, 8), RGB(0, 200, 8),
+                                                    120, 1000, 92, 113, 101);
     keyboard_->SetKeySound(gShared.keyClick);
     field_ = keyboard_->AddField(kGifSmallFont, 85, 79, 101, 159, 20, row_->playerName, kMaxName);
     field_->SetBackground(true, RGB(0, 200, 8));

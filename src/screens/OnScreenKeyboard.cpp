@@ -81,8 +81,8 @@ COnScreenKeyboard::~COnScreenKeyboard() {
     if (CFrameHost* frame = CFrameHost::Current()) frame->SetTextInput(false);
 }
 
-void COnScreenKeyboard::AddKey(CGrowArray<CRefPtr<CSprite>>& list, int left, int top, int width, int tag,
-                               const CStr& label, bool labelLeft, bool visible) {
+void COnScreenKeyboard::AddKey(CGrowArray<CRefPtr<CSprite>>& list, int left, int top, int width,
+                               int tag, const CStr& label, bool labelLeft, bool visible) {
     auto* box = new CRectSprite(left, top, layer_, width, 13, fill_, visible, true);
     box->SetAlpha(opacity_);
     box->SetFrame(true, border_);

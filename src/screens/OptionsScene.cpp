@@ -38,7 +38,8 @@ CToggleButton* COptionsScene::AddCheckBox(int x, int y, std::function<void(CTogg
 void COptionsScene::Enter() {
     AddFurniture(kMenuTag, kPlayTag, 114);
     AddPicture(kGifSliderTrack, 65, 98, 1);
-    slider_ = Add(new CSlider(65, 100, 10, GetSurface(kGifSliderKnob, u"GIF", false), 48, 8, true, true));
+    slider_ =
+        Add(new CSlider(65, 100, 10, GetSurface(kGifSliderKnob, u"GIF", false), 48, 8, true, true));
     slider_->SetTag(kSliderTag);
     slider_->SetCallback([this](CScene*, CSlider*) { VolumeChanged(); });
     AddInputListener(slider_);

@@ -114,8 +114,8 @@ void CScreen::AddFurniture(int menuTag, int playTag, int titleX) {
     AddPicture(kGifBackdrop, 0, 0, 0);
     AddTapArea(3, 6, 50, 23, 100, menuTag);
     AddTapArea(267, 6, 50, 23, 100, playTag);
-    auto* title = new CImageSprite(105, 48, 1, GetSurface(kGifTitleStrip, u"GIF", false), titleX, 0, 114, 28,
-                                   true, false, false);
+    auto* title = new CImageSprite(105, 48, 1, GetSurface(kGifTitleStrip, u"GIF", false), titleX, 0,
+                                   114, 28, true, false, false);
     Add(title);
 }
 

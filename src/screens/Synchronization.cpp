@@ -8,6 +8,7 @@
 #include "engine/RectSprite.h"
 #include "engine/Scene.h"
 #include "engine/TextSprite.h"
+#include "game/Layers.h"
 #include "online/GamePort.h"
 #include "online/GameServer.h"
 #include "online/HttpLink.h"
@@ -163,11 +164,11 @@ int CSynchronization::Call(Command command) {
 
 void CSynchronization::Status(const CStr& text) {
     if (!statusBox_) {
-        statusBox_ = new CRectSprite(20, 80, 10000, 280, 80, RGB(0, 0, 0), true, false);
+        statusBox_ = new CRectSprite(20, 80, kLayerOverlay, 280, 80, RGB(0, 0, 0), true, false);
         statusBox_->SetAlpha(255);
         statusBox_->SetFrame(true, RGB(250, 190, 80));
         scene_.AddSprite(statusBox_);
-        statusText_ = new CTextSprite(text, 160, 120, 10001, true, false, -1);
+        statusText_ = new CTextSprite(text, 160, 120, kLayerOverlay + 1, true, false, -1);
         statusText_->SetFont(gShared.mainFont);
         statusText_->SetAnchor(kAnchorCentre, kAnchorCentre);
         scene_.AddSprite(statusText_);
@@ -178,8 +179,7 @@ void CSynchronization::Status(const CStr& text) {
 
 void CSynchronization::Hold(int milliseconds) {
     // A closed window does not wait for the messages. No key pressed meanwhile acts later.
-    if (!Quitting())
-        scene_.Wait(milliseconds, WaitOptions().StopOnTap());
+    if (!Quitting()) scene_.Wait(milliseconds, WaitOptions().StopOnTap());
 }
 
 void CSynchronization::RemoveStatus() {

@@ -5,6 +5,7 @@
 #include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
+#include "game/Layers.h"
 #include "platform/resources/ResourceIds.h"
 #include "screens/OnScreenKeyboard.h"
 #include "stores/RegStore.h"
@@ -219,11 +220,11 @@ void CTournamentsScene::AddLoginSprite(CSprite* sprite) {
 void CTournamentsScene::ShowLogin() {
     loginShown_ = true;
     // Tappable, so that the chooser's rows and buttons beneath it take no taps.
-    auto* cover = new CRectSprite(0, 0, 1000, 320, 240, RGB(0, 0, 0), true, true);
+    auto* cover = new CRectSprite(0, 0, kLayerDialog, 320, 240, RGB(0, 0, 0), true, true);
     cover->SetAlpha(255);
     AddLoginSprite(cover);
     auto text = [this](const char* label, int x, int y, int horizontal) {
-        auto* sprite = new CTextSprite(CStr(label), x, y, 1002, true, false, -1);
+        auto* sprite = new CTextSprite(CStr(label), x, y, kLayerDialog + 2, true, false, -1);
         sprite->SetFont(gShared.mainFont);
         sprite->SetAnchor(horizontal, kAnchorStart);
         AddLoginSprite(sprite);
@@ -233,26 +234,26 @@ void CTournamentsScene::ShowLogin() {
     text("User password :", 7, 90, kAnchorStart);
 
     keyboard_ = std::make_unique<COnScreenKeyboard>(kLoginKeyFont, kLoginGrey, kLoginGrey, 120,
-                                                    1000, 97, 125, 1003);
+                                                    1000, 97, 125, kLayerDialog + 3);
     keyboard_->SetKeySound(gShared.keyClick);
-    userField_ =
-        keyboard_->AddField(kLoginFieldFont, 90, 49, 1003, 225, 21, CStr(), kLoginMaxLength);
+    userField_ = keyboard_->AddField(kLoginFieldFont, 90, 49, kLayerDialog + 3, 225, 21, CStr(),
+                                     kLoginMaxLength);
     userField_->SetBackground(true, kLoginGrey);
     CEditField::SetFocused(userField_);
     CStr alias;
     if (CRegStore::ProductKey().ReadString(CStr("USER_ALIAS"), alias)) userField_->SetText(alias);
-    passwordField_ =
-        keyboard_->AddField(kLoginFieldFont, 90, 86, 1003, 225, 21, CStr(), kLoginMaxLength);
+    passwordField_ = keyboard_->AddField(kLoginFieldFont, 90, 86, kLayerDialog + 3, 225, 21, CStr(),
+                                         kLoginMaxLength);
     passwordField_->SetBackground(true, kLoginGrey);
     passwordField_->SetMasked(true);
 
     auto button = [this](int x, int width, COLORREF fill, int tag, const char* label, int labelX) {
-        auto* box = new CRectSprite(x, 215, 1001, width, 17, fill, true, true);
+        auto* box = new CRectSprite(x, 215, kLayerDialog + 1, width, 17, fill, true, true);
         box->SetAlpha(100);
         box->SetFrame(true, kLoginBorder);
         box->SetTag(tag);
         AddLoginSprite(box);
-        auto* text = new CTextSprite(CStr(label), labelX, 217, 1002, true, false, -1);
+        auto* text = new CTextSprite(CStr(label), labelX, 217, kLayerDialog + 2, true, false, -1);
         text->SetFont(gShared.mainFont);
         text->SetAnchor(kAnchorCentre, kAnchorStart);
         AddLoginSprite(text);

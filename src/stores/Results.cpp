@@ -1,11 +1,11 @@
 #include "stores/Results.h"
 
 #include "base/Wrapping.h"
+#include "platform/registry/RegTransaction.h"
 #include "stores/Settings.h"
 #include "stores/Tournament.h"
 #include "stores/TournamentList.h"
 #include "stores/TournamentTable.h"
-#include "platform/registry/RegTransaction.h"
 
 std::int32_t gLastPlace = -1;
 bool gNameEntryDue = false;

@@ -1,8 +1,8 @@
 #include "stores/TournamentList.h"
 
-#include "stores/RegStore.h"
 #include "platform/registry/RegSnapshot.h"
 #include "platform/registry/RegTransaction.h"
+#include "stores/RegStore.h"
 
 CTournamentList::~CTournamentList() {
     for (CTournament* t : tournaments_)

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "stores/RegStore.h"
-#include "stores/TournamentList.h"
 #include "platform/registry/RegSnapshot.h"
 #include "platform/registry/RegTransaction.h"
+#include "stores/RegStore.h"
+#include "stores/TournamentList.h"
 
 CTournamentTable::~CTournamentTable() {
     Destroy(false);
