@@ -13,6 +13,7 @@
 #include <chrono>
 #include <thread>
 
+#include "RegistryFixture.h"
 #include "TempDir.h"
 #include "TestCertificate.h"
 #include "TestHttpServer.h"
@@ -306,17 +307,12 @@ TEST(HttpLink, HttpsChecksTheServersCertificate) {
     EXPECT_EQ(server.Seen().size(), 2u);
 }
 
-class GameServerSetting : public testing::Test {
+class GameServerSetting : public RegistryFixture {
 protected:
-    void SetUp() override {
-        SetModuleInstance(&CResourceModule::Program());
-        ASSERT_TRUE(CRegistry::Instance().Open(dir_.Path() + "/registry.sqlite3"));
-    }
     void TearDown() override {
         SetGameServerOverride(CStr());
-        CRegistry::Instance().Close();
+        RegistryFixture::TearDown();
     }
-    TempDir dir_;
 };
 
 TEST_F(GameServerSetting, TheCommandLineBeatsTheStoreWhichBeatsTheStringTable) {

@@ -16,6 +16,7 @@
 #include <random>
 
 #include "FileText.h"
+#include "RegistryFixture.h"
 #include "StoreLock.h"
 #include "TempDir.h"
 #include "platform/registry/RegFile.h"
@@ -32,21 +33,14 @@ namespace {
 
 const char* const kProduct = "Software\\qorvel\\Frothex";
 
-class RegistryTest : public testing::Test {
+class RegistryTest : public RegistryFixture {
 protected:
-    void SetUp() override {
-        SetModuleInstance(&CResourceModule::Program());
-        file_ = dir_.Path() + "/registry.sqlite3";
-        ASSERT_TRUE(CRegistry::Instance().Open(file_));
-    }
-    void TearDown() override { CRegistry::Instance().Close(); }
     static std::size_t StoredBytes(const char* path, const char* name) {
         RegType type;
         std::vector<unsigned char> data;
         return CRegistry::Instance().QueryValue(path, name, type, data) ? data.size() : 99999;
     }
-    TempDir dir_;
-    std::string file_;
+    const std::string file_ = RegistryFile();
     CRegStore key_{CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Test")};
 };
 
