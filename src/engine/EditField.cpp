@@ -61,7 +61,7 @@ void CEditField::SetCaret(bool on, COLORREF color, int width, int height) {
     SetMaxSize(boxWidth_ - width - 2, boxHeight_ - 4);
     CScene* scene = CurrentScene();
     if (on && !caret_) {
-        caret_ = new CPulseAction(this);
+        caret_ = new CPulseAction([this](int opacity) { SetCaretOpacity(opacity); });
         if (scene) scene->AddAction(caret_.Get());
         caret_->StartNow();
     } else if (!on && caret_) {
