@@ -84,36 +84,19 @@ public:
         // A viewer an hour east of UTC in winter: the pages must write its own time.
         command.SetEnv("TZ", "Europe/Berlin");
         const std::string err = dir + "/chromium.err";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setpgid(0, 0);
-            const int outFd = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int errFd = open(err.c_str(), O_WRONLY | O_CREAT, 0600);
-            dup2(outFd, 1);
-            dup2(errFd, 2);
-            command.Exec();
-        }
-        if (pid_ > 0) setpgid(pid_, pid_);
+        const int outFd = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        pid_ = command.Spawn({-1, outFd, errFd});
+        for (int fd : {outFd, errFd})
+            if (fd >= 0) close(fd);
     }
     ~CBrowserRun() { Wait(); }
 
     // The exit status; -1 when it had to be killed after two minutes.
     int Wait() {
         if (pid_ <= 0) return status_;
-        const auto deadline = Clock::now() + std::chrono::seconds(120);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(-pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                status = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(-pid_, SIGKILL);  // helpers it left behind
+        status_ = WaitForChild(pid_, 120);  // and the helpers it left behind
         pid_ = -1;
-        status_ = status == -1 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return status_;
     }
     std::string Output() const { return ReadFileText(out_); }

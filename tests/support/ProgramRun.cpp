@@ -1,5 +1,6 @@
 #include "ProgramRun.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,21 +14,13 @@ namespace {
 
 int Spawn(const std::string& binary, const std::vector<std::string>& args, int& outputFd) {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0) return -1;
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
     std::vector<std::string> all = {binary};
     all.insert(all.end(), args.begin(), args.end());
     const CChildCommand command(std::move(all));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        // A group of its own, so that a kill reaches what the program started too.
-        setpgid(0, 0);
-        dup2(pipeFds[1], 1);
-        dup2(pipeFds[1], 2);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        command.Exec();
-    }
-    if (pid > 0) setpgid(pid, pid);  // also here, so that no kill can come before the child's own
+    ChildStreams streams;
+    streams.out = streams.err = pipeFds[1];
+    const pid_t pid = command.Spawn(streams);
     close(pipeFds[1]);
     outputFd = pipeFds[0];
     return pid;

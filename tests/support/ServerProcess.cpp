@@ -25,35 +25,14 @@ std::vector<std::string> ServerArgs(const std::vector<std::string>& args) {
     return all;
 }
 
-int WaitFor(int pid, int timeoutSeconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 }  // namespace
 
 ToolResult RunServerTool(const std::vector<std::string>& args, const std::string& input) {
     int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+        return {};
     const CChildCommand command(ServerArgs(args));
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
-            close(fd);
-        command.Exec();
-    }
+    const pid_t pid = command.Spawn({in[0], out[1], err[1]});
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -85,7 +64,7 @@ ToolResult RunServerTool(const std::vector<std::string>& args, const std::string
     }
     for (auto& f : fds)
         if (f.fd >= 0) close(f.fd);
-    result.status = WaitFor(pid, 10);
+    result.status = WaitForChild(pid, 10);
     return result;
 }
 
@@ -93,21 +72,14 @@ CServerProcess::CServerProcess(const std::string& db, const std::string& errorFi
                                const std::vector<std::string>& extra)
     : errorFile_(errorFile) {
     int out[2];
-    if (pipe(out) != 0) return;
+    if (pipe2(out, O_CLOEXEC) != 0) return;
+    const int errFd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     std::vector<std::string> args = {"--db", db, "serve", "--listen", "127.0.0.1:0"};
     args.insert(args.end(), extra.begin(), extra.end());
     const CChildCommand command(ServerArgs(args));
-    pid_ = fork();
-    if (pid_ == 0) {
-        const int errFd = open(errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        dup2(out[1], 1);
-        dup2(errFd, 2);
-        close(out[0]);
-        close(out[1]);
-        close(errFd);
-        command.Exec();
-    }
+    pid_ = command.Spawn({-1, out[1], errFd});
     close(out[1]);
+    if (errFd >= 0) close(errFd);
     const auto deadline = Clock::now() + std::chrono::seconds(60);
     pollfd fd = {out[0], POLLIN, 0};
     while (firstLine_.find('\n') == std::string::npos && Clock::now() < deadline) {
@@ -127,20 +99,20 @@ CServerProcess::~CServerProcess() {
 }
 
 int CServerProcess::Wait(int timeoutSeconds) {
-    const int status = WaitFor(pid_, timeoutSeconds);
+    const int status = WaitForChild(pid_, timeoutSeconds);
     pid_ = -1;
     return status;
 }
 
 int CServerProcess::Stop() {
     if (pid_ <= 0) return -1;
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
     return Wait(30);
 }
 
 void CServerProcess::Kill() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     Wait(30);
 }
 
