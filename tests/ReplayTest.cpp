@@ -12,6 +12,7 @@
 #include "TempDir.h"
 #include "rules/GameLogCode.h"
 #include "rules/GameState.h"
+#include "rules/LevelRules.h"
 #include "rules/Random.h"
 #include "rules/Replay.h"
 #include "rules/Selection.h"
@@ -25,6 +26,7 @@ struct RealGame {
     std::uint32_t score = 0;
     ReplayTournament tournament{};
     PlayedLevel first;
+    std::string script;
 };
 
 std::string Dword(std::int64_t v) {
@@ -52,7 +54,7 @@ RealGame PlayTournamentGame(std::int64_t base, std::int64_t startBefore, std::in
     for (int k = 0; k < 3000; ++k) {
         epoch = base + 10 * k;
         // The intro ends after 6.9 s; Play is tapped at 7.2 s and the level is dealt then.
-        CTablePlayer player(CGameState::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
+        CTablePlayer player(CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
         g.first = player.Play(1, 1000, noMoveLeft ? 1000 : 40);
         if (noMoveLeft ? !g.first.cleared && g.first.deckLeft == 0 : g.first.cleared) break;
     }
@@ -87,6 +89,94 @@ RealGame PlayTournamentGame(std::int64_t base, std::int64_t startBefore, std::in
     g.log = Between(s, "\"SCORE_LOG\"=\"", '"', row);
     g.score = static_cast<std::uint32_t>(
         std::stoul(Between(s, "\"SCORE\"=dword:", '\n', row), nullptr, 16));
+    return g;
+}
+
+// The registry of a tournament game: tournament 42, current, its player Ann.
+void ImportTournament(const std::string& dir, const ReplayTournament& t) {
+    const std::string reg = dir + "/in.reg";
+    std::ofstream(reg) << "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n"
+                          "\"CURRENT_TORNAMENT_ID\"=dword:0000002a\n\n"
+                          "[Software\\qorvel\\Frothex\\Tournaments\\42]\n"
+                          "\"TOURNAMENT_PLAYER\"=\"Ann\"\n\"TOURNAMENT_TITLE\"=\"Cup\"\n"
+                          "\"TOURNAMENT_START_DATE\"=dword:"
+                       << Dword(t.start)
+                       << "\n\"TOURNAMENT_ID\"=dword:0000002a\n\"TOURNAMENT_SEED\"=dword:"
+                       << Dword(t.seed) << "\n\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n";
+    EXPECT_EQ(RunProgram(kGame, {"--data-dir", dir, "--import-registry", reg}).exitCode, 0);
+}
+
+// Plays the script in a tournament and reads back the row's log and score.
+void PlayInTournament(RealGame& g, const std::string& script) {
+    TempDir dir;
+    ImportTournament(dir.Path(), g.tournament);
+    const std::string file = dir.Path() + "/game.txt";
+    std::ofstream(file) << script;
+    const ProgramResult r =
+        RunProgram(kGame, {"--headless", "--data-dir", dir.Path(), "--script", file, "--fast",
+                           "--epoch", std::to_string(g.tournament.start + 3600)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string s =
+        RunProgram(kGame, {"--data-dir", dir.Path(), "--export-registry", "-"}).output;
+    const auto row = s.find("[Software\\qorvel\\Frothex\\Tournaments\\42\\");
+    g.log = Between(s, "\"SCORE_LOG\"=\"", '"', row);
+    g.score = static_cast<std::uint32_t>(
+        std::stoul(Between(s, "\"SCORE\"=dword:", '\n', row), nullptr, 16));
+}
+
+// A long game: `cleared` levels that greedy play clears, each dealt at a second the script
+// picks by waiting before its clearing tap, then a level with deck taps and a pause, lost when
+// its time runs out. The tournament began an hour before the game.
+RealGame PlayLongGame(std::int64_t base, std::int32_t seed, int cleared) {
+    RealGame g;
+    std::int64_t epoch = base;
+    for (int k = 0; k < 3000; ++k) {
+        epoch = base + 10 * k;
+        CTablePlayer player(CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
+        g.first = player.Play(1, 1000, 40);
+        if (g.first.cleared) break;
+    }
+    EXPECT_TRUE(g.first.cleared) << "no deal found for the game";
+    g.tournament = {seed, epoch - 3600, epoch - 3600 + 30 * 86400};
+    // Program time in milliseconds since the epoch; a level is dealt in the second its start
+    // falls in, which the script keeps half a second off the edges.
+    std::int64_t ms = 7200 + 1590;
+    std::string script = "wait 7200\ntap 160 60\nwait 1590\n";
+    PlayedLevel level = g.first;
+    for (int l = 1; l <= cleared; ++l) {
+        const std::string last = level.script.substr(level.script.rfind("tap ", level.script.size() - 10));
+        const std::string before = level.script.substr(0, level.script.size() - last.size());
+        const std::int64_t taps = static_cast<std::int64_t>(std::count(before.begin(), before.end(), '\n')) / 2;
+        const std::int64_t clearAt = ms + 30 * taps;
+        const int waits = CLevelRules::BonusWaitsMs(CLevelRules::BonusFor(l, 1, level.deckLeft));
+        std::int64_t pad = (1500 - (clearAt + waits) % 1000) % 1000;
+        PlayedLevel next;
+        const int budget = CLevelRules::LevelTime(l) / 1000 - 10;
+        bool found = l == cleared;
+        for (int extra = 0; extra < budget && !found; ++extra) {
+            const std::int64_t start = epoch + (clearAt + pad + 1000 * extra + waits) / 1000;
+            CTablePlayer player(CLevelRules::TournamentSeed(static_cast<std::int32_t>(start), seed));
+            next = player.Play(l + 1, 1000, 40);
+            if (next.cleared) {
+                pad += 1000 * extra;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "no second found for level " << l + 1;
+        script += before + "wait " + std::to_string(pad) + "\n" + last;
+        ms = clearAt + pad + 30;
+        const std::int64_t toPlay = waits + CLevelRules::kStartBannerMs + 500;
+        script += "wait " + std::to_string(toPlay) + "\n";
+        ms += toPlay;
+        level = next;
+    }
+    // The last level: deck taps, a pause of three seconds, then its time runs out.
+    for (int i = 0; i < 5; ++i)
+        script += CTablePlayer::Tap(CTable::kDeck) + "wait 40\n";
+    script += "tap 282 18\nwait 3000\ntap 282 18\nwait 300\n";
+    script += "wait " + std::to_string(CLevelRules::LevelTime(cleared + 1) + 10000) + "\n";
+    g.script = script;
+    PlayInTournament(g, script);
     return g;
 }
 
@@ -195,6 +285,29 @@ TEST(ReplayTest, RealGamesAreAcceptedWithTheirExactScores) {
         EXPECT_FALSE(ReplayGameLog(g->log, g->score - 10000, g->tournament).accepted);
         EXPECT_FALSE(ReplayGameLog(g->log, g->score + 10000, g->tournament).accepted);
     }
+}
+
+const RealGame& LongGame() {
+    static const RealGame game = PlayLongGame(1797900000, 4242, 7);
+    return game;
+}
+
+TEST(ReplayTest, ALongGameOfManyClearedLevelsIsAccepted) {
+    const RealGame& g = LongGame();
+    SCOPED_TRACE(g.log);
+    int starts = 0, pauses = 0;
+    for (const std::string& e : Events(g.log)) {
+        starts += e.rfind("A1", 0) == 0 && e.size() > 2;
+        pauses += e.rfind("A3", 0) == 0;
+    }
+    EXPECT_EQ(starts, 8);
+    EXPECT_EQ(pauses, 1);
+    const ReplayVerdict v = ReplayGameLog(g.log, g.score, g.tournament);
+    EXPECT_TRUE(v.accepted) << v.reason;
+    EXPECT_EQ(v.figures.levels, 8);
+    EXPECT_GT(v.figures.combinations, 7 * 6);
+    EXPECT_FALSE(ReplayGameLog(g.log, g.score + 1, g.tournament).accepted);
+    EXPECT_FALSE(ReplayGameLog(g.log, g.score + 10000, g.tournament).accepted);
 }
 
 TEST(ReplayTest, AGameThatEndsWithNoMoveLeftIsAcceptedToThePoint) {
@@ -349,6 +462,24 @@ TEST(ReplayTest, ForgedLogsAreRefused) {
              e.insert(e.begin() + static_cast<long>(index("A3", 0)) + 1, "0");
          },
          "paused", ""},
+        {"a first level cleared two seconds after its start",
+         [&](std::vector<std::string>& e, auto&, auto&) {
+             // The banner, the taps and the closing waits take more than two seconds.
+             for (std::size_t i = 0; i < index("A5", 0); ++i)
+                 if (e[i].rfind("A2", 0) == 0) e[i] = Event(kLogCheckPoint, 2);
+             e[index("A5", 0)] = Event(kLogLevelEnd, ValueOf(e[0]) + 2);
+         },
+         "shorter than the game's own minimum", ""},
+        {"a check point inside the start banner",
+         [&](std::vector<std::string>& e, auto&, auto&) {
+             e[index("A2", 0)] = Event(kLogCheckPoint, 0);
+         },
+         "sooner than the play before it", ""},
+        {"a check point without its ten events",
+         [&](std::vector<std::string>& e, auto&, auto&) {
+             e.insert(e.begin() + static_cast<long>(index("A2", 0)) + 1, Event(kLogCheckPoint, 20));
+         },
+         "check point out of step", ""},
         {"an empty log", nullptr, "empty", ""},
         {"an empty event", nullptr, "unknown event", "/" + g.log},
     };

@@ -166,7 +166,7 @@ TEST_F(RealServerTest, AWholeRoundSendsTheShownScoreWithItsLog) {
     toPlay += "wait " + std::to_string(1200 - ScriptMs(toPlay) % 1000) + "\n";
     const std::int64_t dealt = (ScriptMs(toPlay)) / 1000;
     CTablePlayer player(
-        CGameState::TournamentSeed(static_cast<std::int32_t>(kEpoch + dealt), seed));
+        CLevelRules::TournamentSeed(static_cast<std::int32_t>(kEpoch + dealt), seed));
     const PlayedLevel level = player.Play(1, 4, 3);
     ASSERT_GE(level.combinations, 1) << "the seeded deal offers no combination";
     ProgramResult r = Play(toPlay + "tap 294 221\nwait 1590\n" + level.script + "wait 245000\n" +
