@@ -1,5 +1,6 @@
 #include "GameLogMaker.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "rules/GameLogCodec.h"
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr std::int32_t kLevelStart = 60;    // seconds after the tournament's start
 constexpr std::int32_t kLevelLength = 242;  // the first level's 240 s, its banner, a second
 
 struct Move {
@@ -60,7 +60,13 @@ void Append(std::string& log, int code, std::int64_t value) {
 
 }  // namespace
 
-std::string MakeGameLog(std::int32_t tournamentSeed, std::uint32_t score) {
+std::string MadeGameDays(std::int32_t levelStart) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", (levelStart + kLevelLength) / 86400.0);
+    return text;
+}
+
+std::string MakeGameLog(std::int32_t tournamentSeed, std::uint32_t score, std::int32_t levelStart) {
     for (std::uint32_t rest = 0; rest < 2000; ++rest) {
         const std::uint32_t seed = rest + static_cast<std::uint32_t>(tournamentSeed);
         const std::vector<Move> moves = Play(seed);
@@ -82,7 +88,7 @@ std::string MakeGameLog(std::int32_t tournamentSeed, std::uint32_t score) {
         if (!reached) continue;
         std::int64_t bonus = static_cast<std::int64_t>(score) - points;
         std::string log;
-        Append(log, kLogLevelStart, kLevelStart);
+        Append(log, kLogLevelStart, levelStart);
         Append(log, kLogSeed, seed);
         CCheckPointCounter counter;
         // The moves are a second apart after the banner; a combination's QuickHand, no sooner
@@ -101,7 +107,7 @@ std::string MakeGameLog(std::int32_t tournamentSeed, std::uint32_t score) {
                 bonus -= q;
             }
         }
-        Append(log, kLogLevelEnd, kLevelStart + kLevelLength);
+        Append(log, kLogLevelEnd, levelStart + kLevelLength);
         return log;
     }
     return "";
