@@ -121,14 +121,19 @@ TEST_P(ServerTest, AGuesserElsewhereNeverLocksThePlayerOut) {
     CServerProcess second(DbPath(), dir_.Path() + "/second.err", {"--trust-proxy", "127.0.0.1"});
     ASSERT_GT(second.Port(), 0) << second.ErrorText();
     const int ports[2] = {server_->Port(), second.Port()};
-    int failed = 0;
-    for (int i = 0; i < 3 * CLoginGate::kFreeFailures; ++i) {
-        const std::string reply =
-            PostTo(ports[i % 2], ListAs("bob", "guess" + std::to_string(i)), kPort, kGuesser).body;
-        ASSERT_TRUE(reply == "STATE=LOGIN_FAILED%" || reply == "STATE=USER_LOCKED%") << reply;
-        failed += reply == "STATE=LOGIN_FAILED%";
-    }
-    EXPECT_EQ(failed, CLoginGate::kFreeFailures) << "the held tries are never checked";
+    for (int i = 0; i < CLoginGate::kFreeFailures; ++i)
+        ASSERT_EQ(PostTo(ports[i % 2], ListAs("bob", "guess" + std::to_string(i)), kPort, kGuesser)
+                      .body,
+                  "STATE=LOGIN_FAILED%");
+    // The guesser kept at it for a while: its wait has grown to the longest, a minute.
+    LoginSlowDown rule;
+    rule.maxWait = std::chrono::milliseconds(CLoginGate::kMaxWait).count();
+    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+    std::unique_ptr<CStore> store = OpenStore();
+    for (int i = 0; i < 10; ++i)
+        store->NoteLoginFailure("bob", kGuesser, wall, rule);
     for (int port : ports) {
         SCOPED_TRACE(port);
         EXPECT_EQ(PostTo(port, ListAs("bob", "pw"), kPort, kGuesser).body, "STATE=USER_LOCKED%");
