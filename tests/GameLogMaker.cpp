@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "rules/GameLogCodec.h"
-#include "rules/LevelRules.h"
 #include "rules/GameState.h"
+#include "rules/LevelRules.h"
 #include "rules/Random.h"
 #include "rules/Selection.h"
 #include "rules/Table.h"
@@ -96,7 +96,9 @@ std::string MakeGameLog(std::int32_t tournamentSeed, std::uint32_t score, std::i
         std::int64_t ms = CLevelRules::kStartBannerMs;
         for (std::size_t m = 0; m < upTo; ++m) {
             const std::int64_t q = moves[m].piles.size() == 3 ? (bonus > 1000 ? 1000 : bonus) : 0;
-            ms += moves[m].piles.size() == 3 ? CLevelRules::QuickHandShownAfterMs(static_cast<int>(q)) : 0;
+            ms += moves[m].piles.size() == 3
+                      ? CLevelRules::QuickHandShownAfterMs(static_cast<int>(q))
+                      : 0;
             ms += 1000;
             for (int pile : moves[m].piles) {
                 Append(log, pile, 0);

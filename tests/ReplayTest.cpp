@@ -59,7 +59,8 @@ RealGame PlayTournamentGame(std::int64_t base, std::int64_t startBefore, std::in
     for (int k = 0; k < 3000; ++k) {
         epoch = base + 10 * k;
         // The intro ends after 6.9 s; Play is tapped at 7.2 s and the level is dealt then.
-        CTablePlayer player(CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
+        CTablePlayer player(
+            CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
         g.first = player.Play(1, 1000, noMoveLeft ? 1000 : 40);
         if (noMoveLeft ? !g.first.cleared && g.first.deckLeft == 0 : g.first.cleared) break;
     }
@@ -117,9 +118,8 @@ void PlayInTournament(RealGame& g, const std::string& script, std::int64_t epoch
     ImportTournament(dir.Path(), g.tournament);
     const std::string file = dir.Path() + "/game.txt";
     std::ofstream(file) << script;
-    const ProgramResult r =
-        RunProgram(kGame, {"--headless", "--data-dir", dir.Path(), "--script", file, "--fast",
-                           "--epoch", std::to_string(epoch)});
+    const ProgramResult r = RunProgram(kGame, {"--headless", "--data-dir", dir.Path(), "--script",
+                                               file, "--fast", "--epoch", std::to_string(epoch)});
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const std::string s =
         RunProgram(kGame, {"--data-dir", dir.Path(), "--export-registry", "-"}).output;
@@ -138,7 +138,8 @@ RealGame PlayPacedGame(std::int64_t base, std::int32_t seed, int tapWaitMs) {
     std::int64_t epoch = base;
     for (int k = 0; k < 3000; ++k) {
         epoch = base + 10 * k;
-        CTablePlayer player(CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
+        CTablePlayer player(
+            CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
         g.first = player.Play(1, 12, 40);
         if (g.first.combinations == 12 && !g.first.cleared) break;
     }
@@ -163,7 +164,8 @@ RealGame PlayLongGame(std::int64_t base, std::int32_t seed, int cleared) {
     std::int64_t epoch = base;
     for (int k = 0; k < 3000; ++k) {
         epoch = base + 10 * k;
-        CTablePlayer player(CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
+        CTablePlayer player(
+            CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
         g.first = player.Play(1, 1000, 40);
         if (g.first.cleared) break;
     }
@@ -175,9 +177,11 @@ RealGame PlayLongGame(std::int64_t base, std::int32_t seed, int cleared) {
     std::string script = "wait 7200\ntap 160 60\nwait 1590\n";
     PlayedLevel level = g.first;
     for (int l = 1; l <= cleared; ++l) {
-        const std::string last = level.script.substr(level.script.rfind("tap ", level.script.size() - 10));
+        const std::string last =
+            level.script.substr(level.script.rfind("tap ", level.script.size() - 10));
         const std::string before = level.script.substr(0, level.script.size() - last.size());
-        const std::int64_t taps = static_cast<std::int64_t>(std::count(before.begin(), before.end(), '\n')) / 2;
+        const std::int64_t taps =
+            static_cast<std::int64_t>(std::count(before.begin(), before.end(), '\n')) / 2;
         const std::int64_t clearAt = ms + 30 * taps;
         const int waits = CLevelRules::BonusWaitsMs(CLevelRules::BonusFor(l, 1, level.deckLeft));
         std::int64_t pad = (1500 - (clearAt + waits) % 1000) % 1000;
@@ -186,7 +190,8 @@ RealGame PlayLongGame(std::int64_t base, std::int32_t seed, int cleared) {
         bool found = l == cleared;
         for (int extra = 0; extra < budget && !found; ++extra) {
             const std::int64_t start = epoch + (clearAt + pad + 1000 * extra + waits) / 1000;
-            CTablePlayer player(CLevelRules::TournamentSeed(static_cast<std::int32_t>(start), seed));
+            CTablePlayer player(
+                CLevelRules::TournamentSeed(static_cast<std::int32_t>(start), seed));
             next = player.Play(l + 1, 1000, 40);
             if (next.cleared) {
                 pad += 1000 * extra;
@@ -563,11 +568,11 @@ std::string SendToServer(int port, const std::string& account, std::int64_t tour
     for (char c : g.log)
         log += c == '/' ? std::string("%2F") : std::string(1, c);
     httplib::Client client("127.0.0.1", port);
-    auto res = client.Post("/qorvel/qoGamePort.jsp",
-                           "login=" + account + "&pass=pw&cmd=setTourGame&tour=" +
-                               std::to_string(tour) + "&score=" + std::to_string(g.score) +
-                               "&log=" + log + "&time=" + days + "&productid=7",
-                           "application/x-www-form-urlencoded");
+    auto res = client.Post(
+        "/qorvel/qoGamePort.jsp",
+        "login=" + account + "&pass=pw&cmd=setTourGame&tour=" + std::to_string(tour) +
+            "&score=" + std::to_string(g.score) + "&log=" + log + "&time=" + days + "&productid=7",
+        "application/x-www-form-urlencoded");
     return res ? res->body : "no answer";
 }
 
@@ -593,15 +598,16 @@ TEST(ReplayTest, SuspectsListTheBotsResultNotThePlayers) {
     char start[32];
     const std::time_t begun = std::time(nullptr) - 2 * 86400 - 3600;
     std::strftime(start, sizeof start, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&begun));
-    const ToolResult added = RunServerTool({"--db", db, "add-tournament", "--title", "Cup",
-                                            "--start", start, "--days", "30", "--seed",
-                                            std::to_string(kSeed)});
+    const ToolResult added =
+        RunServerTool({"--db", db, "add-tournament", "--title", "Cup", "--start", start, "--days",
+                       "30", "--seed", std::to_string(kSeed)});
     ASSERT_EQ(added.status, 0) << added.err;
     const std::int64_t tour = std::atoll(added.out.c_str());
     {
         CServerProcess server(db, dir.Path() + "/server.err");
         ASSERT_GT(server.Port(), 0) << server.ErrorText();
-        EXPECT_EQ(SendToServer(server.Port(), "robo", tour, bot), "STATE=OK%") << server.ErrorText();
+        EXPECT_EQ(SendToServer(server.Port(), "robo", tour, bot), "STATE=OK%")
+            << server.ErrorText();
         EXPECT_EQ(SendToServer(server.Port(), "ann", tour, ann), "STATE=OK%") << server.ErrorText();
         EXPECT_EQ(SendToServer(server.Port(), "bob", tour, bob), "STATE=OK%") << server.ErrorText();
         EXPECT_EQ(server.Stop(), 0);

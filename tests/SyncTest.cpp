@@ -130,8 +130,8 @@ protected:
         ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
         const std::string sql = "UPDATE tournaments SET start_time = start_time - " +
                                 std::to_string(seconds) + ", end_time = end_time - " +
-                                std::to_string(seconds) + " WHERE id = " +
-                                std::to_string(tournament);
+                                std::to_string(seconds) +
+                                " WHERE id = " + std::to_string(tournament);
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }
@@ -372,12 +372,12 @@ TEST_F(RealServerTest, AResultIsSentOnlyByThePlayerWhoseNameItWasPlayedUnder) {
     ASSERT_EQ(Tool({"set-alias", "ann", "Annie"}), 0);
     const std::string better = MakeGameLog(seed, 4200, 3600 - 242);
     ASSERT_FALSE(better.empty());
-    game_.Import("REGEDIT4\n\n" + TournamentKey(id, "Club Night", kStart, kEnd, "Ann", seed) +
-                 "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
-                 "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" +
-                 Dword(4200) +
-                 "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(better.size())) +
-                 "\n\"SCORE_LOG\"=\"" + better + "\"\n\n");
+    game_.Import(
+        "REGEDIT4\n\n" + TournamentKey(id, "Club Night", kStart, kEnd, "Ann", seed) +
+        "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
+        "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" + Dword(4200) +
+        "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(better.size())) +
+        "\n\"SCORE_LOG\"=\"" + better + "\"\n\n");
     r = Play(kToLogin + kFocusPassword + TypeLines(kPassword, 97, 125) + kSynchronize +
              "wait 16000\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;

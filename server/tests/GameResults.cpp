@@ -46,8 +46,9 @@ std::string ResultBody(int account, std::int64_t tour, int n) {
         log = made;
     }
     return GameBody("p" + std::to_string(account), "pw",
-                    "cmd=setTourGame&tour=" + std::to_string(tour) + "&score=" +
-                        std::to_string(score) + "&log=" + log + "&time=" + MadeGameDays(60 + account));
+                    "cmd=setTourGame&tour=" + std::to_string(tour) +
+                        "&score=" + std::to_string(score) + "&log=" + log +
+                        "&time=" + MadeGameDays(60 + account));
 }
 
 ResultBurst SendResultsAtOnce(const std::vector<int>& ports, std::int64_t tour, int accounts,

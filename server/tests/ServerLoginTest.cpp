@@ -122,9 +122,9 @@ TEST_P(ServerTest, AGuesserElsewhereNeverLocksThePlayerOut) {
     ASSERT_GT(second.Port(), 0) << second.ErrorText();
     const int ports[2] = {server_->Port(), second.Port()};
     for (int i = 0; i < CLoginGate::kFreeFailures; ++i)
-        ASSERT_EQ(PostTo(ports[i % 2], ListAs("bob", "guess" + std::to_string(i)), kPort, kGuesser)
-                      .body,
-                  "STATE=LOGIN_FAILED%");
+        ASSERT_EQ(
+            PostTo(ports[i % 2], ListAs("bob", "guess" + std::to_string(i)), kPort, kGuesser).body,
+            "STATE=LOGIN_FAILED%");
     // The guesser kept at it for a while: its wait has grown to the longest, a minute.
     LoginSlowDown rule;
     rule.maxWait = std::chrono::milliseconds(CLoginGate::kMaxWait).count();

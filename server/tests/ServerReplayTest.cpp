@@ -40,7 +40,8 @@ TEST_P(ServerTest, LogsTheGameWroteAreKeptAndForgedOnesAreNot) {
     AddAccount("bob", "pw", "Bob");
     std::vector<std::string> tours;
     for (const GameWritten& g : kGames)
-        tours.push_back(std::to_string(AddTournament("Replay Cup", IsoTimeAgo(4 * 86400), "30", g.seed)));
+        tours.push_back(
+            std::to_string(AddTournament("Replay Cup", IsoTimeAgo(4 * 86400), "30", g.seed)));
     StartServer();
     for (std::size_t i = 0; i < tours.size(); ++i) {
         const GameWritten& g = kGames[i];
@@ -101,7 +102,8 @@ TEST_P(ServerTest, AGameThatEndsAfterTheServersClockIsRefused) {
     const std::string soon = std::to_string(AddTournament("Soon", IsoTimeAgo(200), "1"));
     const std::string later = std::to_string(AddTournament("Later", IsoTimeAgo(400), "1"));
     const GameWritten& g = kGames[0];
-    const std::string future = std::to_string(AddTournament("Future", IsoTimeAgo(600), "30", g.seed));
+    const std::string future =
+        std::to_string(AddTournament("Future", IsoTimeAgo(600), "30", g.seed));
     StartServer();
     const std::string log = MakeGameLog(1234, 9000);
     EXPECT_EQ(Post(Result(soon, "9000", log, MadeGameDays())).body, "STATE=GAME_INVALID%");

@@ -221,8 +221,9 @@ void CGameScene::SetUpLevel() {
     timer_ = new CTimerAction(this, mug_, timerNumber_, duration);
     timer_->AddRef();
     AddAction(timer_);
-    countdown_ = new CCountdownAction(quickHand_, CLevelRules::kQuickHandMs, CLevelRules::kQuickHandFull,
-                                      CLevelRules::kQuickHandEmpty, CLevelRules::kQuickHandSteps);
+    countdown_ =
+        new CCountdownAction(quickHand_, CLevelRules::kQuickHandMs, CLevelRules::kQuickHandFull,
+                             CLevelRules::kQuickHandEmpty, CLevelRules::kQuickHandSteps);
     countdown_->AddRef();
     AddAction(countdown_);
 }
@@ -491,7 +492,7 @@ void CGameScene::FlyToScore(int value, CNumberSprite* from, int duration) {
 
 void CGameScene::AwardLevelBonus() {
     const LevelBonus b = CLevelRules::BonusFor(state_.level, timer_ ? timer_->TenthsLeft() : 0,
-                                              table_.CardCount(CTable::kDeck));
+                                               table_.CardCount(CTable::kDeck));
     auto* bonus =
         new CNumberImageSprite(b.clear, gShared.largeFont, 180, 20, 20000, true, false, false, 0);
     SetColorKeyFromPixel(bonus, 0, 0);

@@ -114,7 +114,7 @@ private:
     CGameState state_;
     std::unique_ptr<CGameLog> log_;
     std::int32_t tournamentSeed_ = 0;  // of the current tournament, read on entering
-    CCheckPointCounter checkPoints_;  // runs across the levels of a game
+    CCheckPointCounter checkPoints_;   // runs across the levels of a game
     bool playing_ = false;
     bool paused_ = false;
     bool bannerShown_ = false;

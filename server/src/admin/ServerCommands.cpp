@@ -19,13 +19,13 @@
 #include <signal.h>
 
 #include "admin/PlayReview.h"
-#include "port/GamePortHandler.h"
 #include "http/HttpService.h"
+#include "port/GamePortHandler.h"
 #include "port/LoginGate.h"
 #include "store/PgStore.h"
 #include "store/SqliteStore.h"
-#include "web/StandingsView.h"
 #include "store/TextRules.h"
+#include "web/StandingsView.h"
 
 namespace {
 
@@ -244,8 +244,8 @@ int ShowSuspects(CStore& store, const Words& w, std::ostream& out) {
         std::snprintf(figures, sizeof figures, "%d\t%.1f\t%d\t%.0f%%", combinations,
                       s.combinationsPerMinute, s.figures.medianCombinationMs,
                       combinations ? 100.0 * s.figures.fullQuickHands / combinations : 0.0);
-        out << s.rank << '\t' << s.result.alias << '\t' << s.result.score << '\t' << figures
-            << '\t' << s.why << '\n';
+        out << s.rank << '\t' << s.result.alias << '\t' << s.result.score << '\t' << figures << '\t'
+            << s.why << '\n';
     }
     return 0;
 }

@@ -127,8 +127,8 @@ void CHttpService::Configure(httplib::Server& server) {
                      PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "body cut short"});
             return;
         }
-        const std::string source = ClientSource(
-            req.remote_addr, req.get_header_value("X-Forwarded-For"), trustProxy_);
+        const std::string source =
+            ClientSource(req.remote_addr, req.get_header_value("X-Forwarded-For"), trustProxy_);
         if (source != req.remote_addr) tNote.source = source;
         try {
             SetReply(res, handler_.Handle(body, UnixNow(), source));

@@ -100,7 +100,8 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
             check.verdict = LoginVerdict::kHeld;
             return check;
         }
-        const Checked checked = Verify(name, source, account ? account->hash : decoyHash_, password);
+        const Checked checked =
+            Verify(name, source, account ? account->hash : decoyHash_, password);
         if (checked == Checked::kHeld) check.verdict = LoginVerdict::kHeld;
         if (checked != Checked::kRight || !account) return check;
         store_.ClearLoginFailures(name, source);

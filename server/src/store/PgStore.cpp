@@ -316,8 +316,8 @@ StoreOutcome CPgStore::KeepBest(const ResultClaim& claim) {
                               "VALUES ($1, $2, $3) ON CONFLICT (digest) DO NOTHING",
                               {claim.logDigest, Num(claim.tournamentId), Num(claim.accountId)})
                               .Changed() == 0) {
-        const CPgResult owner =
-            db->Run("SELECT tournament, account FROM taken_logs WHERE digest = $1", {claim.logDigest});
+        const CPgResult owner = db->Run(
+            "SELECT tournament, account FROM taken_logs WHERE digest = $1", {claim.logDigest});
         const bool own = owner.Rows() == 1 && owner.Int(0, 0) == claim.tournamentId &&
                          owner.Int(0, 1) == claim.accountId;
         return own ? StoreOutcome::kKeptBetter : StoreOutcome::kLogTaken;
@@ -364,8 +364,7 @@ std::optional<std::vector<LoggedResult>> CPgStore::ResultLogs(std::int64_t tourn
     return rows;
 }
 
-bool CPgStore::IsLoginHeld(const std::string& name, const std::string& source,
-                           std::int64_t nowMs) {
+bool CPgStore::IsLoginHeld(const std::string& name, const std::string& source, std::int64_t nowMs) {
     if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos)
         return false;
     CLease db(*this);

@@ -304,7 +304,8 @@ StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
             return taken.Int(0) == claim.tournamentId && taken.Int(1) == claim.accountId
                        ? StoreOutcome::kKeptBetter
                        : StoreOutcome::kLogTaken;
-        CSqliteQuery take(*db, "INSERT INTO taken_logs (digest, tournament, account) VALUES (?, ?, ?)");
+        CSqliteQuery take(*db,
+                          "INSERT INTO taken_logs (digest, tournament, account) VALUES (?, ?, ?)");
         take.Bind(claim.logDigest).Bind(claim.tournamentId).Bind(claim.accountId);
         take.Run();
     }
