@@ -98,6 +98,8 @@ TEST_P(ServerTest, AdminCommandsInTurn) {
         {"an empty table", {"table", "1"}, "", 0, ""},
         {"the table of an unknown tournament", {"table", "9"}, "", 2, ""},
         {"a table id that is no number", {"table", "x"}, "", 2, ""},
+        {"no suspects in an empty table", {"suspects", "1"}, "", 0, ""},
+        {"the suspects of an unknown tournament", {"suspects", "9"}, "", 2, ""},
         {"remove from an unknown tournament", {"remove-result", "9", "Bob"}, "", 2, ""},
         {"remove a result that is not there", {"remove-result", "1", "Bob"}, "", 2, ""},
         {"an unknown command", {"frobnicate"}, "", 2, ""},
@@ -106,6 +108,7 @@ TEST_P(ServerTest, AdminCommandsInTurn) {
         {"too many arguments", {"lock", "bob", "amy"}, "", 2, ""},
         {"--listen without a port", {"serve", "--listen", "127.0.0.1"}, "", 2, ""},
         {"a certificate without a key", {"serve", "--tls-cert", "c.pem"}, "", 2, ""},
+        {"a trusted proxy without its address", {"serve", "--trust-proxy"}, "", 2, ""},
     };
     for (const AdminCase& c : cases) {
         SCOPED_TRACE(c.name);
