@@ -91,10 +91,6 @@ frothex_layer(screens LINKS game online)
 target_compile_definitions(frothex_screens PUBLIC FROTHEX_VERSION="${PROJECT_VERSION}")
 frothex_layer(app LINKS screens EXCLUDE main.cpp)
 
-# Until the burst animation is given its random source and the game screen reaches the frame
-# and the stores through its own layers' headers.
-target_link_libraries(frothex_engine PRIVATE frothex_rules)
-target_include_directories(frothex_game PRIVATE ${CMAKE_SOURCE_DIR}/src)
 
 # The whole game's library, as the game, the tests and the benchmarks link it.
 add_library(frothex_core INTERFACE)

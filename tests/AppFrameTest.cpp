@@ -145,7 +145,7 @@ public:
         ++frames;
         if (frames == 2) {
             RequestSuspend();
-            waitRanOut = scene.Wait(2500, false, false, true, false);
+            waitRanOut = scene.Wait(2500, WaitOptions().Update().WithoutActions());
             waitEnded = true;
         }
         if (frames == 3) {

@@ -54,6 +54,14 @@ struct WaitOptions {
         acceptInput = true;
         return *this;
     }
+    WaitOptions& Update() {
+        update = true;
+        return *this;
+    }
+    WaitOptions& WithoutActions() {
+        runActions = false;
+        return *this;
+    }
     WaitOptions& KeepTyping() {
         typing = WaitTyping::kKeep;
         return *this;
@@ -136,15 +144,6 @@ public:
     // the typing goes too that came while the screen was busy (since the event being handled
     // was taken off the queue, or since the wait began). Other typing stays, in its order.
     bool Wait(int durationMs, const WaitOptions& options = WaitOptions());
-    // The same wait, its options as a row of flags; the game screen's calls until they follow.
-    bool Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions) {
-        WaitOptions options;
-        options.stopOnTap = stopOnTap;
-        options.acceptInput = acceptInput;
-        options.update = update;
-        options.runActions = runActions;
-        return Wait(durationMs, options);
-    }
 
     int Id() const { return id_; }
     bool IsLoaded() const { return loaded_; }

@@ -9,8 +9,9 @@ enum Layer : int {
     kLayerDialog = 1000,         // a dialog over its screen: its cover, its frame, texts, fields
     kLayerHud = 9999,            // the game's numbers and buttons, over the cards
     kLayerOverlay = 10000,       // the menu's entries, the synchronisation's status box
+    kLayerCounters = 10002,      // the game's mug and its numbers
     kLayerNotice = 10050,        // the menu's notice, over its entries
     kLayerBanner = 10099,        // the game's banners and its paused text
     kLayerFlyingBonus = 20000,   // a level's clear bonus on its way to the score
-    kLayerBurstPieces = 100000,  // added to a card's layer: its pieces fly over everything
+    kLayerFlyingCard = 100000,   // added to a card's layer: its flying copy goes over everything
 };

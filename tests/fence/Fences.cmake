@@ -29,6 +29,7 @@ set(frothex_fences
     engine    engine/Scene.h                sound/SoundEffect.h
     engine    engine/Scene.h                app/AppFrame.h
     engine    engine/Scene.h                stores/Settings.h
+    engine    engine/Scene.h                rules/Random.h
     engine    engine/Scene.h                SDL.h
     sound     sound/SoundEffect.h           engine/Scene.h
     sound     sound/SoundEffect.h           stores/Settings.h
@@ -40,6 +41,10 @@ set(frothex_fences
     online    online/GamePort.h             engine/Scene.h
     online    online/GamePort.h             screens/Screen.h
     online    online/GamePort.h             curl/curl.h
+    game      game/GameScene.h              screens/Screen.h
+    game      game/GameScene.h              app/AppFrame.h
+    game      game/GameScene.h              online/GamePort.h
+    game      game/GameScene.h              SDL.h
     screens   screens/Screen.h              app/AppFrame.h
     screens   screens/Screen.h              SDL.h
     app       app/AppFrame.h                sqlite3.h

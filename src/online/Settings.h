@@ -1,3 +1,0 @@
-#pragma once
-// Moved to stores/; kept for the game screen until its includes follow.
-#include "stores/Settings.h"
