@@ -9,6 +9,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev libcurl4-openssl-dev
   libcpp-httplib-dev libssl-dev
+  libcurl3-gnutls  # the game falls back on the GnuTLS build of libcurl, which a test checks
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   libsodium-dev openssl
