@@ -15,12 +15,14 @@ packages=(
   libsodium-dev openssl
   chromium
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
-  help2man  # the manual pages, made from --help
   desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
   xvfb xdotool x11-apps x11-utils imagemagick  # the real-window test: an X server, clicks,
                                                # xwd's screenshot, xwininfo, and convert
   openbox  # a window manager, whose frame the real-window test's window must fit beside
   libpq-dev postgresql  # the server's PostgreSQL store, and the server its tests start
+  man-db groff-base  # the manual pages' test renders them
+  dpkg-dev lintian binutils  # the packages: dpkg-shlibdeps, their checks, stripped or not
+  systemd  # systemd-analyze checks the server's unit
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
