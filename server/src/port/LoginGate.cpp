@@ -95,6 +95,8 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
             return check;
         }
         store_.ClearLoginFailures(name);
+        // Stamped when the password is checked, so at most the remembering time late.
+        store_.NoteLogin(name, WallMilliseconds() / 1000);
         NoteSuccess(key, account->hash, now);
     }
     check.account = std::move(*account);
