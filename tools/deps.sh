@@ -23,6 +23,7 @@ packages=(
   man-db groff-base  # the manual pages' test renders them
   dpkg-dev lintian binutils  # the packages: dpkg-shlibdeps, their checks, stripped or not
   systemd  # systemd-analyze checks the server's unit
+  nginx  # the reverse-proxy example's test runs it in front of two servers
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
