@@ -24,7 +24,8 @@ const char* const kUnshare = "/usr/bin/unshare";
 const std::string kToLogin = "wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n";
 const std::string kLogIn = "text ann\nkey Tab\ntext pw\nkey Return\n";
 
-// The file the loader opens for a soname here, links followed.
+// The file the loader opens for a soname here, links followed. The library stays loaded: what
+// its constructors allocated would count as leaked once it was gone.
 std::string LibraryFile(const char* soname) {
     void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
     if (!library) return {};
@@ -32,7 +33,6 @@ std::string LibraryFile(const char* soname) {
     std::string file;
     char real[PATH_MAX];
     if (dlinfo(library, RTLD_DI_LINKMAP, &map) == 0 && realpath(map->l_name, real)) file = real;
-    dlclose(library);
     return file;
 }
 
