@@ -84,13 +84,14 @@ TEST_P(ServerTest, OperatorCommandsInTurn) {
 TEST_P(ServerTest, OperatorChangesTakeEffectInTheServingServer) {
     AddAccount("bob", "pw", "Bob");
     AddAccount("amy", "pw", "Amy");
-    const std::int64_t id = AddTournament("Cup", "now", "1");
+    const std::int64_t id = AddTournament("Cup", IsoTimeAgo(3600), "1");
     const std::string tour = std::to_string(id);
     StartServer();
     auto send = [&](const std::string& user, const std::string& password, std::uint32_t score) {
         return Post(GameBody(user, password,
                              "cmd=setTourGame&tour=" + tour + "&score=" + std::to_string(score) +
-                                 "&log=" + FormEncode(MakeGameLog(1234, score)) + "&time=0.000001"))
+                                 "&log=" + FormEncode(MakeGameLog(1234, score)) +
+                                 "&time=" + MadeGameDays()))
             .body;
     };
     ASSERT_EQ(send("bob", "pw", 500), "STATE=OK%");
@@ -100,7 +101,7 @@ TEST_P(ServerTest, OperatorChangesTakeEffectInTheServingServer) {
     // The old password stops working at once, though the server remembered it.
     ASSERT_EQ(Tool({"set-password", "bob"}, "new pw\n").status, 0);
     EXPECT_EQ(send("bob", "pw", 600), "STATE=LOGIN_FAILED%");
-    EXPECT_EQ(Post(table).body, "Amy#|700#|0.000006 <br>Bob#|500#|0.000006 <br>STATE=OK%");
+    EXPECT_EQ(Post(table).body, "Amy#|700#|0.003501 <br>Bob#|500#|0.003501 <br>STATE=OK%");
 
     const ToolResult listed = Tool({"accounts"});
     EXPECT_TRUE(std::regex_match(
@@ -110,7 +111,7 @@ TEST_P(ServerTest, OperatorChangesTakeEffectInTheServingServer) {
 
     // A removed account's results leave the tables, and it logs in no more.
     ASSERT_EQ(Tool({"remove-account", "amy"}).status, 0);
-    EXPECT_EQ(Post(table).body, "Bob#|500#|0.000006 <br>STATE=OK%");
+    EXPECT_EQ(Post(table).body, "Bob#|500#|0.003501 <br>STATE=OK%");
     EXPECT_EQ(send("amy", "pw", 800), "STATE=LOGIN_FAILED%");
 
     // The standings show a new title at once, and a removed tournament is gone.
@@ -148,11 +149,11 @@ TEST_P(ServerTest, BackupIsOnlyForSqlite) {
 
 TEST_F(SqliteServerTest, BackupOfAServingStoreIsWholeAndNeverOverwrites) {
     AddAccount("bob", "pw", "Bob");
-    const std::int64_t id = AddTournament("Cup", "now", "1");
+    const std::int64_t id = AddTournament("Cup", IsoTimeAgo(3600), "1");
     StartServer();
     ASSERT_EQ(Post(GameBody("bob", "pw",
                             "cmd=setTourGame&tour=" + std::to_string(id) + "&score=500&log=" +
-                                FormEncode(MakeGameLog(1234, 500)) + "&time=0.000001"))
+                                FormEncode(MakeGameLog(1234, 500)) + "&time=" + MadeGameDays()))
                   .body,
               "STATE=OK%");
     const std::string copy = dir_.Path() + "/copy.sqlite3";
@@ -160,7 +161,7 @@ TEST_F(SqliteServerTest, BackupOfAServingStoreIsWholeAndNeverOverwrites) {
     // The copy is a store of its own, with the rows the serving one held.
     const ToolResult table = RunServerTool({"--db", copy, "table", std::to_string(id)});
     EXPECT_EQ(table.status, 0) << table.err;
-    EXPECT_EQ(table.out, "1\tBob\t500\t0.000001\n");
+    EXPECT_EQ(table.out, "1\tBob\t500\t0.003495\n");
 
     const ToolResult again = Tool({"backup", copy});
     EXPECT_EQ(again.status, 2);

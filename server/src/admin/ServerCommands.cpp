@@ -20,6 +20,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "admin/PlayReview.h"
 #include "http/HttpService.h"
 #include "port/GamePortHandler.h"
 #include "port/LoginGate.h"
@@ -38,7 +39,7 @@ public:
 
 const char* const kUsage =
     "usage: frothex-server [--db FILE|URI] serve|add-account|set-alias|set-password|lock|unlock|"
-    "accounts|remove-account|add-tournament|set-title|tournaments|table|remove-result|"
+    "accounts|remove-account|add-tournament|set-title|tournaments|table|suspects|remove-result|"
     "remove-tournament|backup ...";
 
 const char* const kHelp =
@@ -48,9 +49,10 @@ const char* const kHelp =
     "Usage: frothex-server [--db FILE|URI] COMMAND [ARGUMENT]... (options in any order)\n"
     "\n"
     "Commands:\n"
-    "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
+    "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--trust-proxy ADDRESS]\n"
     "                        answer the game port (default 127.0.0.1:8080; HTTPS with both\n"
-    "                        files) until SIGTERM or SIGINT\n"
+    "                        files) until SIGTERM or SIGINT; behind a proxy at ADDRESS, the\n"
+    "                        client's address is the last of X-Forwarded-For\n"
     "  add-account NAME [--alias ALIAS]\n"
     "                        add an account; its password is read from standard input\n"
     "  set-alias NAME ALIAS  change the name an account's results show\n"
@@ -64,6 +66,9 @@ const char* const kHelp =
     "  set-title ID TITLE    change a tournament's title\n"
     "  tournaments           list the tournaments: id, start, end, seed, players, title\n"
     "  table ID              show a tournament's results: rank, alias, score, days\n"
+    "  suspects ID           list the results whose timing no person reaches, best first:\n"
+    "                        rank, alias, score, combinations, combinations a minute,\n"
+    "                        median ms a combination, full QuickHands, why\n"
     "  remove-result ID ALIAS\n"
     "                        take a result out of a tournament\n"
     "  remove-tournament ID  remove a tournament and its results\n"
@@ -237,6 +242,25 @@ int ShowTable(CStore& store, const Words& w, std::ostream& out) {
     return 0;
 }
 
+// One line a suspect, best first: rank, alias, score, combinations, combinations a minute, the
+// median milliseconds a combination, the share of full QuickHands, and why.
+int ShowSuspects(CStore& store, const Words& w, std::ostream& out) {
+    const std::int64_t id = ParseId(w.positional[0]);
+    const auto t = store.FindTournament(id);
+    const auto rows = store.ResultLogs(id);
+    if (!t || !rows) throw CUsageError("no tournament " + w.positional[0]);
+    for (const PlaySuspect& s : FindPlaySuspects(*rows, *t)) {
+        char figures[96];
+        const int combinations = s.figures.combinations;
+        std::snprintf(figures, sizeof figures, "%d\t%.1f\t%d\t%.0f%%", combinations,
+                      s.combinationsPerMinute, s.figures.medianCombinationMs,
+                      combinations ? 100.0 * s.figures.fullQuickHands / combinations : 0.0);
+        out << s.rank << '\t' << s.result.alias << '\t' << s.result.score << '\t' << figures << '\t'
+            << s.why << '\n';
+    }
+    return 0;
+}
+
 int RemoveResult(CStore& store, const Words& w) {
     switch (store.RemoveResult(ParseId(w.positional[0]), w.positional[1])) {
         case StoreOutcome::kNoTournament:
@@ -272,6 +296,10 @@ ServeOptions ParseServeOptions(const Words& w) {
     if (cert) {
         options.tlsCert = *cert;
         options.tlsKey = *key;
+    }
+    if (const std::string* proxy = w.Option("--trust-proxy")) {
+        if (proxy->empty()) throw CUsageError("--trust-proxy needs the proxy's address");
+        options.trustProxy = *proxy;
     }
     return options;
 }
@@ -372,7 +400,7 @@ struct Command {
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> kCommands = {
         {"serve",
-         {{"--listen", "--tls-cert", "--tls-key"},
+         {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy"},
           0,
           false,
           [](CStore& s, const Words& w, const Streams& io) { return Serve(s, w, io.err); }}},
@@ -427,6 +455,11 @@ const std::map<std::string, Command>& Commands() {
           1,
           false,
           [](CStore& s, const Words& w, const Streams& io) { return ShowTable(s, w, io.out); }}},
+        {"suspects",
+         {{},
+          1,
+          false,
+          [](CStore& s, const Words& w, const Streams& io) { return ShowSuspects(s, w, io.out); }}},
         {"remove-result",
          {{},
           2,

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "http/AccessLog.h"
+#include "http/ClientSource.h"
 #include "port/GamePortHandler.h"
 #include "web/StandingsView.h"
 #include "web/WebAssets.h"
@@ -27,6 +28,7 @@ struct RequestNote {
     std::string cmd;
     std::string state;
     std::string reason;
+    std::string source;  // the client's address, when a trusted proxy names another
 };
 thread_local RequestNote tNote;
 
@@ -125,8 +127,11 @@ void CHttpService::Configure(httplib::Server& server) {
                      PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "body cut short"});
             return;
         }
+        const std::string source =
+            ClientSource(req.remote_addr, req.get_header_value("X-Forwarded-For"), trustProxy_);
+        if (source != req.remote_addr) tNote.source = source;
         try {
-            SetReply(res, handler_.Handle(body, UnixNow()));
+            SetReply(res, handler_.Handle(body, UnixNow(), source));
         } catch (const std::exception& e) {
             SetReply(res, PortReply{500, "STATE=SERVER_ERROR%", "-", "SERVER_ERROR", e.what()});
         }
@@ -151,6 +156,7 @@ void CHttpService::Configure(httplib::Server& server) {
         entry.state = tNote.state;
         entry.reason = tNote.reason;
         entry.peer = req.remote_addr;
+        entry.source = tNote.source;
         if (tNote.start != Clock::time_point{})
             entry.milliseconds =
                 std::chrono::duration<double, std::milli>(Clock::now() - tNote.start).count();
@@ -205,6 +211,7 @@ int CHttpService::Run(const ServeOptions& options, std::string& error) {
             static_cast<CWideBacklog<httplib::Server>&>(s).WidenBacklog();
         };
     }
+    trustProxy_ = options.trustProxy;
     Configure(*server);
 
     int port = options.port;

@@ -24,6 +24,8 @@ struct ServeOptions {
     int port = 8080;
     std::string tlsCert;  // both empty: plain HTTP
     std::string tlsKey;
+    // A proxy in front: from this peer address the client's comes from X-Forwarded-For.
+    std::string trustProxy;
 };
 
 class CHttpService {
@@ -50,6 +52,7 @@ private:
 
     CGamePortHandler& handler_;
     CStandingsView& standings_;
+    std::string trustProxy_;  // set by Run before serving
     std::mutex mutex_;
     httplib::Server* running_ = nullptr;
     bool stopped_ = false;
