@@ -2,7 +2,8 @@
 # deploy/nginx/frothex.conf as a club runs it: Debian's nginx ending TLS (a certificate of a test
 # authority) in front of two server processes that share one PostgreSQL database, everything as
 # an ordinary user on 127.0.0.1 in a scratch folder. A real game synchronises through it over
-# https, and both processes answer it. Exits 77 (skipped) where no mount namespace can be made:
+# https, and both processes answer it; the servers take the player's address from nginx's
+# X-Forwarded-For, and from no one else's. Exits 77 (skipped) where no mount namespace can be made:
 # the game trusts only the system's authorities, so the test's one is added to them in a
 # namespace of the game's own.
 set -euo pipefail
@@ -78,10 +79,13 @@ echo 'secret' | "$server" --db "$db" add-account ann --alias Ann || fail "add-ac
 "$server" --db "$db" add-tournament --title "Proxy Cup" --start now --days 7 --seed 9 \
   >/dev/null || fail "add-tournament"
 
-# Two server processes on the one database, as the example's comment starts them.
+# Two server processes on the one database, as the example's comment starts them; they trust
+# 127.0.0.2, the address nginx connects to them from here, so that a client on another loopback
+# address shows whom they believe.
 ports=()
 for n in 1 2; do
-  "${as_user[@]}" "$server" --db "$db" serve --listen 127.0.0.1:0 >"server$n.out" 2>"server$n.err" &
+  "${as_user[@]}" "$server" --db "$db" serve --listen 127.0.0.1:0 --trust-proxy 127.0.0.2 \
+    >"server$n.out" 2>"server$n.err" &
   pids+=($!)
   ports+=("$(listening_port "server$n.out" $!)") || fail "server $n: $(cat "server$n.err")"
 done
@@ -96,6 +100,7 @@ sed -e "s|server 127.0.0.1:8080;|server 127.0.0.1:${ports[0]};|" \
     -e "s|listen 80;|listen 127.0.0.1:$http_port;|" \
     -e '/listen \[::\]/d' \
     -e "s|server_name games.example.org;|server_name localhost;|" \
+    -e "s|proxy_pass http://frothex_servers;|&\n        proxy_bind 127.0.0.2;|" \
     -e "s|/etc/ssl/certs/games.example.org.pem|$work/proxy.pem|" \
     -e "s|/etc/ssl/private/games.example.org.key|$work/proxy.key|" \
     "$source_dir/deploy/nginx/frothex.conf" >nginx/frothex.conf
@@ -150,4 +155,30 @@ for n in 1 2; do
   grep -q 'qoGamePort' "server$n.err" || fail "server $n answered no request of the game"
 done
 grep -q 'POST /qorvel/qoGamePort.jsp' nginx/access.log || fail "the game went past nginx"
-echo "the game synchronised over https through nginx with both servers on one PostgreSQL"
+
+# A player on 127.0.0.3 who claims another address: nginx sets the one it saw, and the server
+# believes nginx. The same claim sent to a server directly is not believed.
+post() {  # PORT SOURCE TLS: a getTourList of ann's with a made-up X-Forwarded-For
+  python3 - "$@" <<'PY'
+import socket, ssl, sys
+port, source, tls = int(sys.argv[1]), sys.argv[2], sys.argv[3] == "tls"
+body = b"login=ann&pass=secret&cmd=getTourList&productid=7"
+conn = socket.create_connection(("127.0.0.1", port), timeout=60, source_address=(source, 0))
+if tls:
+    conn = ssl.create_default_context(cafile="ca.pem").wrap_socket(conn, server_hostname="localhost")
+conn.sendall(b"POST /qorvel/qoGamePort.jsp HTTP/1.1\r\nHost: localhost\r\n"
+             b"Content-Type: application/x-www-form-urlencoded\r\nX-Forwarded-For: 203.0.113.7\r\n"
+             b"Connection: close\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body))
+reply = b""
+while chunk := conn.recv(65536):
+    reply += chunk
+sys.stdout.write(reply.decode("latin-1"))
+PY
+}
+post "$https_port" 127.0.0.3 tls | grep -q 'STATE=OK%' || fail "no answer through nginx"
+grep -h 'cmd=getTourList' server1.err server2.err | grep -q 'peer=127.0.0.2 source="127.0.0.3"' ||
+  fail "the servers did not believe nginx: $(cat server1.err server2.err)"
+post "${ports[0]}" 127.0.0.1 plain | grep -q 'STATE=OK%' || fail "no answer from the server"
+! grep -q '203.0.113.7' server1.err server2.err || fail "a client's own X-Forwarded-For was believed"
+echo "the game synchronised over https through nginx with both servers on one PostgreSQL, which"
+echo "took the player's address from nginx only"
