@@ -43,6 +43,10 @@ bool CHttpLink::Open(CStr host, CStr object, CStr headers, CStr verb) {
     return false;
 }
 
+bool CHttpLink::CanGoOnline() {
+    return CInetSession::LibraryLoaded();
+}
+
 bool CHttpLink::OpenFromResource(int stringId, CStr object, CStr headers, CStr verb) {
     const CStr host = stringId == kStringGameServer ? GameServerAddress() : LoadText(stringId);
     return Open(host, object, headers, verb);

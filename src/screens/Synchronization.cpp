@@ -204,7 +204,9 @@ SyncEnd CSynchronization::Flow(const CStr& user, const CStr& password) {
     if (!ownLink_->OpenFromResource(kStringGameServer, CStr(kGamePortObject),
                                     CStr(kGamePortHeaders), CStr(kGamePortVerb))) {
         DropLink();
-        Status(CStr("ERROR: Can't open connection!"));
+        // A missing library is the player's system, not the server: say which.
+        Status(CStr(CHttpLink::CanGoOnline() ? "ERROR: Can't open connection!"
+                                             : "ERROR: libcurl is missing!"));
         Hold(kErrorMs);
     } else {
         end = Steps(prefix);
