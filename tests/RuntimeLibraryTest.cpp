@@ -21,7 +21,7 @@
 namespace {
 
 const char* const kUnshare = "/usr/bin/unshare";
-const std::string kToLogin = "wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n";
+const std::string kToLogin = kPastIntro + "tap 160 128\nwait 300\ntap 105 221\nwait 300\n";
 const std::string kLogIn = "text ann\nkey Tab\ntext pw\nkey Return\n";
 
 // The file the loader opens for a soname here, links followed. The library stays loaded: what
@@ -123,7 +123,7 @@ TEST_F(RuntimeLibraryTest, TheGnutlsBuildOfLibcurlServesWhenTheOtherIsMissing) {
 
 TEST_F(RuntimeLibraryTest, WithoutTheMixerTheGamePlaysSilentlyAndSaysWhyOnce) {
     const ProgramResult r =
-        PlayWithout({mixer_}, "wait 7200\ntap 160 128\nwait 2000\n" + game_.ShotLine("menu.png"),
+        PlayWithout({mixer_}, kPastIntro + "tap 160 128\nwait 2000\n" + game_.ShotLine("menu.png"),
                     "127.0.0.1:9");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Count(r.output, "frothex: cannot use SDL_mixer ("), 1) << r.output;
