@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -37,6 +38,13 @@ protected:
     }
     std::string Settings() {
         return RunProgram(kGame, {"--data-dir", dir_.Path(), "--export-registry", "-"}).output;
+    }
+    // The settings of a copy of the main file alone, as a player's backup of it would be.
+    std::string SettingsOfTheMainFileAlone() {
+        TempDir copy;
+        std::filesystem::copy_file(dir_.Path() + "/registry.sqlite3",
+                                   copy.Path() + "/registry.sqlite3");
+        return RunProgram(kGame, {"--data-dir", copy.Path(), "--export-registry", "-"}).output;
     }
     std::unique_ptr<CGapiSurface> Shot(const char* name) {
         auto shot = LoadShot(dir_.Path() + "/" + name);
@@ -78,10 +86,13 @@ TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
                                "tap 160 183\nwait 500\n" + ShotLine("table.png");
     const ProgramResult r = Run(script, kEpoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() + "/registry.sqlite3-wal"))
+        << "the journal is written back into the main file at exit";
 
-    const std::string s = Settings();
     const std::string row =
         "[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n\"PLAYER_NAME\"=\"Joe\"";
+    EXPECT_NE(SettingsOfTheMainFileAlone().find(row), std::string::npos);
+    const std::string s = Settings();
     EXPECT_NE(s.find(row), std::string::npos) << s;
     EXPECT_NE(s.find("\"SCORE\"=" + Dword(level.points)), std::string::npos)
         << "expected " << level.points << " for " << level.combinations << " combinations\n"
@@ -129,9 +140,11 @@ TEST_F(GamePlayTest, AGameKilledWhileGameOverShowsKeepsItsResult) {
         EXPECT_EQ(over->GetPixel(100, 100), RGB(34, 20, 10)) << "the kill falls in the banner";
     }  // killed here
 
-    const std::string s = Settings();
     const std::string row =
         "[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n\"PLAYER_NAME\"=\"Player\"";
+    EXPECT_NE(SettingsOfTheMainFileAlone().find(row), std::string::npos)
+        << "a result is in the main file as soon as it is saved";
+    const std::string s = Settings();
     EXPECT_NE(s.find(row), std::string::npos) << s;
     EXPECT_NE(s.find("\"SCORE\"=" + Dword(level.points)), std::string::npos) << s;
 }

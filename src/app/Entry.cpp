@@ -141,6 +141,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
     ReleaseAllResources();
     SoundShutdown();
+    CRegistry::Instance().Close();  // the journal goes back into the file the player copies
     if (videoStarted) CWindow::StopVideo();
     if (result < 0) return 1;
     // A frame the script asked for and did not get fails the run, told after the script.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/os/DataDir.h"
+#include "platform/registry/WalCheck.h"
 
 namespace {
 
@@ -169,7 +170,8 @@ bool CRegistry::KeepDamagedFileAside(const std::string& file) {
     std::string aside = file + ".damaged";
     for (int n = 2; fs::exists(aside, error); ++n)
         aside = file + ".damaged-" + std::to_string(n);
-    fs::rename(file, aside, error);
+    // A journal beside a missing file is kept aside alone.
+    if (fs::exists(file, error)) fs::rename(file, aside, error);
     if (error) {
         notice_ = "the settings file " + file + " is damaged and cannot be moved aside (" +
                   error.message() +
@@ -273,7 +275,10 @@ bool CRegistry::Open(const std::string& file) {
     notice_.clear();
     keptAs_.clear();
     writable_ = true;
-    OpenResult result = TryOpen(file, true, false);
+    // SQLite would drop a broken journal without a word; it is damage like a broken file.
+    const std::string journalDamage = CWalCheck::Damage(file);
+    OpenResult result =
+        journalDamage.empty() ? TryOpen(file, true, false) : OpenResult::kDamaged;
     if (result == OpenResult::kDamaged) {
         if (!KeepDamagedFileAside(file)) return false;
         const std::string aside = notice_;
@@ -522,6 +527,7 @@ bool CRegistry::VisitTree(
 
 bool CRegistry::Begin(bool write) {
     if (depth_++ > 0) return !failed_;
+    writing_ = write;
     failed_ = !db_ || (write && !writable_) ||
               Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK;
     return !failed_;
@@ -535,6 +541,11 @@ bool CRegistry::End(bool ok) {
     if (db_) {
         done = !failed_ && Exec(db_, "COMMIT") == SQLITE_OK;
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+        // Into the main file at once: a copy of that file alone holds every committed write.
+        // Passive, so a reader of another program is never waited for; what it keeps from
+        // the main file goes in with the next commit or at Close.
+        if (done && writing_)
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     failed_ = false;
     return done;

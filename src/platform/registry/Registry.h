@@ -4,8 +4,9 @@
 // ("Software\qorvel\Frothex\Tournaments\0"); names compare without regard to case; sub-keys
 // enumerate in the order they were created. Every write is a transaction of its own, on disk
 // before the call returns, unless a CRegTransaction groups several into one.
-// Only a file that SQLite finds is not a database, or corrupt, is kept aside under a new name
-// (the store then starts empty); a file that is busy waits, and one that cannot be written is
+// Every committed write is checkpointed into the main file, so that file alone is a full copy.
+// Only a file that SQLite finds is not a database, or corrupt, or whose journal SQLite would
+// drop in part, is kept aside with its journal under a new name (the store then starts empty); a file that is busy waits, and one that cannot be written is
 // still read. One connection for the process; calls are serialised.
 // Stands on SQLite 3.
 
@@ -33,7 +34,9 @@ public:
 
     // Opens (or creates) the database file; true when it can at least be read.
     bool Open(const std::string& file);
+    // Writes the journal back into the main file and closes it; also at the program's exit.
     void Close();
+    ~CRegistry() { Close(); }
     bool IsOpen() const { return db_ != nullptr; }
     // False when writes cannot succeed: the file is read only, unreachable, or not open.
     bool IsWritable() const { return db_ != nullptr && writable_; }
@@ -91,6 +94,7 @@ private:
     bool tried_ = false;  // Instance has opened (or failed to open) the data directory's store
     int busyWaitMs_ = kBusyWaitMs;
     int depth_ = 0;        // nesting of Begin
+    bool writing_ = false;  // the open transaction may write
     bool failed_ = false;  // a write of the open transaction failed
     std::string notice_;
     std::string keptAs_;
