@@ -593,7 +593,8 @@ TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
     released.notify_all();
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(ShowsStatus(*game_.Shot("first.png"), CStr("ERROR: Can't send request!")));
-    EXPECT_TRUE(ShowsStatus(*game_.Shot("second.png"), CStr("ERROR: Can't send request!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("second.png")))
+        << "one message for the tables the time-out left, not one each";
     EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
     std::vector<std::string> commands;
     for (const FormFields& f : server.Requests())
