@@ -39,10 +39,11 @@ bool CTournamentTable::Load(const CTournament& tournament) {
         std::int32_t score = 0;
         if (row.ReadNumber(CStr("SCORE"), score)) e->score = static_cast<std::uint32_t>(score);
         // The stored rows are in rank order already: a row goes below its equals, so tied
-        // players keep their places from one load to the next.
-        int at = 0;
-        while (at < rows_.Count() && rows_[at]->score >= e->score)
-            ++at;
+        // players keep their places from one load to the next. Sought from the bottom, where
+        // a stored row belongs, a whole table loads in one pass.
+        int at = rows_.Count();
+        while (at > 0 && rows_[at - 1]->score < e->score)
+            --at;
         rows_.InsertAt(at, e);
     }
     return true;
