@@ -2,6 +2,7 @@
 
 #include "base/Wrapping.h"
 #include "platform/registry/RegTransaction.h"
+#include "platform/registry/Registry.h"
 #include "stores/Settings.h"
 #include "stores/Tournament.h"
 #include "stores/TournamentList.h"
@@ -29,6 +30,7 @@ CTournament* CurrentTournament(CTournamentList& list) {
 }
 
 bool RecordResult(std::uint32_t score, const CStr* log) {
+    CRegistry::Instance().ReopenIfHeld();  // held by another program at start, free by now?
     // A local tournament made on the way goes into the store with the result or not at all.
     CRegTransaction transaction;
     CTournamentList list;

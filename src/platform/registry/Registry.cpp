@@ -269,9 +269,20 @@ CRegistry::OpenResult CRegistry::TryOpen(const std::string& file, bool writable,
     return result;
 }
 
+bool CRegistry::ReopenIfHeld() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (db_ || !held_) return db_ != nullptr;
+    if (!Open(file_)) return false;
+    std::fprintf(stderr, "frothex: the settings file %s is free again; results are saved\n",
+                 file_.c_str());
+    return true;
+}
+
 bool CRegistry::Open(const std::string& file) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     Close();
+    file_ = file;
+    held_ = false;
     notice_.clear();
     keptAs_.clear();
     writable_ = true;
@@ -301,6 +312,7 @@ bool CRegistry::Open(const std::string& file) {
         return false;
     }
     const std::string why = notice_;
+    held_ = result == OpenResult::kBusy;
     notice_ =
         "the settings file " + file +
         (result == OpenResult::kBusy      ? " is held by another program (" + why + ")"

@@ -45,6 +45,9 @@ public:
     // Where a damaged file was kept aside on opening; empty when the file was sound.
     const std::string& DamagedFileKeptAs() const { return keptAs_; }
     void SetBusyWait(int milliseconds);  // kBusyWaitMs unless set
+    // A store that another program held when it was opened is opened again, once the lock has
+    // gone; true when the store is open. Before a result is saved.
+    bool ReopenIfHeld();
 
     bool KeyExists(const std::string& path);
     bool CreateKey(const std::string& path);  // with all its parents
@@ -98,6 +101,8 @@ private:
     bool failed_ = false;  // a write of the open transaction failed
     std::string notice_;
     std::string keptAs_;
+    std::string file_;   // of the last Open
+    bool held_ = false;  // the last Open found the file held by another program
     std::map<const char*, sqlite3_stmt*> statements_;  // by the text's address: literals only
     std::unordered_map<std::string, std::int64_t> keyCache_;  // path to id, in a transaction
     std::recursive_mutex lock_;
