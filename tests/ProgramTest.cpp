@@ -8,7 +8,9 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Program.h"
@@ -387,6 +389,42 @@ TEST(Program, RegistryBackupsRoundTripAndABadOneChangesNothing) {
     EXPECT_NE(refused.output.find("bad.reg:4:"), std::string::npos) << refused.output;
     EXPECT_EQ(run({"--export-registry", "-"}).output, exported.output);
     EXPECT_EQ(run({"--import-registry", dir.Path() + "/none.reg"}).exitCode, 2);
+}
+
+// The most memory a run of the program held at once, in kilobytes; -1 when it failed.
+long PeakKilobytes(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(kGame.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execv(kGame.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// An import holds about what its file has, not what the largest file allowed would take.
+TEST(Program, AnImportsMemoryGrowsWithItsFile) {
+    TempDir dir;
+    const std::string small =
+        WriteScript(dir, "small.reg",
+                    "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"SOUND_VOLUME\"=dword:00000029\n");
+    const long exported = PeakKilobytes({"--data-dir", dir.Path(), "--export-registry", "-"});
+    const long imported = PeakKilobytes({"--data-dir", dir.Path(), "--import-registry", small});
+    ASSERT_GT(exported, 0);
+    ASSERT_GT(imported, 0);
+    // Against a run that reads no file: the largest import allowed would take 64 MB more.
+    EXPECT_LT(imported - exported, 16 * 1024) << imported << " KB against " << exported << " KB";
 }
 
 TEST(Program, ADamagedSettingsFileIsKeptAndToldInOneLine) {

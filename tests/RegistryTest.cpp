@@ -153,6 +153,14 @@ TEST_F(RegistryTest, ExportImportExportGivesTheSameText) {
     EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex"), first);
 }
 
+// A key below the product key, depth keys from the root.
+std::string Nested(std::size_t depth) {
+    std::string path = kProduct;
+    for (std::size_t i = 3; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
 TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
     key_.WriteNumber(CStr("KEEP"), 1);
     const std::string before = CRegFile::Export(CRegistry::Instance(), "Software");
@@ -182,6 +190,13 @@ TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
         {head + "[Software]\n", "in.reg:4: [Software] lies outside"},
         {head + "\"B\"=\"a\\qb\"\n", "in.reg:4: unknown escape \\q"},
         {head + "\"B\"=hex(1):41,00,\\\r\n  4x,00\r\n", "in.reg:4: malformed hex bytes"},
+        {head + "\"B\"=\"caf\xe9\"\n", "in.reg:4: a quoted text that is not valid UTF-8"},
+        {head + "\"\xc0\xaf\"=dword:00000001\n", "in.reg:4: a quoted text that is not valid UTF-8"},
+        {head + "[Software\\qorvel\\Frothex\\\xed\xa0\x80]\n",
+         "in.reg:4: a key name that is not valid UTF-8"},
+        {head + "\"B\"=\"\xf4\x90\x80\x80\"\n", "in.reg:4: a quoted text that is not valid UTF-8"},
+        {head + "[" + Nested(CRegFile::kMaxKeyDepth + 1) + "]\n",
+         "in.reg:4: a key more than 64 keys deep"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -192,6 +207,18 @@ TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
         for (const char* stray : {"HKEY_LOCAL_MACHINE", "-Software"})
             EXPECT_FALSE(CRegistry::Instance().KeyExists(stray)) << stray;
     }
+}
+
+// At the limits an import is taken: the deepest key and every kind of UTF-8 character.
+TEST_F(RegistryTest, AnImportAtTheLimitsIsTaken) {
+    const std::string text = "REGEDIT4\n[" + Nested(CRegFile::kMaxKeyDepth) +
+                             "]\n\"J\xc3\xb6rg\"=\"\xe2\x82\xac \xf0\x9f\x83\x8f\"\n";
+    std::string error;
+    ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), text, "in.reg", kProduct, error)) << error;
+    CStr read;
+    ASSERT_TRUE(CRegStore(CRegStore::kCurrentUser, CStr::FromUtf8(Nested(CRegFile::kMaxKeyDepth)))
+                    .ReadString(CStr::FromUtf8("J\xc3\xb6rg"), read));
+    EXPECT_EQ(read.ToUtf8(), "\xe2\x82\xac \xf0\x9f\x83\x8f");
 }
 
 TEST_F(RegistryTest, LongHexValuesGoOnOverLinesWithEitherLineEnd) {
