@@ -11,6 +11,7 @@
 std::int32_t gLastPlace = -1;
 bool gNameEntryDue = false;
 bool gResultLost = false;
+bool gNameLost = false;
 
 namespace {
 
@@ -68,6 +69,7 @@ bool RecordResult(std::uint32_t score, const CStr* log) {
     }
     const bool saved = table.Save() && transaction.Commit();
     gResultLost = !saved;
+    gNameLost = false;
     if (!saved) {
         gLastPlace = -1;
         gNameEntryDue = false;
