@@ -8,7 +8,8 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev libcurl4-openssl-dev
-  libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev  # cpp-httplib: the tests' stub servers and clients
+  libboost-dev  # the server's HTTP layer: Boost.Beast on Asio, headers only
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   libsodium-dev openssl

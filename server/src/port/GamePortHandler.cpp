@@ -68,6 +68,11 @@ constexpr std::size_t kMaxCachedTables = 1000;
 }  // namespace
 
 PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now) {
+    return Handle(body, now, PortOrigin{});
+}
+
+PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now,
+                                   const PortOrigin& /*origin: for the login policy*/) {
     const FormBody form = ParseFormBody(body, kFields);
     if (!form.ok) return StateReply("BAD_REQUEST", 400, form.problem);
 
@@ -90,7 +95,10 @@ PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now) {
     const std::string* pass = form.Find("pass");
     const LoginCheck check =
         gate_.Check(login ? *login : std::string(), pass ? *pass : std::string());
-    if (check.verdict == LoginVerdict::kFailed) {
+    if (check.verdict == LoginVerdict::kBusy) {
+        // The game reads an unknown state as a failed request and the player may try again.
+        reply = StateReply("SERVER_BUSY", 503, "too many password checks waiting");
+    } else if (check.verdict == LoginVerdict::kFailed) {
         reply = StateReply("LOGIN_FAILED");
     } else if (check.verdict == LoginVerdict::kLocked) {
         reply = StateReply("USER_LOCKED");

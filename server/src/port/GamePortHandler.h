@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "port/LoginGate.h"
 #include "store/Store.h"
@@ -19,12 +21,20 @@ struct PortReply {
     std::string reason;  // why a request or a result was refused, for the access log
 };
 
+// Where a request came from, as the HTTP layer saw it: the peer's address and the request's
+// header fields as sent, for a login policy that looks at the source.
+struct PortOrigin {
+    std::string peer;
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
 class CGamePortHandler {
 public:
     CGamePortHandler(CStore& store, CLoginGate& gate) : store_(store), gate_(gate) {}
 
     // now: seconds since 1970 (UTC).
     PortReply Handle(const std::string& body, std::int64_t now);
+    PortReply Handle(const std::string& body, std::int64_t now, const PortOrigin& origin);
 
     static constexpr int kProductId = 7;
 

@@ -6,8 +6,9 @@
 
 namespace {
 
-constexpr int kMaxParallelHashes = 4;
 constexpr auto kRememberFor = std::chrono::minutes(10);
+// A name's failed login sends its next tries to the second lane for this long.
+constexpr auto kSuspectFor = std::chrono::minutes(10);
 constexpr std::size_t kMaxEntries = 10000;
 
 std::int64_t WallMilliseconds() {
@@ -26,7 +27,9 @@ LoginSlowDown SlowDownRule() {
 
 }  // namespace
 
-CLoginGate::CLoginGate(CStore& store) : store_(store) {
+CLoginGate::CLoginGate(CStore& store)
+    : store_(store),
+      hashes_(ServerLimits::kHashThreads, ServerLimits::kPlayerQueue, ServerLimits::kOtherQueue) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
     randombytes_buf(cacheKey_, sizeof cacheKey_);
     unsigned char decoy[24];
@@ -45,18 +48,27 @@ std::string CLoginGate::HashPassword(const std::string& password) {
 }
 
 bool CLoginGate::Verify(const std::string& hash, const std::string& password) {
-    {
-        std::unique_lock<std::mutex> lock(hashMutex_);
-        hashFree_.wait(lock, [this] { return hashing_ < kMaxParallelHashes; });
-        ++hashing_;
+    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, bool known, Clock::time_point now) {
+    if (!known) return CHashQueue::Lane::kSecond;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = failed_.find(name);
+    if (found == failed_.end()) return CHashQueue::Lane::kFirst;
+    if (found->second > now) return CHashQueue::Lane::kSecond;
+    failed_.erase(found);
+    return CHashQueue::Lane::kFirst;
+}
+
+void CLoginGate::NoteFailure(const std::string& name, Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failed_.size() >= kMaxEntries) {
+        for (auto it = failed_.begin(); it != failed_.end();)
+            it = it->second < now ? failed_.erase(it) : std::next(it);
+        if (failed_.size() >= kMaxEntries) failed_.clear();
     }
-    const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-    {
-        std::lock_guard<std::mutex> lock(hashMutex_);
-        --hashing_;
-    }
-    hashFree_.notify_one();
-    return ok;
+    failed_[name] = now + kSuspectFor;
 }
 
 std::string CLoginGate::CacheKey(const std::string& name, const std::string& password) const {
@@ -83,28 +95,38 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     if (account && IsRemembered(key, account->hash, now)) {
         // Verified within the last minutes: no Argon2id, and no failures to clear.
     } else {
-        // Wall time, because other processes on the store read the same refusal. The try is
-        // counted before the hash, so a burst of guesses gets no more checks than one by one;
-        // its wait counts from the failure's answer: hashing may have queued meanwhile.
-        if (!account || !store_.BeginLoginTry(name, WallMilliseconds(), SlowDownRule())) {
+        auto place = hashes_.Enter(LaneOf(name, account.has_value(), now));
+        if (!place) {
+            check.verdict = LoginVerdict::kBusy;
+            return check;
+        }
+        if (!account) {
+            place->Wait();
             Verify(decoyHash_, password);
             return check;
         }
+        // Wall time, because other processes on the store read the same refusal. The try is
+        // counted before the hash, so a burst of guesses gets no more checks than one by one;
+        // its wait counts from the failure's answer: hashing may have queued meanwhile.
+        if (!store_.BeginLoginTry(name, WallMilliseconds(), SlowDownRule())) return check;
+        place->Wait();
         if (!Verify(account->hash, password)) {
             store_.NoteLoginFailure(name, WallMilliseconds(), SlowDownRule());
+            NoteFailure(name, now);
             return check;
         }
         store_.ClearLoginFailures(name);
-        NoteSuccess(key, account->hash, now);
+        NoteSuccess(name, key, account->hash, now);
     }
     check.account = std::move(*account);
     check.verdict = check.account.locked ? LoginVerdict::kLocked : LoginVerdict::kOk;
     return check;
 }
 
-void CLoginGate::NoteSuccess(const std::string& key, const std::string& hash,
-                             Clock::time_point now) {
+void CLoginGate::NoteSuccess(const std::string& name, const std::string& key,
+                             const std::string& hash, Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
+    failed_.erase(name);
     if (verified_.size() >= kMaxEntries) {
         for (auto it = verified_.begin(); it != verified_.end();)
             it = it->second.until < now ? verified_.erase(it) : std::next(it);

@@ -4,18 +4,23 @@
 // After kFreeFailures failed logins in a row a name is refused for a wait that doubles with every
 // further failure, counted in the store so that every server process on it refuses alike; a
 // verified login is remembered for a few minutes under a keyed digest, so a synchronisation's many
-// requests pay for one verification. Any thread may call Check. DEPENDENCIES: libsodium.
+// requests pay for one verification. A name being refused costs no verification at all.
+// Verifications wait in a bounded queue: names of accounts without a recent failure go first, the
+// rest (unknown names among them) after, and a login finding its lane full is answered kBusy at
+// once. Any thread may call Check. DEPENDENCIES: libsodium.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "ServerLimits.h"
+#include "port/HashQueue.h"
 #include "store/Store.h"
 
-enum class LoginVerdict { kOk, kFailed, kLocked };
+// kBusy: too many verifications waiting; the password was not checked and no failure counted.
+enum class LoginVerdict { kOk, kFailed, kLocked, kBusy };
 
 struct LoginCheck {
     LoginVerdict verdict = LoginVerdict::kFailed;
@@ -42,8 +47,11 @@ private:
     };
 
     bool Verify(const std::string& hash, const std::string& password);
+    CHashQueue::Lane LaneOf(const std::string& name, bool known, Clock::time_point now);
+    void NoteFailure(const std::string& name, Clock::time_point now);
     std::string CacheKey(const std::string& name, const std::string& password) const;
-    void NoteSuccess(const std::string& key, const std::string& hash, Clock::time_point now);
+    void NoteSuccess(const std::string& name, const std::string& key, const std::string& hash,
+                     Clock::time_point now);
     bool IsRemembered(const std::string& key, const std::string& hash, Clock::time_point now);
 
     CStore& store_;
@@ -53,8 +61,9 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, Verified> verified_;
 
+    // Names that failed lately, until when; their next tries wait in the second lane.
+    std::unordered_map<std::string, Clock::time_point> failed_;
+
     // Each verification takes tens of megabytes; only a few run at once.
-    std::mutex hashMutex_;
-    std::condition_variable hashFree_;
-    int hashing_ = 0;
+    CHashQueue hashes_;
 };
