@@ -38,7 +38,7 @@ struct ServerLimits {
     // all synchronising at once), kOtherQueue others (unknown names, names that failed lately),
     // served after them. A login finding its line full is answered at once as busy. kWorkThreads
     // stays above all that can wait, so pages never wait on passwords.
-    static constexpr std::size_t kHashThreads = 4;
+    static constexpr std::size_t kHashThreads = 2;
     static constexpr std::size_t kPlayerQueue = 32;
     static constexpr std::size_t kOtherQueue = 8;
 };
