@@ -225,7 +225,12 @@ TEST_F(ServerCrowdTest, AFloodOfHeadersLeavesTheMemoryWhereItWas) {
         t.join();
     EXPECT_EQ(refused, kConnections);
     const long after = ResidentKiB(server_->Pid());
-    EXPECT_LT(after - before, 32 * 1024) << before << " KiB before, " << after << " KiB after";
+#if defined(__SANITIZE_ADDRESS__)
+    const long allowed = 256 * 1024;  // what AddressSanitizer keeps of freed memory
+#else
+    const long allowed = 32 * 1024;
+#endif
+    EXPECT_LT(after - before, allowed) << before << " KiB before, " << after << " KiB after";
     EXPECT_EQ(Post(Table("bob", "pw", std::to_string(tour_))).body, "STATE=OK%");
 }
 

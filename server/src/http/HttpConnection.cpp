@@ -30,9 +30,11 @@ using Limits = ServerLimits;
 constexpr const char* kSecurityPolicy =
     "default-src 'self'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'";
 constexpr const char* kStrictTransport = "max-age=31536000";
-// After a closing reply, what the client still sends is read and dropped for this long, so that
-// the close does not reset the connection before the client has read the reply.
+// After a closing reply, what the client still sends is read and dropped, for this long and up to
+// this much, so that the close does not reset the connection before the client has read the
+// reply; a client that floods on is reset sooner.
 constexpr auto kLingerTime = std::chrono::seconds(2);
+constexpr std::size_t kLingerBytes = 256 * 1024;
 constexpr std::size_t kFirstRead = 1024;
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 
@@ -131,7 +133,8 @@ private:
     bool head_ = false;
     HttpReply reply_;  // owns the bytes being written
     std::optional<http::response<http::span_body<const char>>> response_;
-    char drop_[4096];
+    char drop_[16384];
+    std::size_t dropped_ = 0;
 };
 
 template <class Stream>
@@ -328,10 +331,11 @@ void CHttpConnection<Stream>::CloseAfterReply() {
 template <class Stream>
 void CHttpConnection<Stream>::Linger() {
     stream_.async_read_some(net::buffer(drop_),
-                             [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                                 if (ec) return self->Finish();
-                                 self->Linger();
-                             });
+                            [self = this->shared_from_this()](beast::error_code ec, std::size_t n) {
+                                self->dropped_ += n;
+                                if (ec || self->dropped_ > kLingerBytes) return self->Finish();
+                                self->Linger();
+                            });
 }
 
 template <class Stream>

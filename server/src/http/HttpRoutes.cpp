@@ -1,6 +1,10 @@
 #include "http/HttpRoutes.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "port/GamePortHandler.h"
 #include "store/Store.h"
@@ -33,6 +37,34 @@ HttpReply FromPort(PortReply port) {
     reply.state = std::move(port.state);
     reply.reason = std::move(port.reason);
     return reply;
+}
+
+// "abc" with suffix -gz: "abc-gz".
+std::string TagWithSuffix(const std::string& tag, const char* suffix) {
+    if (!*suffix || tag.size() < 2) return tag;
+    return tag.substr(0, tag.size() - 1) + suffix + "\"";
+}
+
+// Whether an Accept-Encoding header takes the coding (and not with q=0).
+bool AcceptsCoding(const std::string& header, const char* coding) {
+    const std::string wanted(coding);
+    std::size_t at = 0;
+    while (at <= header.size()) {
+        std::size_t end = header.find(',', at);
+        if (end == std::string::npos) end = header.size();
+        std::string item = header.substr(at, end - at);
+        at = end + 1;
+        const std::size_t semicolon = item.find(';');
+        std::string name = item.substr(0, semicolon);
+        name.erase(0, name.find_first_not_of(" \t"));
+        name.erase(name.find_last_not_of(" \t") + 1);
+        if (strcasecmp(name.c_str(), wanted.c_str()) != 0) continue;
+        if (semicolon == std::string::npos) return true;
+        std::string params = item.substr(semicolon + 1);
+        params.erase(std::remove(params.begin(), params.end(), ' '), params.end());
+        return params.compare(0, 2, "q=") != 0 || std::atof(params.c_str() + 2) > 0;
+    }
+    return false;
 }
 
 }  // namespace
@@ -166,7 +198,40 @@ HttpReply WebPage(const HttpRequest& request, int status, const std::string& con
 }
 
 HttpReply WebPage(const HttpRequest& request, WebReply page) {
-    auto body = std::make_shared<const std::string>(std::move(page.body));
-    const std::string_view view(*body);
-    return WebPage(request, page.status, page.contentType, page.etag, std::move(body), view);
+    const CWebBody& body = *page.body;
+    // Each form has its own tag; a request naming any of them has the page.
+    struct Form {
+        const char* coding;  // nullptr: the plain body
+        const char* suffix;
+    };
+    static const Form kForms[] = {{"br", "-br"}, {"gzip", "-gz"}, {nullptr, ""}};
+    const std::string accepted = request.Header("Accept-Encoding");
+    const bool compressible = page.status == 200 && body.Plain().size() >= CWebBody::kMinCompressed;
+    if (page.status == 200 && !page.etag.empty()) {
+        const std::string ifNoneMatch = request.Header("If-None-Match");
+        for (const Form& form : kForms) {
+            const std::string tag = TagWithSuffix(page.etag, form.suffix);
+            if (!TagMatches(ifNoneMatch, tag)) continue;
+            HttpReply reply;
+            reply.status = 304;
+            reply.headers.emplace_back("Cache-Control", "no-cache");
+            reply.headers.emplace_back("ETag", tag);
+            if (compressible) reply.headers.emplace_back("Vary", "Accept-Encoding");
+            return reply;
+        }
+    }
+    for (const Form& form : kForms) {
+        const std::string* bytes = &body.Plain();
+        if (form.coding) {
+            if (!compressible || !AcceptsCoding(accepted, form.coding)) continue;
+            bytes = form.suffix[1] == 'b' ? &body.Brotli() : &body.Gzip();
+            if (bytes->empty()) continue;
+        }
+        const std::string tag = page.etag.empty() ? "" : TagWithSuffix(page.etag, form.suffix);
+        HttpReply reply = WebPage(request, page.status, page.contentType, tag, page.body, *bytes);
+        if (compressible) reply.headers.emplace_back("Vary", "Accept-Encoding");
+        if (form.coding) reply.headers.emplace_back("Content-Encoding", form.coding);
+        return reply;
+    }
+    return CHttpRoutes::NotFound();  // not reached: the plain form always serves
 }
