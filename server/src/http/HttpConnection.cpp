@@ -294,6 +294,7 @@ void CHttpConnection<Stream>::Send(HttpReply reply) {
     entry.state = reply_.state;
     entry.reason = reply_.reason;
     entry.peer = peer_;
+    entry.source = reply_.source;
     entry.milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - started_).count();
     WriteAccessLine(entry);
 

@@ -40,6 +40,7 @@ struct HttpReply {
     std::string cmd;
     std::string state;
     std::string reason;
+    std::string source;  // the client behind a trusted proxy; empty when it is the peer
 
     void SetBody(std::string text);
     void SetBody(std::shared_ptr<const std::string> text);

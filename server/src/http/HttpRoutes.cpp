@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "http/ClientSource.h"
 #include "port/GamePortHandler.h"
 #include "store/Store.h"
 #include "web/StandingsView.h"
@@ -69,8 +70,9 @@ bool AcceptsCoding(const std::string& header, const char* coding) {
 
 }  // namespace
 
-CHttpRoutes::CHttpRoutes(CGamePortHandler& handler, CStandingsView& standings, CStore& store)
-    : handler_(handler), standings_(standings), store_(store) {
+CHttpRoutes::CHttpRoutes(CGamePortHandler& handler, CStandingsView& standings, CStore& store,
+                         std::string trustProxy)
+    : handler_(handler), standings_(standings), store_(store), trustProxy_(std::move(trustProxy)) {
     routes_ = {
         {"POST", kPortPath, false, Kind::kGamePort, &CHttpRoutes::GamePort},
         {"GET", "/", false, Kind::kWeb, &CHttpRoutes::Index},
@@ -135,8 +137,11 @@ HttpReply CHttpRoutes::GamePort(const HttpRequest& request, const std::string&) 
         reply.close = true;
         return reply;
     }
-    return FromPort(
-        handler_.Handle(request.body, UnixNow(), PortOrigin{request.peer, request.headers}));
+    const std::string source =
+        ClientSource(request.peer, request.Header("X-Forwarded-For"), trustProxy_);
+    HttpReply reply = FromPort(handler_.Handle(request.body, UnixNow(), source));
+    if (source != request.peer) reply.source = source;
+    return reply;
 }
 
 HttpReply CHttpRoutes::Index(const HttpRequest& request, const std::string&) const {

@@ -18,7 +18,9 @@ struct WebReply;
 
 class CHttpRoutes {
 public:
-    CHttpRoutes(CGamePortHandler& handler, CStandingsView& standings, CStore& store);
+    // trustProxy: the peer whose X-Forwarded-For names the client; empty: none.
+    CHttpRoutes(CGamePortHandler& handler, CStandingsView& standings, CStore& store,
+                std::string trustProxy);
 
     static constexpr const char* kPortPath = "/qorvel/qoGamePort.jsp";
     static constexpr const char* kNotFoundText = "Not Found";
@@ -53,6 +55,7 @@ private:
     CGamePortHandler& handler_;
     CStandingsView& standings_;
     CStore& store_;
+    const std::string trustProxy_;
     std::vector<Route> routes_;
 };
 

@@ -20,6 +20,8 @@ struct ServeOptions {
     int port = 8080;
     std::string tlsCert;  // both empty: plain HTTP
     std::string tlsKey;
+    // A proxy in front: from this peer address the client's comes from X-Forwarded-For.
+    std::string trustProxy;
 };
 
 class CHttpService {

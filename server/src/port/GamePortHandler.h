@@ -7,8 +7,6 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "port/LoginGate.h"
 #include "store/Store.h"
@@ -21,20 +19,13 @@ struct PortReply {
     std::string reason;  // why a request or a result was refused, for the access log
 };
 
-// Where a request came from, as the HTTP layer saw it: the peer's address and the request's
-// header fields as sent, for a login policy that looks at the source.
-struct PortOrigin {
-    std::string peer;
-    std::vector<std::pair<std::string, std::string>> headers;
-};
-
 class CGamePortHandler {
 public:
     CGamePortHandler(CStore& store, CLoginGate& gate) : store_(store), gate_(gate) {}
 
-    // now: seconds since 1970 (UTC).
-    PortReply Handle(const std::string& body, std::int64_t now);
-    PortReply Handle(const std::string& body, std::int64_t now, const PortOrigin& origin);
+    // now: seconds since 1970 (UTC); source: the client's address, by which failed logins
+    // count.
+    PortReply Handle(const std::string& body, std::int64_t now, const std::string& source = {});
 
     static constexpr int kProductId = 7;
 

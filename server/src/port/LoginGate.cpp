@@ -7,7 +7,8 @@
 namespace {
 
 constexpr auto kRememberFor = std::chrono::minutes(10);
-// A name's failed login sends its next tries to the second lane for this long.
+// A name's failed login from a source sends its next tries from there to the second lane for
+// this long.
 constexpr auto kSuspectFor = std::chrono::minutes(10);
 constexpr std::size_t kMaxEntries = 10000;
 
@@ -22,7 +23,14 @@ LoginSlowDown SlowDownRule() {
     rule.freeFailures = CLoginGate::kFreeFailures;
     rule.firstWait = 1000;
     rule.maxWait = std::chrono::milliseconds(CLoginGate::kMaxWait).count();
+    rule.accountCeiling = CLoginGate::kAccountCeiling;
+    rule.accountHold = std::chrono::milliseconds(CLoginGate::kAccountHold).count();
     return rule;
+}
+
+// One key for a name and a source, which neither can forge for another pair.
+std::string PairKey(const std::string& name, const std::string& source) {
+    return std::to_string(name.size()) + ":" + name + source;
 }
 
 }  // namespace
@@ -47,28 +55,41 @@ std::string CLoginGate::HashPassword(const std::string& password) {
     return hash;
 }
 
-bool CLoginGate::Verify(const std::string& hash, const std::string& password) {
-    return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+CLoginGate::Checked CLoginGate::Verify(const std::string& name, const std::string& source,
+                                       const std::string& hash, const std::string& password,
+                                       CHashQueue::Lane lane) {
+    auto place = hashes_.Enter(lane);
+    if (!place) return Checked::kBusy;
+    place->Wait();
+    // Wall time, because other processes on the store read the same hold. Read again here:
+    // the failures of the tries ahead in the queue have been counted meanwhile.
+    if (store_.IsLoginHeld(name, source, WallMilliseconds())) return Checked::kHeld;
+    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0)
+        return Checked::kRight;
+    store_.NoteLoginFailure(name, source, WallMilliseconds(), SlowDownRule());
+    return Checked::kWrong;
 }
 
-CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, bool known, Clock::time_point now) {
+CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, const std::string& source,
+                                    bool known, Clock::time_point now) {
     if (!known) return CHashQueue::Lane::kSecond;
     std::lock_guard<std::mutex> lock(mutex_);
-    auto found = failed_.find(name);
+    auto found = failed_.find(PairKey(name, source));
     if (found == failed_.end()) return CHashQueue::Lane::kFirst;
     if (found->second > now) return CHashQueue::Lane::kSecond;
     failed_.erase(found);
     return CHashQueue::Lane::kFirst;
 }
 
-void CLoginGate::NoteFailure(const std::string& name, Clock::time_point now) {
+void CLoginGate::NoteFailure(const std::string& name, const std::string& source,
+                             Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (failed_.size() >= kMaxEntries) {
         for (auto it = failed_.begin(); it != failed_.end();)
             it = it->second < now ? failed_.erase(it) : std::next(it);
         if (failed_.size() >= kMaxEntries) failed_.clear();
     }
-    failed_[name] = now + kSuspectFor;
+    failed_[PairKey(name, source)] = now + kSuspectFor;
 }
 
 std::string CLoginGate::CacheKey(const std::string& name, const std::string& password) const {
@@ -86,7 +107,8 @@ std::string CLoginGate::CacheKey(const std::string& name, const std::string& pas
     return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
 
-LoginCheck CLoginGate::Check(const std::string& name, const std::string& password) {
+LoginCheck CLoginGate::Check(const std::string& name, const std::string& password,
+                             const std::string& source) {
     LoginCheck check;
     const auto now = Clock::now();
     const std::string key = CacheKey(name, password);
@@ -95,38 +117,29 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     if (account && IsRemembered(key, account->hash, now)) {
         // Verified within the last minutes: no Argon2id, and no failures to clear.
     } else {
-        auto place = hashes_.Enter(LaneOf(name, account.has_value(), now));
-        if (!place) {
-            check.verdict = LoginVerdict::kBusy;
+        if (store_.IsLoginHeld(name, source, WallMilliseconds())) {
+            check.verdict = LoginVerdict::kHeld;
             return check;
         }
-        if (!account) {
-            place->Wait();
-            Verify(decoyHash_, password);
-            return check;
-        }
-        // Wall time, because other processes on the store read the same refusal. The try is
-        // counted before the hash, so a burst of guesses gets no more checks than one by one;
-        // its wait counts from the failure's answer: hashing may have queued meanwhile.
-        if (!store_.BeginLoginTry(name, WallMilliseconds(), SlowDownRule())) return check;
-        place->Wait();
-        if (!Verify(account->hash, password)) {
-            store_.NoteLoginFailure(name, WallMilliseconds(), SlowDownRule());
-            NoteFailure(name, now);
-            return check;
-        }
-        store_.ClearLoginFailures(name);
-        NoteSuccess(name, key, account->hash, now);
+        const Checked checked = Verify(name, source, account ? account->hash : decoyHash_,
+                                       password, LaneOf(name, source, account.has_value(), now));
+        if (checked == Checked::kHeld) check.verdict = LoginVerdict::kHeld;
+        if (checked == Checked::kBusy) check.verdict = LoginVerdict::kBusy;
+        if (checked == Checked::kWrong && account) NoteFailure(name, source, now);
+        if (checked != Checked::kRight || !account) return check;
+        store_.ClearLoginFailures(name, source);
+        NoteSuccess(key, account->hash, now);
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_.erase(PairKey(name, source));
     }
     check.account = std::move(*account);
     check.verdict = check.account.locked ? LoginVerdict::kLocked : LoginVerdict::kOk;
     return check;
 }
 
-void CLoginGate::NoteSuccess(const std::string& name, const std::string& key,
-                             const std::string& hash, Clock::time_point now) {
+void CLoginGate::NoteSuccess(const std::string& key, const std::string& hash,
+                             Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
-    failed_.erase(name);
     if (verified_.size() >= kMaxEntries) {
         for (auto it = verified_.begin(); it != verified_.end();)
             it = it->second.until < now ? verified_.erase(it) : std::next(it);

@@ -1,13 +1,18 @@
 #pragma once
 // Checks a login name and password against the store's Argon2id hashes. An unknown name costs the
 // same verification as a wrong password (against a decoy hash), so both read alike from outside.
-// After kFreeFailures failed logins in a row a name is refused for a wait that doubles with every
-// further failure, counted in the store so that every server process on it refuses alike; a
-// verified login is remembered for a few minutes under a keyed digest, so a synchronisation's many
-// requests pay for one verification. A name being refused costs no verification at all.
-// Verifications wait in a bounded queue: names of accounts without a recent failure go first, the
-// rest (unknown names among them) after, and a login finding its lane full is answered kBusy at
-// once. Any thread may call Check. DEPENDENCIES: libsodium.
+// Failures count per name and source address: after kFreeFailures in a row from one source, that
+// source is held back for a wait that doubles with every further failure, up to kMaxWait, while
+// the same name from any other source is checked as ever; an account's failures from all sources
+// together reach a ceiling that holds it back for at most a minute. A held try is answered
+// without a check, as is a held unknown name. Only a checked try that failed counts: tries in
+// flight never do, and the hold is read again right before each check, so a burst gets few more
+// checks than tries one by one. The counts live in the store, so every server process on it
+// agrees. A verified login is remembered for a few minutes under a keyed digest, so a
+// synchronisation's many requests pay for one verification. Verifications wait in a bounded
+// queue: a name from a source without a recent failure goes first, the rest (unknown names among
+// them) after, and a try that finds its lane full is answered kBusy at once, unchecked and
+// uncounted. Any thread may call Check. DEPENDENCIES: libsodium.
 
 #include <chrono>
 #include <cstdint>
@@ -19,8 +24,13 @@
 #include "port/HashQueue.h"
 #include "store/Store.h"
 
-// kBusy: too many verifications waiting; the password was not checked and no failure counted.
-enum class LoginVerdict { kOk, kFailed, kLocked, kBusy };
+enum class LoginVerdict {
+    kOk,
+    kFailed,
+    kLocked,  // the account is locked by the organiser
+    kHeld,    // too many failures: held back, the password unchecked
+    kBusy,    // too many checks waiting: the password unchecked, nothing counted
+};
 
 struct LoginCheck {
     LoginVerdict verdict = LoginVerdict::kFailed;
@@ -31,13 +41,18 @@ class CLoginGate {
 public:
     explicit CLoginGate(CStore& store);
 
-    LoginCheck Check(const std::string& name, const std::string& password);
+    // source: the client's address; one for all when empty.
+    LoginCheck Check(const std::string& name, const std::string& password,
+                     const std::string& source = {});
 
     // The Argon2id string for a new password; throws std::runtime_error when out of memory.
     static std::string HashPassword(const std::string& password);
 
     static constexpr int kFreeFailures = 5;
     static constexpr std::chrono::seconds kMaxWait{60};
+    static constexpr int kAccountCeiling = 50;
+    static constexpr int kMaxParallelHashes = static_cast<int>(ServerLimits::kHashThreads);
+    static constexpr std::chrono::seconds kAccountHold{60};
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -46,12 +61,15 @@ private:
         Clock::time_point until;
     };
 
-    bool Verify(const std::string& hash, const std::string& password);
-    CHashQueue::Lane LaneOf(const std::string& name, bool known, Clock::time_point now);
-    void NoteFailure(const std::string& name, Clock::time_point now);
+    enum class Checked { kRight, kWrong, kHeld, kBusy };
+    // Holds a hashing slot while it reads the hold, verifies and counts a failure.
+    Checked Verify(const std::string& name, const std::string& source, const std::string& hash,
+                   const std::string& password, CHashQueue::Lane lane);
+    CHashQueue::Lane LaneOf(const std::string& name, const std::string& source, bool known,
+                            Clock::time_point now);
+    void NoteFailure(const std::string& name, const std::string& source, Clock::time_point now);
     std::string CacheKey(const std::string& name, const std::string& password) const;
-    void NoteSuccess(const std::string& name, const std::string& key, const std::string& hash,
-                     Clock::time_point now);
+    void NoteSuccess(const std::string& key, const std::string& hash, Clock::time_point now);
     bool IsRemembered(const std::string& key, const std::string& hash, Clock::time_point now);
 
     CStore& store_;
@@ -61,7 +79,7 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, Verified> verified_;
 
-    // Names that failed lately, until when; their next tries wait in the second lane.
+    // Name and source pairs that failed lately, until when; their tries wait in the second lane.
     std::unordered_map<std::string, Clock::time_point> failed_;
 
     // Each verification takes tens of megabytes; only a few run at once.
