@@ -112,7 +112,7 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     LoginCheck check;
     const auto now = Clock::now();
     const std::string key = CacheKey(name, password);
-    auto account = store_.FindAccount(name);
+    auto account = store_.FindAccountAndVersion(name, check.tablesVersion);
 
     if (account && IsRemembered(key, account->hash, now)) {
         // Verified within the last minutes: no Argon2id, and no failures to clear.
