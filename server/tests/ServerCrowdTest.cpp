@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "ServerFixture.h"
@@ -121,6 +122,32 @@ protected:
 };
 
 }  // namespace
+
+// "Max open files  SOFT  HARD  files" of a process.
+bool FileLimitIsRaised(int pid) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    for (std::string line; std::getline(limits, line);) {
+        if (line.compare(0, 14, "Max open files") != 0) continue;
+        std::istringstream fields(line.substr(14));
+        std::string soft, hard;
+        fields >> soft >> hard;
+        return !soft.empty() && soft == hard;
+    }
+    return false;
+}
+
+TEST_F(ServerCrowdTest, TheServerRaisesItsFileLimitToTheHardOne) {
+    rlimit mine{};
+    getrlimit(RLIMIT_NOFILE, &mine);
+    if (mine.rlim_max <= 1024) GTEST_SKIP() << "the hard file limit is 1024 or less";
+    rlimit low = mine;
+    low.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    CServerProcess second(DbPath(), dir_.Path() + "/second.err");
+    setrlimit(RLIMIT_NOFILE, &mine);
+    ASSERT_GT(second.Port(), 0);
+    EXPECT_TRUE(FileLimitIsRaised(second.Pid()));
+}
 
 TEST_F(ServerCrowdTest, ThousandsOfSlowAndIdleSocketsStallNoOne) {
     constexpr int kHalfSent = 2000;

@@ -170,6 +170,7 @@ void CHttpConnection<Stream>::WaitForRequest() {
 template <class Stream>
 void CHttpConnection<Stream>::ReadHeader() {
     started_ = Clock::now();
+    head_ = false;
     request_ = HttpRequest{};
     method_.clear();
     path_.clear();
