@@ -35,6 +35,7 @@ TEST_P(ServerTest, ServesHttpsWithCertificateAndKey) {
 }
 
 TEST_P(ServerTest, UnusableCertificateIsBadInput) {
+    AddAccount("bob", "pw", "Bob");
     const std::string missing = dir_.Path() + "/none.pem";
     const ToolResult r =
         Tool({"serve", "--listen", "127.0.0.1:0", "--tls-cert", missing, "--tls-key", missing});
@@ -82,6 +83,7 @@ TEST_F(SqliteServerTest, TlsOffersOnlyForwardSecrecyAndAeadInTheServersOrder) {
         " -addext subjectAltName=IP:127.0.0.1 -keyout " +
         key + " -out " + cert + " 2>/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0);
+    AddAccount("bob", "pw", "Bob");
     StartServer({"--tls-cert", cert, "--tls-key", key});
 
     struct Case {

@@ -128,6 +128,8 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
         if (checked == Checked::kWrong && account) NoteFailure(name, source, now);
         if (checked != Checked::kRight || !account) return check;
         store_.ClearLoginFailures(name, source);
+        // Stamped when the password is checked, so at most the remembering time late.
+        store_.NoteLogin(name, WallMilliseconds() / 1000);
         NoteSuccess(key, account->hash, now);
         std::lock_guard<std::mutex> lock(mutex_);
         failed_.erase(PairKey(name, source));
