@@ -71,7 +71,8 @@ std::string ReadReply(int fd) {
         const std::size_t end = text.find("\r\n\r\n");
         if (end != std::string::npos) {
             const std::size_t at = text.find("Content-Length: ");
-            const std::size_t length = at < end ? std::strtoul(text.c_str() + at + 16, nullptr, 10) : 0;
+            const std::size_t length =
+                at < end ? std::strtoul(text.c_str() + at + 16, nullptr, 10) : 0;
             if (text.size() >= end + 4 + length) return text.substr(end + 4, length);
         }
         const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
@@ -128,8 +129,8 @@ std::vector<std::thread> WrongPasswordFlood(int port, std::atomic<bool>& stop) {
             const std::string name = i % 2 ? "mallory" : "nobody" + std::to_string(i);
             int fd = Connect(port);
             for (int k = 0; !stop && fd >= 0; ++k) {
-                if (!SendAll(fd, PortRequest(Body(name, "guess" + std::to_string(k),
-                                                  "cmd=getTourList"))) ||
+                if (!SendAll(fd, PortRequest(
+                                     Body(name, "guess" + std::to_string(k), "cmd=getTourList"))) ||
                     ReadReply(fd).empty()) {
                     close(fd);
                     fd = Connect(port);
@@ -196,9 +197,10 @@ int main() {
         idle.push_back(fd);
     }
     const double crowded = GameRequestMs(port, table);
-    std::printf("game request, median of %d: %.3f ms alone, %.3f ms with %zu idle connections "
-                "(%.2fx; target within 2x)\n",
-                kSamples, alone, crowded, idle.size(), crowded / alone);
+    std::printf(
+        "game request, median of %d: %.3f ms alone, %.3f ms with %zu idle connections "
+        "(%.2fx; target within 2x)\n",
+        kSamples, alone, crowded, idle.size(), crowded / alone);
     for (int fd : idle)
         close(fd);
 
@@ -217,20 +219,21 @@ int main() {
     for (int i = 0; i < kLogins; ++i) {
         const int fd = Connect(port);
         const auto start = Clock::now();
-        const bool ok = fd >= 0 &&
-                        SendAll(fd, PortRequest(Body("player" + std::to_string(i), "pw",
-                                                     "cmd=getTourList"))) &&
-                        ReadReply(fd).find("STATE=OK%") != std::string::npos;
+        const bool ok =
+            fd >= 0 &&
+            SendAll(fd, PortRequest(Body("player" + std::to_string(i), "pw", "cmd=getTourList"))) &&
+            ReadReply(fd).find("STATE=OK%") != std::string::npos;
         if (fd >= 0) close(fd);
         if (ok) logins.push_back(Milliseconds(Clock::now() - start));
     }
     stop = true;
     for (auto& t : flood)
         t.join();
-    std::printf("right login under a %d-client wrong-password flood: %zu of %d logged in, median "
-                "%.1f ms, slowest %.1f ms (target under 1000 ms)\n",
-                kFlooders, logins.size(), kLogins, Median(logins),
-                logins.empty() ? 0 : *std::max_element(logins.begin(), logins.end()));
+    std::printf(
+        "right login under a %d-client wrong-password flood: %zu of %d logged in, median "
+        "%.1f ms, slowest %.1f ms (target under 1000 ms)\n",
+        kFlooders, logins.size(), kLogins, Median(logins),
+        logins.empty() ? 0 : *std::max_element(logins.begin(), logins.end()));
 
     HeaderFloods(port);
     std::string ranges = "bytes=0-";
@@ -238,7 +241,8 @@ int main() {
         ranges += ",0-";
     const int rangeFd = Connect(port);
     if (rangeFd >= 0) {
-        SendAll(rangeFd, "GET /web/standings.css HTTP/1.1\r\nHost: x\r\nRange: " + ranges + "\r\n\r\n");
+        SendAll(rangeFd,
+                "GET /web/standings.css HTTP/1.1\r\nHost: x\r\nRange: " + ranges + "\r\n\r\n");
         std::printf("a request of 2,000 ranges: a reply of %zu bytes\n", ReadReply(rangeFd).size());
         close(rangeFd);
     }

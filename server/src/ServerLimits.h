@@ -36,8 +36,9 @@ struct ServerLimits {
     // Argon2id checks of passwords: at most kHashThreads at once (each takes 64 MiB), and at most
     // so many waiting: kPlayerQueue logins of accounts without a recent failure from their source
     // (a pub's players all synchronising at once), kOtherQueue others (unknown names, names that
-    // failed lately from that source, a burst of guesses), served after them. A login finding its line full is answered at once as busy. kWorkThreads
-    // stays above all that can wait, so pages never wait on passwords.
+    // failed lately from that source, a burst of guesses), served after them. A login finding its
+    // line full is answered at once as busy. kWorkThreads stays above all that can wait, so pages
+    // never wait on passwords.
     static constexpr std::size_t kHashThreads = 2;
     static constexpr std::size_t kPlayerQueue = 32;
     static constexpr std::size_t kOtherQueue = 32;

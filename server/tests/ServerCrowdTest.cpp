@@ -208,13 +208,14 @@ TEST_F(ServerCrowdTest, AWrongPasswordFloodDoesNotStopARightLogin) {
         });
     }
     // The flood is under way: every flooder has had an answer or two.
-    while (answered < kFlooders * 2 && running > 0) std::this_thread::yield();
+    while (answered < kFlooders * 2 && running > 0)
+        std::this_thread::yield();
 
     const int checkedBefore = checked;
     const PortAnswer right = Post(List("bob", "pw"));
     const int checkedMeanwhile = checked - checkedBefore;
-    const RawReply list = Exchange(server_->Port(),
-                                   "GET /api/tournaments HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    const RawReply list = Exchange(
+        server_->Port(), "GET /api/tournaments HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     stop = true;
     for (auto& t : flood)
         t.join();
@@ -273,13 +274,13 @@ TEST_F(ServerCrowdTest, RequestsWhoseEndAProxyCouldReadOtherwiseAreRefused) {
     for (int i = 0; i < 101; ++i)
         manyFields += "X-F" + std::to_string(i) + ": 1\r\n";
     const std::vector<Case> cases = {
-        {"a length twice", kPost + "Content-Length: " + length + "\r\nContent-Length: " + length +
-                               "\r\n\r\n" + body,
+        {"a length twice",
+         kPost + "Content-Length: " + length + "\r\nContent-Length: " + length + "\r\n\r\n" + body,
          400},
-        {"two lengths", kPost + "Content-Length: " + length + "\r\nContent-Length: 3\r\n\r\n" + body,
-         400},
-        {"a list of lengths", kPost + "Content-Length: " + length + ", " + length + "\r\n\r\n" + body,
-         400},
+        {"two lengths",
+         kPost + "Content-Length: " + length + "\r\nContent-Length: 3\r\n\r\n" + body, 400},
+        {"a list of lengths",
+         kPost + "Content-Length: " + length + ", " + length + "\r\n\r\n" + body, 400},
         {"a length, then chunked",
          kPost + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400},
         {"chunked, then a length",
@@ -287,9 +288,8 @@ TEST_F(ServerCrowdTest, RequestsWhoseEndAProxyCouldReadOtherwiseAreRefused) {
         {"a length of letters", kPost + "Content-Length: abc\r\n\r\n", 400},
         {"an encoding other than chunked", kPost + "Transfer-Encoding: gzip\r\n\r\n", 400},
         {"101 header fields", "GET / HTTP/1.1\r\nHost: x\r\n" + manyFields + "\r\n", 431},
-        {"17 KiB of header", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(17 * 1024, 'a') +
-                                 "\r\n\r\n",
-         431},
+        {"17 KiB of header",
+         "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(17 * 1024, 'a') + "\r\n\r\n", 431},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,9 +300,8 @@ TEST_F(ServerCrowdTest, RequestsWhoseEndAProxyCouldReadOtherwiseAreRefused) {
     }
 
     // A sound request on the same terms is served, and so is a chunked one.
-    const RawReply sound =
-        Exchange(server_->Port(), kPost + "Content-Length: " + length +
-                                      "\r\nConnection: close\r\n\r\n" + body);
+    const RawReply sound = Exchange(server_->Port(), kPost + "Content-Length: " + length +
+                                                         "\r\nConnection: close\r\n\r\n" + body);
     EXPECT_EQ(sound.Body(), "STATE=OK%") << sound.text;
     char size[16];
     std::snprintf(size, sizeof size, "%zx", body.size());
@@ -348,8 +347,8 @@ TEST_F(ServerCrowdTest, ADamagedStoreShowsNoLibraryTextAndLogsTheReason) {
         {"its data", "GET /api/tournaments/" + std::to_string(tour_) + get, 500,
          "Internal Server Error"},
         {"the game port",
-         kPost + "Content-Length: " + std::to_string(table.size()) + "\r\nConnection: close\r\n\r\n" +
-             table,
+         kPost + "Content-Length: " + std::to_string(table.size()) +
+             "\r\nConnection: close\r\n\r\n" + table,
          500, "STATE=SERVER_ERROR%"},
         {"the health check", "GET /healthz" + get, 503, "unavailable\n"},
     };

@@ -1,11 +1,11 @@
 #include "http/HttpConnection.h"
 
+#include <strings.h>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
-#include <strings.h>
 
 #include <chrono>
 #include <memory>
@@ -229,10 +229,9 @@ template <class Stream>
 void CHttpConnection<Stream>::ReadBody() {
     if (parser_->is_done()) return Dispatch();
     Deadline(Limits::kBodyDeadline);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
-                         self->OnBody(ec);
-                     });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = this->shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
 }
 
 template <class Stream>
@@ -257,12 +256,12 @@ void CHttpConnection<Stream>::Dispatch() {
     request_.secure = secure_;
     method_ = request_.method;
     path_ = request_.path;
-    net::post(context_.work, [self = this->shared_from_this(),
-                              request = std::move(request_)]() mutable {
-        HttpReply reply = self->context_.routes.Serve(request);
-        net::post(self->stream_.get_executor(),
-                  [self, reply = std::move(reply)]() mutable { self->Send(std::move(reply)); });
-    });
+    net::post(
+        context_.work, [self = this->shared_from_this(), request = std::move(request_)]() mutable {
+            HttpReply reply = self->context_.routes.Serve(request);
+            net::post(self->stream_.get_executor(),
+                      [self, reply = std::move(reply)]() mutable { self->Send(std::move(reply)); });
+        });
 }
 
 template <class Stream>
@@ -283,8 +282,9 @@ void CHttpConnection<Stream>::Send(HttpReply reply) {
     res.keep_alive(keepAlive_);
     if (reply_.status != 304) {
         res.content_length(reply_.body.size());
-        if (!head_) res.body() = http::span_body<const char>::value_type(reply_.body.data(),
-                                                                          reply_.body.size());
+        if (!head_)
+            res.body() =
+                http::span_body<const char>::value_type(reply_.body.data(), reply_.body.size());
     }
 
     AccessEntry entry;
@@ -324,9 +324,8 @@ void CHttpConnection<Stream>::CloseAfterReply() {
         Linger();
     } else {
         Deadline(kLingerTime);
-        stream_.async_shutdown([self = this->shared_from_this()](beast::error_code) {
-            self->Finish();
-        });
+        stream_.async_shutdown(
+            [self = this->shared_from_this()](beast::error_code) { self->Finish(); });
     }
 }
 

@@ -45,7 +45,8 @@ std::string HttpRequest::Param(std::string_view name) const {
         rest = amp == std::string_view::npos ? std::string_view() : rest.substr(amp + 1);
         const std::size_t eq = pair.find('=');
         if (DecodePercent(pair.substr(0, eq), true) != name) continue;
-        return eq == std::string_view::npos ? std::string() : DecodePercent(pair.substr(eq + 1), true);
+        return eq == std::string_view::npos ? std::string()
+                                            : DecodePercent(pair.substr(eq + 1), true);
     }
     return {};
 }

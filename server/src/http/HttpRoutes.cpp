@@ -90,8 +90,8 @@ HttpReply CHttpRoutes::NotFound() {
 }
 
 HttpReply CHttpRoutes::PortFailure(int status, const char* state, std::string reason) {
-    return FromPort(PortReply{status, std::string("STATE=") + state + "%", "-", state,
-                              std::move(reason)});
+    return FromPort(
+        PortReply{status, std::string("STATE=") + state + "%", "-", state, std::move(reason)});
 }
 
 const CHttpRoutes::Route* CHttpRoutes::Find(const std::string& method, const std::string& path,

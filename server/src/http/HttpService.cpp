@@ -33,8 +33,8 @@ constexpr auto kDrainPoll = std::chrono::milliseconds(20);
 
 std::size_t ConnectionCap() {
     const std::size_t files = RaiseFileLimit();
-    const std::size_t room = files > 2 * Limits::kReservedFiles ? files - Limits::kReservedFiles
-                                                                : files / 2;
+    const std::size_t room =
+        files > 2 * Limits::kReservedFiles ? files - Limits::kReservedFiles : files / 2;
     return std::min(Limits::kMaxConnections, std::max<std::size_t>(room, 1));
 }
 
@@ -42,8 +42,8 @@ std::size_t ConnectionCap() {
 bool Listen(tcp::acceptor& acceptor, const std::string& host, int port) {
     boost::system::error_code ec;
     tcp::resolver resolver(acceptor.get_executor());
-    const auto found = resolver.resolve(host, std::to_string(port),
-                                        tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    const auto found = resolver.resolve(
+        host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
     if (ec) return false;
     for (const auto& entry : found) {
         acceptor.close(ec);

@@ -15,8 +15,8 @@ bool ConfigureTls(boost::asio::ssl::context& context, const std::string& certFil
                   const std::string& keyFile, std::string& error) {
     SSL_CTX* ctx = context.native_handle();
     SSL_CTX_set_min_proto_version(ctx, TLS1_2_VERSION);
-    SSL_CTX_set_options(ctx, SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION |
-                                 SSL_OP_NO_COMPRESSION);
+    SSL_CTX_set_options(
+        ctx, SSL_OP_CIPHER_SERVER_PREFERENCE | SSL_OP_NO_RENEGOTIATION | SSL_OP_NO_COMPRESSION);
     const bool ok = SSL_CTX_set_cipher_list(ctx, kTls12Ciphers) == 1 &&
                     SSL_CTX_use_certificate_chain_file(ctx, certFile.c_str()) == 1 &&
                     SSL_CTX_use_PrivateKey_file(ctx, keyFile.c_str(), SSL_FILETYPE_PEM) == 1 &&

@@ -70,8 +70,8 @@ CLoginGate::Checked CLoginGate::Verify(const std::string& name, const std::strin
     return Checked::kWrong;
 }
 
-CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, const std::string& source,
-                                    bool known, Clock::time_point now) {
+CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, const std::string& source, bool known,
+                                    Clock::time_point now) {
     if (!known) return CHashQueue::Lane::kSecond;
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = failed_.find(PairKey(name, source));
@@ -121,8 +121,8 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
             check.verdict = LoginVerdict::kHeld;
             return check;
         }
-        const Checked checked = Verify(name, source, account ? account->hash : decoyHash_,
-                                       password, LaneOf(name, source, account.has_value(), now));
+        const Checked checked = Verify(name, source, account ? account->hash : decoyHash_, password,
+                                       LaneOf(name, source, account.has_value(), now));
         if (checked == Checked::kHeld) check.verdict = LoginVerdict::kHeld;
         if (checked == Checked::kBusy) check.verdict = LoginVerdict::kBusy;
         if (checked == Checked::kWrong && account) NoteFailure(name, source, now);

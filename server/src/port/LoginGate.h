@@ -34,7 +34,7 @@ enum class LoginVerdict {
 
 struct LoginCheck {
     LoginVerdict verdict = LoginVerdict::kFailed;
-    AccountRecord account;  // filled for kOk and kLocked
+    AccountRecord account;            // filled for kOk and kLocked
     std::uint64_t tablesVersion = 0;  // the store's, read with the account
 };
 

@@ -227,7 +227,7 @@ std::optional<AccountRecord> CPgStore::FindAccount(const std::string& name) {
 }
 
 std::optional<AccountRecord> CPgStore::FindAccountAndVersion(const std::string& name,
-                                                            std::uint64_t& tablesVersion) {
+                                                             std::uint64_t& tablesVersion) {
     if (name.find('\0') != std::string::npos) {
         tablesVersion = TablesVersion();
         return std::nullopt;

@@ -18,7 +18,7 @@ struct WebReply {
     int status = 200;
     std::string contentType;
     std::shared_ptr<const CWebBody> body;  // never null
-    std::string etag;  // the body's entity tag, with its quotes
+    std::string etag;                      // the body's entity tag, with its quotes
 };
 
 class CStandingsView {

@@ -6,7 +6,7 @@
 namespace {
 
 constexpr int kGzipWindow = 15 + 16;  // 16: a gzip header, not zlib's
-constexpr int kBrotliQuality = 5;  // a table of 10,000 rows in a few milliseconds
+constexpr int kBrotliQuality = 5;     // a table of 10,000 rows in a few milliseconds
 
 std::string GzipOf(const std::string& text) {
     z_stream z{};
@@ -28,9 +28,9 @@ std::string BrotliOf(const std::string& text) {
     std::size_t size = BrotliEncoderMaxCompressedSize(text.size());
     if (size == 0) return {};
     std::string out(size, '\0');
-    if (!BrotliEncoderCompress(kBrotliQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
-                               text.size(), reinterpret_cast<const std::uint8_t*>(text.data()),
-                               &size, reinterpret_cast<std::uint8_t*>(out.data())))
+    if (!BrotliEncoderCompress(kBrotliQuality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, text.size(),
+                               reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                               reinterpret_cast<std::uint8_t*>(out.data())))
         return {};
     out.resize(size);
     return out;
