@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -109,6 +110,11 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--server"}, "--server needs HOST[:PORT]"},
         {{"--server", "evil.example@127.0.0.1"}, "--server takes HOST[:PORT]"},
         {{"--server", "127.0.0.1:99999"}, "--server takes HOST[:PORT]"},
+        {{"--data-dir", "--headless"}, "--data-dir needs a directory, not the option '--headless'"},
+        {{"--script", "--fast"}, "--script needs a file, not the option '--fast'"},
+        {{"--scale=zero"}, "--scale takes a whole number from 1 to 16, not 'zero'"},
+        {{"--scale="}, "--scale takes a whole number from 1 to 16, not ''"},
+        {{"--fast=yes"}, "--fast takes no value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -117,6 +123,33 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         const ProgramResult r = RunProgram(kGame, args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
+// --option=value is --option value; without HOME the home comes from the password database.
+TEST(Program, OptionsWithEqualsAndAHomeFromThePasswordDatabase) {
+    TempDir dir;
+    const ProgramResult r =
+        RunProgram(kGame, {"--data-dir=" + dir.Path(), "--scale=2", "--export-registry=-"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("REGEDIT4"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/registry.sqlite3"));
+
+    const passwd* nobody = getpwuid(65534);
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to run as nobody";
+    // nobody's home does not exist: the game says where it looked, which is not "./".
+    const std::string nobodyHome = nobody->pw_dir;
+    const std::vector<std::vector<std::string>> homes = {{"-u", "HOME"}, {"HOME="}};
+    for (const auto& home : homes) {
+        SCOPED_TRACE(home.back());
+        std::vector<std::string> args = {"-u", "XDG_DATA_HOME"};
+        args.insert(args.end(), home.begin(), home.end());
+        args.insert(args.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                 "--clear-groups", kGame, "--export-registry", "-"});
+        const ProgramResult homeless = RunProgram("/usr/bin/env", args);
+        EXPECT_NE(homeless.output.find(nobodyHome + "/.local/share/frothex"), std::string::npos)
+            << homeless.output;
+        EXPECT_EQ(homeless.output.find("./.local"), std::string::npos) << homeless.output;
     }
 }
 

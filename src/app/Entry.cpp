@@ -89,6 +89,11 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
 
     if (!options.dataDir.empty()) CDataDir::SetPath(options.dataDir);
+    if (CDataDir::Path().empty()) {
+        std::fprintf(stderr, "frothex: no home directory: HOME is unset and the password "
+                             "database has none; give --data-dir\n");
+        return 2;
+    }
     if (!options.server.empty()) SetGameServerOverride(CStr::FromUtf8(options.server));
     SetModuleInstance(&CResourceModule::Program());
     if (!options.exportRegistry.empty() || !options.importRegistry.empty())
