@@ -30,6 +30,9 @@ const char* const kSetValue =
     "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data";
 const char* const kListValues = "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq";
+const char* const kSubKeyValues =
+    "SELECT keys.id, keys.name, vals.name, vals.type, vals.data FROM keys"
+    " LEFT JOIN vals ON vals.key = keys.id WHERE keys.parent = ? ORDER BY keys.id";
 const char* const kDeleteValues = "DELETE FROM vals WHERE key = ?";
 const char* const kDeleteKey = "DELETE FROM keys WHERE id = ?";
 const char* const kTreeValues =
@@ -119,6 +122,7 @@ public:
         return *this;
     }
     bool Step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+    sqlite3_stmt* Statement() const { return stmt_; }
     bool Run() { return stmt_ && sqlite3_step(stmt_) == SQLITE_DONE; }
     std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
     std::string Text(int column) {
@@ -493,6 +497,27 @@ bool CRegistry::ListValues(const std::string& path, std::vector<Value>& values) 
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
     ListValuesOf(key, values);
+    return true;
+}
+
+bool CRegistry::ListSubKeyValues(const std::string& path, std::vector<SubKey>& subKeys) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    subKeys.clear();
+    if (!db_) return false;
+    const std::int64_t key = FindKey(path);
+    if (key == 0) return false;
+    CQuery query(*this, kSubKeyValues);
+    query.Bind(1, key);
+    std::int64_t last = 0;
+    while (query.Step()) {
+        if (subKeys.empty() || query.Int(0) != last) {
+            last = query.Int(0);
+            subKeys.push_back({query.Text(1), {}});
+        }
+        if (sqlite3_column_type(query.Statement(), 2) != SQLITE_NULL)
+            subKeys.back().values.push_back(
+                {query.Text(2), static_cast<RegType>(query.Int(3)), query.Blob(4)});
+    }
     return true;
 }
 

@@ -69,6 +69,13 @@ public:
         std::vector<unsigned char> data;
     };
     bool ListValues(const std::string& path, std::vector<Value>& values);  // in write order
+    struct SubKey {
+        std::string name;
+        std::vector<Value> values;
+    };
+    // Every sub-key of the key with its values, sub-keys in creation order (their values in
+    // no order), in one query; false when the key is missing.
+    bool ListSubKeyValues(const std::string& path, std::vector<SubKey>& subKeys);
     // Calls visit for the key at path and every key below it, each before its sub-keys and
     // sub-keys in creation order; false when the key is missing.
     bool VisitTree(const std::string& path,
