@@ -66,6 +66,19 @@ TEST(Program, WithoutScenesRunsOneFrameAndQuitsQuietly) {
     EXPECT_EQ(r.output, "");
 }
 
+// Without a display SDL falls back to a driver that shows nothing: the game says so and ends
+// at once, instead of running unseen and holding the one-copy lock.
+TEST(Program, WithoutADisplayTheGameSaysSoAndEnds) {
+    TempDir dir;
+    const ProgramResult r =
+        RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                    "SDL_VIDEODRIVER", kGame, "--data-dir", dir.Path()},
+                   60);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("frothex: no display could be opened"), std::string::npos)
+        << r.output;
+}
+
 TEST(Program, AStartUpErrorIsToldOnce) {
     TempDir dir;
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);  // the child inherits it
