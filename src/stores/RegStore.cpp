@@ -15,8 +15,10 @@ constexpr int kStringCharacters = 1023;
 
 }  // namespace
 
-bool TextOf(const std::vector<unsigned char>& data, int maxCharacters, CStr& out);
-bool NumberOf(const std::vector<unsigned char>& data, std::int32_t& out);
+// A value's bytes as the reads give them: text into a reader's buffer of maxCharacters, a
+// number of exactly four bytes.
+static bool TextOf(const std::vector<unsigned char>& data, int maxCharacters, CStr& out);
+static bool NumberOf(const std::vector<unsigned char>& data, std::int32_t& out);
 
 bool CRegStore::ListSubKeyValues(std::vector<CValues>& subKeys) const {
     std::vector<CRegistry::SubKey> read;
