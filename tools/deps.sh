@@ -2,7 +2,8 @@
 # Installs the Debian packages Frothex needs to build, run and test, when any is missing.
 # As root it calls apt-get itself, otherwise sudo; without either it prints the line to run.
 # With --fuzz it also installs clang and its libFuzzer, which only tools/fuzz.sh needs; with
-# --bench the virtual X server, xdotool and a C compiler that bench/cpu.sh drives the game with.
+# --bench the virtual X server, xdotool and a C compiler that bench/cpu.sh drives the game with;
+# with --web what tools/web.sh builds the browser's game with.
 set -euo pipefail
 
 packages=(
@@ -23,6 +24,10 @@ packages=(
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
+fi
+# --web: Emscripten, its optimiser's acorn, and Tcl, which generates SQLite's single source.
+if [[ "${1-}" == "--web" ]]; then
+  packages+=(emscripten node-acorn tcl xz-utils)
 fi
 if [[ "${1-}" == "--bench" ]]; then
   packages+=(xvfb xdotool gcc)
