@@ -57,3 +57,7 @@ frothex_manual(frothex 6 "a card game")
 if(TARGET frothex-server)
     frothex_manual(frothex-server 1 "the tournament server of Frothex")
 endif()
+
+# The browser's game, where tools/web.sh has built it; frothex-server serves it at /play/.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/build-web/play/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/frothex/play OPTIONAL)

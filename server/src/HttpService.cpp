@@ -9,6 +9,7 @@
 
 #include "AccessLog.h"
 #include "GamePortHandler.h"
+#include "PlayFiles.h"
 #include "StandingsView.h"
 #include "WebAssets.h"
 #include "WebText.h"
@@ -95,6 +96,7 @@ void CHttpService::Configure(httplib::Server& server) {
         return httplib::Server::HandlerResponse::Unhandled;
     });
     ConfigureStandings(server);
+    ConfigurePlay(server);
 
     // The content reader keeps the form body away from the library's own form parsing, which
     // refuses bodies over 8 KiB; long game logs are larger.
@@ -183,6 +185,22 @@ void CHttpService::ConfigureStandings(httplib::Server& server) {
                    }
                    SendWeb(req, res, 200, asset->contentType, asset->bytes, asset->etag);
                });
+}
+
+void CHttpService::ConfigurePlay(httplib::Server& server) {
+    server.Get(R"(/play(/[^/]*)?)", [this](const httplib::Request& req, httplib::Response& res) {
+        static const CPlayFiles kNone;
+        const PlayReply reply = (play_ ? *play_ : kNone)
+                                    .Answer(req.path, req.get_header_value("Accept-Encoding"),
+                                            req.get_header_value("If-None-Match"));
+        // The game's own policy replaces the standings' one, which forbids its WebAssembly.
+        res.headers.erase("Content-Security-Policy");
+        res.headers.erase("X-Content-Type-Options");
+        for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+        res.status = reply.status;
+        if (reply.status != 304 && reply.status != 308)
+            res.set_content(reply.body.data(), reply.body.size(), reply.contentType);
+    });
 }
 
 int CHttpService::Run(const ServeOptions& options, std::string& error) {

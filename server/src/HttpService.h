@@ -2,7 +2,8 @@
 // Serves the game port over HTTP, or HTTPS with a certificate and key: POST
 // /qorvel/qoGamePort.jsp, bodies over 64 KiB 413; and the standings for browsers, read only:
 // GET / (the tournaments), /t/ID (a table; ?screen=1 for a pub's screen), /api/tournaments and
-// /api/tournaments/ID (JSON), with entity tags, and the pages' own files under /web/. Anything
+// /api/tournaments/ID (JSON), with entity tags, the pages' own files under /web/, and the
+// browser's game under /play/ (with its own policy and isolation headers). Anything
 // else is 404. Every reply carries a Content-Security-Policy that allows only the server itself.
 // Requests run on a pool of threads; each writes one access log line. Run blocks; Stop may come
 // from any thread.
@@ -14,6 +15,7 @@
 #include <string>
 
 class CGamePortHandler;
+class CPlayFiles;
 class CStandingsView;
 namespace httplib {
 class Server;
@@ -24,6 +26,7 @@ struct ServeOptions {
     int port = 8080;
     std::string tlsCert;  // both empty: plain HTTP
     std::string tlsKey;
+    std::string playDir;  // the browser's game served at /play/; empty: the installed one
 };
 
 class CHttpService {
@@ -41,15 +44,19 @@ public:
     // after Stop, 2 when the TLS files cannot be used and 1 when the address cannot be bound, with
     // the reason in error.
     int Run(const ServeOptions& options, std::string& error);
+    // The browser's game under /play/; without it (or before Run) /play/ says it is missing.
+    void SetPlayFiles(const CPlayFiles* play) { play_ = play; }
     void Stop();
 
 private:
     void Configure(httplib::Server& server);
 
     void ConfigureStandings(httplib::Server& server);
+    void ConfigurePlay(httplib::Server& server);
 
     CGamePortHandler& handler_;
     CStandingsView& standings_;
+    const CPlayFiles* play_ = nullptr;
     std::mutex mutex_;
     httplib::Server* running_ = nullptr;
     bool stopped_ = false;

@@ -22,6 +22,7 @@
 #include "HttpService.h"
 #include "LoginGate.h"
 #include "PgStore.h"
+#include "PlayFiles.h"
 #include "SqliteStore.h"
 #include "StandingsView.h"
 #include "TextRules.h"
@@ -45,9 +46,10 @@ const char* const kHelp =
     "Usage: frothex-server [--db FILE] COMMAND [ARGUMENT]...\n"
     "\n"
     "Commands:\n"
-    "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]\n"
+    "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--play DIR]\n"
     "                        answer the game port (default 127.0.0.1:8080; HTTPS with both\n"
-    "                        files) until SIGTERM or SIGINT\n"
+    "                        files) until SIGTERM or SIGINT; the browser's game at /play/\n"
+    "                        from DIR (default: the installed one)\n"
     "  add-account NAME [--alias ALIAS]\n"
     "                        add an account; its password is read from standard input\n"
     "  set-alias NAME ALIAS  change the name an account's results show\n"
@@ -255,6 +257,7 @@ ServeOptions ParseServeOptions(const Words& w) {
         options.port = std::atoi(port.c_str());
         if (options.port > 65535) throw CUsageError("--listen port above 65535: " + *listen);
     }
+    if (const std::string* play = w.Option("--play")) options.playDir = *play;
     const std::string* cert = w.Option("--tls-cert");
     const std::string* key = w.Option("--tls-key");
     if (!cert != !key) throw CUsageError("--tls-cert and --tls-key go together");
@@ -271,6 +274,16 @@ int Serve(CStore& store, const Words& w, std::ostream& err) {
     CGamePortHandler handler(store, gate);
     CStandingsView standings(store);
     CHttpService service(handler, standings);
+    CPlayFiles play;
+    std::string playError;
+    const std::string playDir = options.playDir.empty() ? FROTHEX_PLAY_DIR : options.playDir;
+    if (play.Load(playDir, playError)) {
+        service.SetPlayFiles(&play);
+    } else if (!options.playDir.empty()) {
+        throw CUsageError("--play: " + playError);
+    } else {
+        err << "frothex-server: no browser game (" << playError << "): /play/ is not served\n";
+    }
 
     // SIGTERM and SIGINT end the service cleanly; a thread of our own waits for them, so no
     // other thread is ever interrupted. A peer that hangs up must not kill the process.
@@ -323,7 +336,7 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         std::size_t positionals;
     };
     static const std::map<std::string, Shape> kShapes = {
-        {"serve", {{"--listen", "--tls-cert", "--tls-key"}, 0}},
+        {"serve", {{"--listen", "--tls-cert", "--tls-key", "--play"}, 0}},
         {"add-account", {{"--alias"}, 1}},
         {"set-alias", {{}, 2}},
         {"lock", {{}, 1}},
