@@ -8,8 +8,8 @@
 
 #include "TablePlayer.h"
 #include "game/GameLog.h"
-#include "game/GameState.h"
-#include "game/Replay.h"
+#include "rules/GameState.h"
+#include "rules/Replay.h"
 
 namespace {
 

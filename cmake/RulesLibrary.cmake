@@ -1,21 +1,13 @@
-# The table rules (deal, open cards, selection, points, the log replay) build as a library of
-# their own that the game and the server link. The build keeps SDL, SQLite and curl out of it:
-# its sources see only the rules' own headers (staged in the build tree), and every header of
-# those libraries resolves to one that stops the compiler.
-set(FROTHEX_RULES_NAMES Combination GameState Random Replay Selection Table)
-set(FROTHEX_RULES_HEADERS GameLogCode)
-set(FROTHEX_RULES_SOURCES "")
+# The table rules (src/rules: deal, open cards, selection, points, the log replay) build as a
+# library of their own that the game and the server link. The build keeps SDL, SQLite and curl
+# out of it: its sources see only the rules' own folder (staged in the build tree), and every
+# header of those libraries resolves to one that stops the compiler.
+file(GLOB FROTHEX_RULES_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/rules/*.cpp)
 set(rules_include ${CMAKE_BINARY_DIR}/rules-include)
 set(rules_fence ${CMAKE_BINARY_DIR}/rules-fence)
 file(REMOVE_RECURSE ${rules_include} ${rules_fence})
-foreach(name IN LISTS FROTHEX_RULES_NAMES FROTHEX_RULES_HEADERS)
-    file(MAKE_DIRECTORY ${rules_include}/game)
-    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/game/${name}.h ${rules_include}/game/${name}.h
-        SYMBOLIC)
-endforeach()
-foreach(name IN LISTS FROTHEX_RULES_NAMES)
-    list(APPEND FROTHEX_RULES_SOURCES ${CMAKE_SOURCE_DIR}/src/game/${name}.cpp)
-endforeach()
+file(MAKE_DIRECTORY ${rules_include})
+file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/rules ${rules_include}/rules SYMBOLIC)
 
 # The fence: every SDL header under its own name and under SDL2/, curl's under curl/, SQLite's.
 set(fenced sqlite3.h sqlite3ext.h)

@@ -12,7 +12,7 @@
 #include "engine/actions/FrameAction.h"
 #include "engine/actions/ScoreAdderAction.h"
 #include "engine/actions/TimerAction.h"
-#include "game/Random.h"
+#include "rules/Random.h"
 #include "platform/gapi/GapiSurface.h"
 
 namespace {

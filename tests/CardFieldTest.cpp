@@ -9,10 +9,10 @@
 
 #include "engine/Scene.h"
 #include "game/CardField.h"
-#include "game/GameState.h"
-#include "game/Random.h"
-#include "game/Selection.h"
-#include "game/Table.h"
+#include "rules/GameState.h"
+#include "rules/Random.h"
+#include "rules/Selection.h"
+#include "rules/Table.h"
 #include "platform/gapi/GapiSurface.h"
 
 namespace {

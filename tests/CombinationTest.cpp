@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/Combination.h"
+#include "rules/Combination.h"
 #include "game/GameLog.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "game/GameLogCode.h"
-#include "game/GameState.h"
-#include "game/Random.h"
-#include "game/Selection.h"
-#include "game/Table.h"
+#include "rules/GameLogCode.h"
+#include "rules/GameState.h"
+#include "rules/Random.h"
+#include "rules/Selection.h"
+#include "rules/Table.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "Program.h"
 #include "TablePlayer.h"
 #include "TempDir.h"
-#include "game/GameLogCode.h"
-#include "game/GameState.h"
-#include "game/Random.h"
-#include "game/Replay.h"
-#include "game/Selection.h"
+#include "rules/GameLogCode.h"
+#include "rules/GameState.h"
+#include "rules/Random.h"
+#include "rules/Replay.h"
+#include "rules/Selection.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ServerProcess.h"
 #include "TablePlayer.h"
 #include "engine/Sprite.h"
-#include "game/GameState.h"
+#include "rules/GameState.h"
 #include "platform/gapi/GapiSurface.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include "engine/Scene.h"
 #include "game/CardField.h"
-#include "game/GameState.h"
-#include "game/Random.h"
-#include "game/Selection.h"
+#include "rules/GameState.h"
+#include "rules/Random.h"
+#include "rules/Selection.h"
 #include "platform/gapi/GapiSurface.h"
 
 CTablePlayer::CTablePlayer(std::uint32_t seed) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/Combination.h"
-#include "game/Table.h"
+#include "rules/Combination.h"
+#include "rules/Table.h"
 
 struct PlayedLevel {
     std::string script;  // the taps, each followed by a short wait

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ServerProcess.h"
-#include "Store.h"
+#include "store/Store.h"
 
 namespace {
 

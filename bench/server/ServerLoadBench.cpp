@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "LoadDriver.h"
-#include "LoginGate.h"
+#include "port/LoginGate.h"
 #include "PgCluster.h"
-#include "PgStore.h"
+#include "store/PgStore.h"
 #include "ServerProcess.h"
-#include "SqliteStore.h"
+#include "store/SqliteStore.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "LoadDriver.h"
 #include "ServerProcess.h"
-#include "SqliteStore.h"
+#include "store/SqliteStore.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <atomic>
 
 #include "PgCluster.h"
-#include "PgStore.h"
-#include "SqliteStore.h"
+#include "store/PgStore.h"
+#include "store/SqliteStore.h"
 
 std::string FormEncode(const std::string& text) {
     static const char kHex[] = "0123456789ABCDEF";

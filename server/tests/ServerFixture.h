@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ServerProcess.h"
-#include "Store.h"
+#include "store/Store.h"
 #include "TempDir.h"
 
 struct PortAnswer {

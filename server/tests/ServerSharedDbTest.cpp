@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "GameResults.h"
-#include "LoginGate.h"
+#include "port/LoginGate.h"
 #include "PgCluster.h"
 #include "ServerFixture.h"
 

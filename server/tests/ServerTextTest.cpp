@@ -1,7 +1,7 @@
 // Which texts may become aliases and titles: they go into replies the game cuts and searches.
 #include <gtest/gtest.h>
 
-#include "TextRules.h"
+#include "store/TextRules.h"
 
 TEST(ServerText, AliasesThatCannotForgeAReply) {
     struct Case {

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "SqliteStore.h"
+#include "store/SqliteStore.h"
 #include "TempDir.h"
 
 namespace {

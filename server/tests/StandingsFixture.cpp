@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "TextRules.h"
+#include "store/TextRules.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ServerFixture.h"
-#include "SqliteStore.h"
+#include "store/SqliteStore.h"
 
 struct WebAnswer {
     int status = 0;  // 0: no answer

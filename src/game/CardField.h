@@ -7,7 +7,7 @@
 #include "app/GrowArray.h"
 #include "engine/CardSprite.h"
 #include "engine/PileSprite.h"
-#include "game/Table.h"
+#include "rules/Table.h"
 
 class CScene;
 class CGapiSurface;

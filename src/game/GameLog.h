@@ -7,7 +7,7 @@
 
 #include "app/GrowArray.h"
 #include "app/Str.h"
-#include "game/GameLogCode.h"
+#include "rules/GameLogCode.h"
 
 struct GameLogEvent {
     std::int32_t code;

@@ -18,7 +18,7 @@
 #include "engine/actions/TimerAction.h"
 #include "game/CardField.h"
 #include "game/GameLog.h"
-#include "game/Random.h"
+#include "rules/Random.h"
 #include "game/TimeSeed.h"
 #include "online/Results.h"
 #include "online/Settings.h"

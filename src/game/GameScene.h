@@ -9,10 +9,10 @@
 
 #include <memory>
 
-#include "game/Combination.h"
-#include "game/GameState.h"
-#include "game/Selection.h"
-#include "game/Table.h"
+#include "rules/Combination.h"
+#include "rules/GameState.h"
+#include "rules/Selection.h"
+#include "rules/Table.h"
 #include "screens/Screen.h"
 
 class CCardField;

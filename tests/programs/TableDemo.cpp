@@ -6,8 +6,8 @@
 #include "engine/actions/FrameAction.h"
 #include "engine/actions/TimerAction.h"
 #include "game/CardField.h"
-#include "game/Random.h"
-#include "game/Table.h"
+#include "rules/Random.h"
+#include "rules/Table.h"
 #include "platform/gapi/GapiBitmapFont.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/CardSprite.h"
 #include "engine/Scene.h"
-#include "game/Random.h"
+#include "rules/Random.h"
 
 namespace {
 

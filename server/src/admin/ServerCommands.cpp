@@ -1,0 +1,403 @@
+#include "admin/ServerCommands.h"
+
+#include <sodium.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include "port/GamePortHandler.h"
+#include "http/HttpService.h"
+#include "port/LoginGate.h"
+#include "store/PgStore.h"
+#include "store/SqliteStore.h"
+#include "web/PlayFiles.h"
+#include "web/StandingsView.h"
+#include "store/TextRules.h"
+
+namespace {
+
+// Bad input: reported as one line, exit status 2.
+class CUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const char* const kUsage =
+    "usage: frothex-server [--db FILE|URI] serve|add-account|set-alias|lock|unlock|add-tournament|"
+    "tournaments|table|remove-result ...";
+
+const char* const kHelp =
+    "frothex-server " FROTHEX_SERVER_VERSION
+    ", the tournament server of Frothex\n"
+    "\n"
+    "Usage: frothex-server [--db FILE] COMMAND [ARGUMENT]...\n"
+    "\n"
+    "Commands:\n"
+    "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--play DIR]\n"
+    "                        answer the game port (default 127.0.0.1:8080; HTTPS with both\n"
+    "                        files) until SIGTERM or SIGINT; the browser's game at /play/\n"
+    "                        from DIR (default: the installed one)\n"
+    "  add-account NAME [--alias ALIAS]\n"
+    "                        add an account; its password is read from standard input\n"
+    "  set-alias NAME ALIAS  change the name an account's results show\n"
+    "  lock NAME, unlock NAME\n"
+    "                        refuse or allow an account's logins\n"
+    "  add-tournament --title TEXT --start now|YYYY-MM-DDTHH:MM:SSZ --days N [--seed N]\n"
+    "                        add a tournament and print its id\n"
+    "  tournaments           list the tournaments: id, start, end, title\n"
+    "  table ID              show a tournament's results: rank, alias, score, days\n"
+    "  remove-result ID ALIAS\n"
+    "                        take a result out of a tournament\n"
+    "\n"
+    "Options:\n"
+    "  --db FILE             the server's database (default\n"
+    "                        $XDG_DATA_HOME/frothex-server/server.sqlite3)\n"
+    "  -h, --help            show this text, and exit\n"
+    "  --version             show the version, and exit\n";
+
+// A command's words: its positional arguments and its --options, each option with one value.
+struct Words {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+
+    const std::string* Option(const std::string& name) const {
+        auto found = options.find(name);
+        return found == options.end() ? nullptr : &found->second;
+    }
+};
+
+Words SplitWords(const std::vector<std::string>& args, std::size_t from,
+                 const std::vector<std::string>& allowed, std::size_t positionals) {
+    Words words;
+    for (std::size_t i = from; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
+            bool known = false;
+            for (const auto& name : allowed)
+                known = known || name == a;
+            if (!known) throw CUsageError("unknown option " + a + " for " + args[from - 1]);
+            if (i + 1 >= args.size()) throw CUsageError(a + " needs a value");
+            if (!words.options.emplace(a, args[i + 1]).second)
+                throw CUsageError(a + " given twice");
+            ++i;
+        } else {
+            words.positional.push_back(a);
+        }
+    }
+    if (words.positional.size() != positionals)
+        throw CUsageError(args[from - 1] + " takes " + std::to_string(positionals) +
+                          (positionals == 1 ? " argument" : " arguments"));
+    return words;
+}
+
+void Require(const std::string& what, const std::string& problem) {
+    if (!problem.empty()) throw CUsageError(what + " " + problem);
+}
+
+std::int64_t ParseId(const std::string& text) {
+    if (text.empty() || text.size() > 18) throw CUsageError("not a tournament id: " + text);
+    for (char c : text)
+        if (c < '0' || c > '9') throw CUsageError("not a tournament id: " + text);
+    return std::strtoll(text.c_str(), nullptr, 10);
+}
+
+std::string ReadPassword(std::istream& in) {
+    std::string password;
+    if (!std::getline(in, password)) throw CUsageError("no password on standard input");
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    if (password.empty()) throw CUsageError("the password is empty");
+    // The game port takes passwords of at most 256 bytes.
+    if (password.size() > 256) throw CUsageError("the password is longer than 256 bytes");
+    return password;
+}
+
+int AddAccount(CStore& store, const Words& w, std::istream& in) {
+    const std::string& name = w.positional[0];
+    Require("the account name", AccountNameProblem(name));
+    const std::string* alias = w.Option("--alias");
+    if (alias) Require("the alias", AliasProblem(*alias));
+    const std::string hash = CLoginGate::HashPassword(ReadPassword(in));
+    switch (store.AddAccount(name, hash, alias ? *alias : std::string())) {
+        case StoreOutcome::kNameTaken:
+            throw CUsageError("an account " + name + " exists");
+        case StoreOutcome::kAliasTaken:
+            throw CUsageError("the alias " + *alias + " is taken");
+        default:
+            return 0;
+    }
+}
+
+int SetAlias(CStore& store, const Words& w) {
+    Require("the alias", AliasProblem(w.positional[1]));
+    switch (store.SetAlias(w.positional[0], w.positional[1])) {
+        case StoreOutcome::kNoAccount:
+            throw CUsageError("no account " + w.positional[0]);
+        case StoreOutcome::kAliasTaken:
+            throw CUsageError("the alias " + w.positional[1] + " is taken");
+        default:
+            return 0;
+    }
+}
+
+int SetLocked(CStore& store, const Words& w, bool locked) {
+    if (store.SetLocked(w.positional[0], locked) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + w.positional[0]);
+    return 0;
+}
+
+std::int64_t UnixNow() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int AddTournament(CStore& store, const Words& w, std::ostream& out) {
+    const std::string* title = w.Option("--title");
+    const std::string* start = w.Option("--start");
+    const std::string* days = w.Option("--days");
+    if (!title || !start || !days)
+        throw CUsageError("add-tournament needs --title, --start and --days");
+    Require("the title", TitleProblem(*title));
+
+    std::int64_t begin = 0;
+    if (*start == "now") {
+        begin = UnixNow();
+    } else if (auto parsed = ParseIsoTime(*start)) {
+        begin = *parsed;
+    } else {
+        throw CUsageError("--start is neither now nor YYYY-MM-DDTHH:MM:SSZ: " + *start);
+    }
+    char* end = nullptr;
+    const double length = std::strtod(days->c_str(), &end);
+    if (days->empty() || end != days->c_str() + days->size() || !std::isfinite(length) ||
+        length <= 0 || length > 3650)
+        throw CUsageError("--days is not a number of days above 0 and up to 3650: " + *days);
+    const std::int64_t finish = begin + std::llround(length * 86400.0);
+    // The game keeps tournament dates as signed 32-bit seconds.
+    if (begin < 0 || finish > INT32_MAX || finish <= begin)
+        throw CUsageError("the tournament must lie between 1970 and 2038");
+
+    std::int32_t seed = 0;
+    if (const std::string* s = w.Option("--seed")) {
+        errno = 0;
+        const long long value = std::strtoll(s->c_str(), &end, 10);
+        if (s->empty() || end != s->c_str() + s->size() || errno != 0 || value < INT32_MIN ||
+            value > INT32_MAX)
+            throw CUsageError("--seed is not a 32-bit integer: " + *s);
+        seed = static_cast<std::int32_t>(value);
+    } else {
+        if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+        seed = static_cast<std::int32_t>(randombytes_uniform(INT32_MAX));
+    }
+    out << store.AddTournament(*title, begin, finish, seed) << "\n";
+    return 0;
+}
+
+std::string Real(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    return text;
+}
+
+int ListTournaments(CStore& store, std::ostream& out) {
+    for (const TournamentRecord& t : store.Tournaments(std::nullopt))
+        out << t.id << '\t' << FormatIsoTime(t.start) << '\t' << FormatIsoTime(t.end) << '\t'
+            << t.seed << '\t' << t.players << '\t' << t.title << '\n';
+    return 0;
+}
+
+int ShowTable(CStore& store, const Words& w, std::ostream& out) {
+    const auto rows = store.Table(ParseId(w.positional[0]));
+    if (!rows) throw CUsageError("no tournament " + w.positional[0]);
+    int rank = 0;
+    for (const ResultRecord& r : *rows)
+        out << ++rank << '\t' << r.alias << '\t' << r.score << '\t' << Real(r.days) << '\n';
+    return 0;
+}
+
+int RemoveResult(CStore& store, const Words& w) {
+    switch (store.RemoveResult(ParseId(w.positional[0]), w.positional[1])) {
+        case StoreOutcome::kNoTournament:
+            throw CUsageError("no tournament " + w.positional[0]);
+        case StoreOutcome::kNoResult:
+            throw CUsageError("no result of " + w.positional[1] + " in tournament " +
+                              w.positional[0]);
+        default:
+            return 0;
+    }
+}
+
+ServeOptions ParseServeOptions(const Words& w) {
+    ServeOptions options;
+    if (const std::string* listen = w.Option("--listen")) {
+        const std::size_t colon = listen->rfind(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == listen->size() ||
+            listen->size() - colon > 6)
+            throw CUsageError("--listen is not HOST:PORT: " + *listen);
+        std::string host = listen->substr(0, colon);
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+        const std::string port = listen->substr(colon + 1);
+        for (char c : port)
+            if (c < '0' || c > '9') throw CUsageError("--listen is not HOST:PORT: " + *listen);
+        options.host = host;
+        options.port = std::atoi(port.c_str());
+        if (options.port > 65535) throw CUsageError("--listen port above 65535: " + *listen);
+    }
+    if (const std::string* play = w.Option("--play")) options.playDir = *play;
+    const std::string* cert = w.Option("--tls-cert");
+    const std::string* key = w.Option("--tls-key");
+    if (!cert != !key) throw CUsageError("--tls-cert and --tls-key go together");
+    if (cert) {
+        options.tlsCert = *cert;
+        options.tlsKey = *key;
+    }
+    return options;
+}
+
+int Serve(CStore& store, const Words& w, std::ostream& err) {
+    const ServeOptions options = ParseServeOptions(w);
+    CLoginGate gate(store);
+    CGamePortHandler handler(store, gate);
+    CStandingsView standings(store);
+    CHttpService service(handler, standings);
+    CPlayFiles play;
+    std::string playError;
+    const std::string playDir = options.playDir.empty() ? FROTHEX_PLAY_DIR : options.playDir;
+    if (play.Load(playDir, playError)) {
+        service.SetPlayFiles(&play);
+    } else if (!options.playDir.empty()) {
+        throw CUsageError("--play: " + playError);
+    } else {
+        err << "frothex-server: no browser game (" << playError << "): /play/ is not served\n";
+    }
+
+    // SIGTERM and SIGINT end the service cleanly; a thread of our own waits for them, so no
+    // other thread is ever interrupted. A peer that hangs up must not kill the process.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    std::thread waiter([&] {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        service.Stop();
+    });
+
+    std::string error;
+    const int status = service.Run(options, error);
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
+    if (status != 0) {
+        err << "frothex-server: " << error << "\n";
+        return status;
+    }
+    return 0;
+}
+
+int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+    std::size_t at = 0;
+    std::string db;
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << kHelp;
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        out << "frothex-server " << FROTHEX_SERVER_VERSION << "\n";
+        return 0;
+    }
+    if (at < args.size() && args[at] == "--db") {
+        if (at + 1 >= args.size()) throw CUsageError("--db needs a file or a postgresql:// URI");
+        db = args[at + 1];
+        at += 2;
+    }
+    if (at >= args.size()) throw CUsageError(kUsage);
+    const std::string& command = args[at];
+    const std::size_t from = at + 1;
+
+    struct Shape {
+        std::vector<std::string> options;
+        std::size_t positionals;
+    };
+    static const std::map<std::string, Shape> kShapes = {
+        {"serve", {{"--listen", "--tls-cert", "--tls-key", "--play"}, 0}},
+        {"add-account", {{"--alias"}, 1}},
+        {"set-alias", {{}, 2}},
+        {"lock", {{}, 1}},
+        {"unlock", {{}, 1}},
+        {"add-tournament", {{"--title", "--start", "--days", "--seed"}, 0}},
+        {"tournaments", {{}, 0}},
+        {"table", {{}, 1}},
+        {"remove-result", {{}, 2}},
+    };
+    auto shape = kShapes.find(command);
+    if (shape == kShapes.end()) throw CUsageError("unknown command " + command + "; " + kUsage);
+    const Words w = SplitWords(args, from, shape->second.options, shape->second.positionals);
+
+    std::unique_ptr<CStore> store;
+    if (CPgStore::IsUri(db)) {
+        store = std::make_unique<CPgStore>(db);
+    } else {
+        if (db.empty()) {
+            db = DefaultDatabasePath();
+            const std::string folder = db.substr(0, db.rfind('/'));
+            for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+                mkdir(folder.substr(0, slash).c_str(), 0700);
+                if (slash == std::string::npos) break;
+            }
+        }
+        store = std::make_unique<CSqliteStore>(db);
+    }
+
+    if (command == "serve") return Serve(*store, w, err);
+    if (command == "add-account") return AddAccount(*store, w, in);
+    if (command == "set-alias") return SetAlias(*store, w);
+    if (command == "lock") return SetLocked(*store, w, true);
+    if (command == "unlock") return SetLocked(*store, w, false);
+    if (command == "add-tournament") return AddTournament(*store, w, out);
+    if (command == "tournaments") return ListTournaments(*store, out);
+    if (command == "table") return ShowTable(*store, w, out);
+    return RemoveResult(*store, w);
+}
+
+}  // namespace
+
+std::string DefaultDatabasePath() {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.local/share";
+    }
+    return base + "/frothex-server/server.sqlite3";
+}
+
+int RunServerCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                     std::ostream& err) {
+    try {
+        return Dispatch(args, in, out, err);
+    } catch (const CUsageError& e) {
+        err << "frothex-server: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "frothex-server: " << e.what() << "\n";
+        return 1;
+    }
+}

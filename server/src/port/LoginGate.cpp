@@ -1,0 +1,126 @@
+#include "port/LoginGate.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace {
+
+constexpr int kMaxParallelHashes = 4;
+constexpr auto kRememberFor = std::chrono::minutes(10);
+constexpr std::size_t kMaxEntries = 10000;
+
+std::int64_t WallMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+LoginSlowDown SlowDownRule() {
+    LoginSlowDown rule;
+    rule.freeFailures = CLoginGate::kFreeFailures;
+    rule.firstWait = 1000;
+    rule.maxWait = std::chrono::milliseconds(CLoginGate::kMaxWait).count();
+    return rule;
+}
+
+}  // namespace
+
+CLoginGate::CLoginGate(CStore& store) : store_(store) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    randombytes_buf(cacheKey_, sizeof cacheKey_);
+    unsigned char decoy[24];
+    randombytes_buf(decoy, sizeof decoy);
+    decoyHash_ = HashPassword(std::string(reinterpret_cast<char*>(decoy), sizeof decoy));
+}
+
+std::string CLoginGate::HashPassword(const std::string& password) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw std::runtime_error("out of memory while hashing a password");
+    return hash;
+}
+
+bool CLoginGate::Verify(const std::string& hash, const std::string& password) {
+    {
+        std::unique_lock<std::mutex> lock(hashMutex_);
+        hashFree_.wait(lock, [this] { return hashing_ < kMaxParallelHashes; });
+        ++hashing_;
+    }
+    const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+    {
+        std::lock_guard<std::mutex> lock(hashMutex_);
+        --hashing_;
+    }
+    hashFree_.notify_one();
+    return ok;
+}
+
+std::string CLoginGate::CacheKey(const std::string& name, const std::string& password) const {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, cacheKey_, sizeof cacheKey_, 32);
+    const std::uint64_t nameSize = name.size();
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(&nameSize),
+                              sizeof nameSize);
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(name.data()),
+                              name.size());
+    crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(password.data()),
+                              password.size());
+    unsigned char digest[32];
+    crypto_generichash_final(&state, digest, sizeof digest);
+    return std::string(reinterpret_cast<char*>(digest), sizeof digest);
+}
+
+LoginCheck CLoginGate::Check(const std::string& name, const std::string& password) {
+    LoginCheck check;
+    const auto now = Clock::now();
+    const std::string key = CacheKey(name, password);
+    auto account = store_.FindAccount(name);
+
+    if (account && IsRemembered(key, account->hash, now)) {
+        // Verified within the last minutes: no Argon2id, and no failures to clear.
+    } else {
+        // Wall time, because other processes on the store read the same refusal. The try is
+        // counted before the hash, so a burst of guesses gets no more checks than one by one;
+        // its wait counts from the failure's answer: hashing may have queued meanwhile.
+        if (!account || !store_.BeginLoginTry(name, WallMilliseconds(), SlowDownRule())) {
+            Verify(decoyHash_, password);
+            return check;
+        }
+        if (!Verify(account->hash, password)) {
+            store_.NoteLoginFailure(name, WallMilliseconds(), SlowDownRule());
+            return check;
+        }
+        store_.ClearLoginFailures(name);
+        NoteSuccess(key, account->hash, now);
+    }
+    check.account = std::move(*account);
+    check.verdict = check.account.locked ? LoginVerdict::kLocked : LoginVerdict::kOk;
+    return check;
+}
+
+void CLoginGate::NoteSuccess(const std::string& key, const std::string& hash,
+                             Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (verified_.size() >= kMaxEntries) {
+        for (auto it = verified_.begin(); it != verified_.end();)
+            it = it->second.until < now ? verified_.erase(it) : std::next(it);
+        if (verified_.size() >= kMaxEntries) verified_.clear();
+    }
+    verified_[key] = Verified{hash, now + kRememberFor};
+}
+
+bool CLoginGate::IsRemembered(const std::string& key, const std::string& hash,
+                              Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = verified_.find(key);
+    if (found == verified_.end()) return false;
+    if (found->second.until < now || found->second.hash != hash) {
+        verified_.erase(found);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,350 @@
+#include "store/SqliteStore.h"
+
+#include <sqlite3.h>
+
+#include "store/SqliteConnection.h"
+#include "store/SqliteQuery.h"
+#include "store/SqliteTransaction.h"
+
+class CSqliteStore::CLease {
+public:
+    enum Use { kRead, kWrite };
+    explicit CLease(CSqliteStore& store, Use use = kRead)
+        : store_(store), writing_(store.writeMutex_, std::defer_lock) {
+        if (use == kWrite) writing_.lock();
+        {
+            std::lock_guard<std::mutex> lock(store_.poolMutex_);
+            if (!store_.idle_.empty()) {
+                db_ = std::move(store_.idle_.back());
+                store_.idle_.pop_back();
+            }
+        }
+        if (!db_) db_ = store_.Open();
+    }
+    ~CLease() {
+        std::lock_guard<std::mutex> lock(store_.poolMutex_);
+        store_.idle_.push_back(std::move(db_));
+    }
+    CSqliteConnection& operator*() { return *db_; }
+
+private:
+    CSqliteStore& store_;
+    std::unique_lock<std::mutex> writing_;
+    std::unique_ptr<CSqliteConnection> db_;
+};
+
+namespace {
+
+// Version 1: accounts, tournaments and one best result per account and tournament; the
+// generation counts every change of a table row or an alias, whichever process made it.
+const char* const kSchemaV1 = R"(
+CREATE TABLE accounts (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE,
+    hash TEXT NOT NULL,
+    alias TEXT UNIQUE,
+    locked INTEGER NOT NULL DEFAULT 0
+);
+CREATE TABLE tournaments (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    title TEXT NOT NULL,
+    start_time INTEGER NOT NULL,
+    end_time INTEGER NOT NULL,
+    seed INTEGER NOT NULL
+);
+CREATE TABLE results (
+    tournament INTEGER NOT NULL REFERENCES tournaments(id),
+    account INTEGER NOT NULL REFERENCES accounts(id),
+    score INTEGER NOT NULL,
+    days REAL NOT NULL,
+    log TEXT NOT NULL,
+    received INTEGER NOT NULL,
+    PRIMARY KEY (tournament, account)
+) WITHOUT ROWID;
+CREATE INDEX results_rank ON results (tournament, score DESC, days);
+CREATE TABLE changes (id INTEGER PRIMARY KEY CHECK (id = 1), generation INTEGER NOT NULL);
+INSERT INTO changes VALUES (1, 0);
+CREATE TRIGGER results_insert AFTER INSERT ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER results_update AFTER UPDATE ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER results_delete AFTER DELETE ON results
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER accounts_alias AFTER UPDATE OF alias ON accounts
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+PRAGMA user_version = 1;
+)";
+
+// Version 2: failed logins per account name, so that they hold across processes.
+const char* const kSchemaV2 = R"(
+CREATE TABLE login_failures (
+    name TEXT PRIMARY KEY,
+    failures INTEGER NOT NULL,
+    refused_until INTEGER NOT NULL
+) WITHOUT ROWID;
+PRAGMA user_version = 2;
+)";
+
+AccountRecord ReadAccount(const CSqliteQuery& q) {
+    AccountRecord a;
+    a.id = q.Int(0);
+    a.name = q.Text(1);
+    a.hash = q.Text(2);
+    a.alias = q.Text(3);
+    a.locked = q.Int(4) != 0;
+    return a;
+}
+
+TournamentRecord ReadTournament(const CSqliteQuery& q) {
+    TournamentRecord t;
+    t.id = q.Int(0);
+    t.title = q.Text(1);
+    t.start = q.Int(2);
+    t.end = q.Int(3);
+    t.seed = static_cast<std::int32_t>(q.Int(4));
+    t.players = static_cast<int>(q.Int(5));
+    return t;
+}
+
+#define TOURNAMENT_COLUMNS                                                           \
+    "SELECT id, title, start_time, end_time, seed, "                                 \
+    "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id) FROM " \
+    "tournaments "
+
+bool TournamentExists(CSqliteConnection& db, std::int64_t id) {
+    CSqliteQuery q(db, "SELECT 1 FROM tournaments WHERE id = ?");
+    q.Bind(id);
+    return q.Step();
+}
+
+// The failed-login statements' parameters: ?1 the free failures, ?2 now, ?3 the first wait,
+// ?4 the longest wait, ?5 the name.
+void BindSlowDown(CSqliteQuery& q, const std::string& name, std::int64_t nowMs,
+                  const LoginSlowDown& rule) {
+    q.Bind(std::int64_t{rule.freeFailures})
+        .Bind(nowMs)
+        .Bind(rule.firstWait)
+        .Bind(rule.maxWait)
+        .Bind(name);
+}
+
+}  // namespace
+
+CSqliteStore::CSqliteStore(const std::string& path) : path_(path) {
+    // SQLite's memory statistics take one process-wide mutex on every allocation, which request
+    // threads would queue on; nothing here reads them.
+    static std::once_flag once;
+    std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    auto db = Open();
+    CreateSchema(*db);
+    idle_.push_back(std::move(db));
+}
+
+CSqliteStore::~CSqliteStore() = default;
+
+std::unique_ptr<CSqliteConnection> CSqliteStore::Open() {
+    return std::make_unique<CSqliteConnection>(path_);
+}
+
+void CSqliteStore::CreateSchema(CSqliteConnection& db) {
+    CSqliteTransaction tx(db, true);
+    std::int64_t version = 0;
+    {
+        CSqliteQuery q(db, "PRAGMA user_version");
+        if (q.Step()) version = q.Int(0);
+    }
+    if (version > kSchemaVersion)
+        throw CStoreError(path_ + " was written by a newer server (schema version " +
+                          std::to_string(version) + ")");
+    if (version < 1) db.Exec(kSchemaV1);
+    if (version < 2) db.Exec(kSchemaV2);
+    tx.Commit();
+}
+
+std::optional<AccountRecord> CSqliteStore::FindAccount(const std::string& name) {
+    CLease db(*this);
+    CSqliteQuery q(*db,
+                   "SELECT id, name, hash, COALESCE(alias, ''), locked FROM accounts "
+                   "WHERE name = ?");
+    q.Bind(name);
+    if (!q.Step()) return std::nullopt;
+    return ReadAccount(q);
+}
+
+StoreOutcome CSqliteStore::AddAccount(const std::string& name, const std::string& hash,
+                                      const std::string& alias) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    {
+        CSqliteQuery q(*db, "SELECT 1 FROM accounts WHERE name = ?");
+        q.Bind(name);
+        if (q.Step()) return StoreOutcome::kNameTaken;
+    }
+    CSqliteQuery insert(*db,
+                        "INSERT INTO accounts (name, hash, alias) VALUES (?, ?, NULLIF(?, ''))");
+    insert.Bind(name).Bind(hash).Bind(alias);
+    if (!insert.RunUnlessConstraint()) return StoreOutcome::kAliasTaken;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+StoreOutcome CSqliteStore::SetAlias(const std::string& name, const std::string& alias) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    CSqliteQuery update(*db, "UPDATE accounts SET alias = ? WHERE name = ?");
+    update.Bind(alias).Bind(name);
+    if (!update.RunUnlessConstraint()) return StoreOutcome::kAliasTaken;
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+StoreOutcome CSqliteStore::SetLocked(const std::string& name, bool locked) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    CSqliteQuery update(*db, "UPDATE accounts SET locked = ? WHERE name = ?");
+    update.Bind(std::int64_t{locked ? 1 : 0}).Bind(name);
+    update.Run();
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+std::int64_t CSqliteStore::AddTournament(const std::string& title, std::int64_t start,
+                                         std::int64_t end, std::int32_t seed) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    CSqliteQuery insert(*db,
+                        "INSERT INTO tournaments (title, start_time, end_time, seed) "
+                        "VALUES (?, ?, ?, ?)");
+    insert.Bind(title).Bind(start).Bind(end).Bind(std::int64_t{seed});
+    insert.Run();
+    const std::int64_t id = sqlite3_last_insert_rowid((*db).Handle());
+    tx.Commit();
+    return id;
+}
+
+std::optional<TournamentRecord> CSqliteStore::FindTournament(std::int64_t id) {
+    CLease db(*this);
+    CSqliteQuery q(*db, TOURNAMENT_COLUMNS "WHERE id = ?");
+    q.Bind(id);
+    if (!q.Step()) return std::nullopt;
+    return ReadTournament(q);
+}
+
+std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64_t> endAfter) {
+    CLease db(*this);
+    CSqliteQuery q(*db, TOURNAMENT_COLUMNS "WHERE end_time > ? ORDER BY id");
+    q.Bind(endAfter ? *endAfter : INT64_MIN);
+    std::vector<TournamentRecord> list;
+    while (q.Step())
+        list.push_back(ReadTournament(q));
+    return list;
+}
+
+std::optional<std::vector<ResultRecord>> CSqliteStore::Table(std::int64_t tournamentId) {
+    CLease db(*this);
+    // One statement, so one snapshot: the tournament's row tells that it exists even without
+    // results (their columns are then NULL).
+    CSqliteQuery q(*db,
+                   "SELECT r.score IS NOT NULL, COALESCE(a.alias, ''), r.score, r.days "
+                   "FROM tournaments t LEFT JOIN results r ON r.tournament = t.id "
+                   "LEFT JOIN accounts a ON a.id = r.account WHERE t.id = ? "
+                   "ORDER BY r.score DESC, r.days, r.account");
+    q.Bind(tournamentId);
+    std::optional<std::vector<ResultRecord>> rows;
+    while (q.Step()) {
+        if (!rows) rows.emplace();
+        if (q.Int(0) == 0) continue;
+        ResultRecord r;
+        r.alias = q.Text(1);
+        r.score = static_cast<std::uint32_t>(q.Int(2));
+        r.days = q.Real(3);
+        rows->push_back(std::move(r));
+    }
+    return rows;
+}
+
+std::uint64_t CSqliteStore::TablesVersion() {
+    CLease db(*this);
+    CSqliteQuery q(*db, "SELECT generation FROM changes");
+    if (!q.Step()) (*db).Fail("no generation");
+    return static_cast<std::uint64_t>(q.Int(0));
+}
+
+StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    if (!TournamentExists(*db, claim.tournamentId)) return StoreOutcome::kNoTournament;
+    // An equal score keeps the earlier row: who got there first stays ahead.
+    CSqliteQuery upsert(*db,
+                        "INSERT INTO results (tournament, account, score, days, log, received) "
+                        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tournament, account) DO UPDATE "
+                        "SET score = excluded.score, days = excluded.days, log = excluded.log, "
+                        "received = excluded.received WHERE excluded.score > results.score");
+    upsert.Bind(claim.tournamentId)
+        .Bind(claim.accountId)
+        .Bind(std::int64_t{claim.score})
+        .Bind(claim.days)
+        .Bind(claim.log)
+        .Bind(claim.received);
+    upsert.Run();
+    const bool changed = sqlite3_changes((*db).Handle()) > 0;
+    tx.Commit();
+    return changed ? StoreOutcome::kDone : StoreOutcome::kKeptBetter;
+}
+
+StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::string& alias) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    if (!TournamentExists(*db, tournamentId)) return StoreOutcome::kNoTournament;
+    CSqliteQuery remove(*db,
+                        "DELETE FROM results WHERE tournament = ? AND account = "
+                        "(SELECT id FROM accounts WHERE alias = ?)");
+    remove.Bind(tournamentId).Bind(alias);
+    remove.Run();
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoResult;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+bool CSqliteStore::BeginLoginTry(const std::string& name, std::int64_t nowMs,
+                                 const LoginSlowDown& rule) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    {
+        CSqliteQuery insert(*db,
+                            "INSERT INTO login_failures (name, failures, refused_until) "
+                            "VALUES (?, 0, 0) ON CONFLICT (name) DO NOTHING");
+        insert.Bind(name);
+        insert.Run();
+    }
+    CSqliteQuery update(*db,
+                        "UPDATE login_failures SET failures = failures + 1, refused_until = "
+                        "CASE WHEN failures + 1 < ?1 THEN 0 "
+                        "ELSE ?2 + MIN(?3 << MIN(failures + 1 - ?1, 6), ?4) END "
+                        "WHERE name = ?5 AND refused_until <= ?2");
+    BindSlowDown(update, name, nowMs, rule);
+    update.Run();
+    const bool counted = sqlite3_changes((*db).Handle()) == 1;
+    tx.Commit();
+    return counted;
+}
+
+void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
+                                    const LoginSlowDown& rule) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteQuery update(*db,
+                        "UPDATE login_failures SET refused_until = "
+                        "MAX(refused_until, ?2 + MIN(?3 << MIN(failures - ?1, 6), ?4)) "
+                        "WHERE name = ?5 AND failures >= ?1");
+    BindSlowDown(update, name, nowMs, rule);
+    update.Run();
+}
+
+void CSqliteStore::ClearLoginFailures(const std::string& name) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteQuery remove(*db, "DELETE FROM login_failures WHERE name = ?");
+    remove.Bind(name);
+    remove.Run();
+}
