@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/os/DataDir.h"
+#include "platform/registry/StoreFlush.h"
 
 namespace {
 
@@ -521,7 +522,11 @@ bool CRegistry::VisitTree(
 // Transactions
 
 bool CRegistry::Begin(bool write) {
-    if (depth_++ > 0) return !failed_;
+    if (depth_++ > 0) {
+        if (write) writes_ = true;
+        return !failed_;
+    }
+    writes_ = write;
     failed_ = !db_ || (write && !writable_) ||
               Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK;
     return !failed_;
@@ -536,6 +541,7 @@ bool CRegistry::End(bool ok) {
         done = !failed_ && Exec(db_, "COMMIT") == SQLITE_OK;
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
     }
+    if (done && writes_) CStoreFlush::AfterCommit();
     failed_ = false;
     return done;
 }

@@ -34,8 +34,10 @@
 
   const params = new URLSearchParams(window.location.search);
   const args = ['--data-dir', kDataDir];
-  // Test builds only: a script played as on the desktop with --script --fast.
-  if (params.has('script')) args.push('--script', '/script.txt', '--fast');
+  // For the tests: a script played as on the desktop with --script --fast. Its text comes only
+  // from whoever drives the browser (window.frothexScript), never from the address.
+  if (params.has('script') && typeof window.frothexScript === 'string')
+    args.push('--script', '/script.txt', '--fast');
   if (params.has('epoch')) args.push('--epoch', params.get('epoch'));
 
   function mountStore() {
@@ -51,7 +53,9 @@
 
   function loadScript() {
     const text = window.frothexScript;
-    if (typeof text === 'string') Module.FS.writeFile('/script.txt', text);
+    if (typeof text !== 'string') return;
+    Module.FS.writeFile('/script.txt', text);
+    Module.FS.mkdir('/shots');
   }
 
   window.Module = {

@@ -1,0 +1,3 @@
+#include "platform/registry/StoreFlush.h"
+
+void CStoreFlush::AfterCommit() {}

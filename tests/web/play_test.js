@@ -1,0 +1,195 @@
+'use strict';
+// The browser's game against a real frothex-server on 127.0.0.1, in Debian's headless
+// Chromium: the page loads from the server and reaches the main menu, a tap on the canvas lands
+// on the button under it, and a whole scripted game gives the same frames, pixel for pixel, as
+// the desktop build's --headless --script --fast run of the same script and epoch.
+// Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
+const assert = require('assert');
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { test, after, before } = require('node:test');
+const { launch } = require('./browser');
+
+const kEpoch = 1100000000;
+const kMenuButtons = { help: [160, 94], hallOfFame: [160, 77] };
+
+function option(name) {
+  const at = process.argv.indexOf(name);
+  if (at < 0 || at + 1 >= process.argv.length) throw new Error(`missing ${name}`);
+  return path.resolve(process.argv[at + 1]);
+}
+const server = option('--server');
+const game = option('--game');
+const scriptMaker = option('--script-maker');
+const playDir = option('--play');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'frothex-web-test-'));
+let serverProcess = null;
+let origin = '';
+
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const child = spawn(server, ['--db', path.join(work, 'server.sqlite3'), 'serve', '--listen',
+      '127.0.0.1:0', '--play', playDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = /listening on (127\.0\.0\.1:\d+)/.exec(out);
+      if (m) resolve({ child, origin: `http://${m[1]}` });
+    });
+    child.stderr.resume();
+    child.on('exit', (code) => reject(new Error(`frothex-server ended with ${code}: ${out}`)));
+  });
+}
+
+// The desktop build's frames of a script, as PNG bytes by name.
+// dataDir: the settings to start with (kept), else new ones.
+function desktopShots(script, names, dataDir) {
+  const dir = fs.mkdtempSync(path.join(work, 'desktop-'));
+  const data = dataDir || path.join(dir, 'data');
+  const file = path.join(dir, 'script.txt');
+  fs.writeFileSync(file, script.replaceAll('/shots/', `${dir}/`));
+  execFileSync(game, ['--headless', '--data-dir', data, '--script', file,
+    '--fast', '--epoch', String(kEpoch)], { stdio: 'inherit' });
+  const shots = { dataDir: data };
+  for (const name of names) shots[name] = fs.readFileSync(path.join(dir, name));
+  return shots;
+}
+
+// How many pixels of a PNG differ from the canvas (canvas: null) or from another PNG.
+async function differingPixels(page, expectedPng, actualPng) {
+  return page.evaluate(async (expected, actual) => {
+    async function pixels(source) {
+      const c = new OffscreenCanvas(320, 240);
+      const g = c.getContext('2d');
+      if (source === null) {
+        g.drawImage(document.getElementById('canvas'), 0, 0);
+      } else {
+        const bytes = Uint8Array.from(atob(source), (ch) => ch.charCodeAt(0));
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+        if (bitmap.width !== 320 || bitmap.height !== 240) return null;
+        g.drawImage(bitmap, 0, 0);
+      }
+      return g.getImageData(0, 0, 320, 240).data;
+    }
+    const a = await pixels(expected);
+    const b = await pixels(actual);
+    if (!a || !b) return -1;
+    let differ = 0;
+    for (let i = 0; i < a.length; i += 4) {
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) differ++;
+    }
+    return differ;
+  }, expectedPng.toString('base64'), actualPng ? actualPng.toString('base64') : null);
+}
+
+// Waits, without a time limit of its own (the test runner's holds), until the canvas shows the
+// frame; returns how many pixels differed at the last look.
+async function untilCanvasShows(page, png, looks) {
+  let differ = -1;
+  for (let i = 0; i < looks; i++) {
+    differ = await differingPixels(page, png, null);
+    if (differ === 0) return 0;
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  return differ;
+}
+
+before(async () => {
+  const started = await startServer();
+  serverProcess = started.child;
+  origin = started.origin;
+});
+
+after(() => {
+  if (serverProcess) serverProcess.kill('SIGTERM');
+  fs.rmSync(work, { recursive: true, force: true });
+});
+
+test('the page reaches the menu, and a tap on the canvas opens the button under it', async () => {
+  const [hx, hy] = kMenuButtons.help;
+  const expected = desktopShots(`wait 7200\nshot /shots/menu.png\ntap ${hx} ${hy}\nwait 400\n` +
+    'shot /shots/help.png\n', ['menu.png', 'help.png']);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 800 });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    const reply = await page.goto(`${origin}/play/`);
+    assert.strictEqual(reply.status(), 200);
+    // 120 s of looks: the intro takes 7 s, a loaded machine may draw it slowly.
+    assert.strictEqual(await untilCanvasShows(page, expected['menu.png'], 480), 0,
+      `the menu never appeared; page errors: ${errors.join('; ')}`);
+    // The canvas is scaled by whole device pixels and centred: 3 times in 1000 by 800.
+    const box = await page.$eval('#canvas', (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    });
+    assert.deepStrictEqual(box, { x: 20, y: 40, w: 960, h: 720 });
+    await page.mouse.click(box.x + (hx + 0.5) * 3, box.y + (hy + 0.5) * 3);
+    assert.strictEqual(await untilCanvasShows(page, expected['help.png'], 480), 0,
+      'the tap on Help did not open the help as on the desktop');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a whole scripted game gives the desktop build\'s frames, and its result outlives a reload', async () => {
+  const script = execFileSync(scriptMaker, [String(kEpoch), '/shots']).toString();
+  const names = [...script.matchAll(/^shot \/shots\/(\S+)$/gm)].map((m) => m[1]);
+  assert.ok(names.length >= 5);
+  const expected = desktopShots(script, names);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    // The shots are written one after the other: once the one after the last is there, the
+    // last is whole.
+    const marked = `${script}shot /shots/done.png\n`;
+    await page.evaluateOnNewDocument((text) => { window.frothexScript = text; }, marked);
+    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+    await page.waitForFunction(() => {
+      try {
+        return Module.FS.stat('/shots/done.png').size > 0;
+      } catch (e) {
+        return false;
+      }
+    }, { timeout: 0, polling: 250 });
+    for (const name of names) {
+      const shot = await page.evaluate((n) => {
+        const bytes = Module.FS.readFile(`/shots/${n}`);
+        let text = '';
+        for (const b of bytes) text += String.fromCharCode(b);
+        return btoa(text);
+      }, name);
+      assert.strictEqual(await differingPixels(page, expected[name], Buffer.from(shot, 'base64')),
+        0, `${name} differs from the desktop's`);
+    }
+    // The result went to the browser's storage: a reload shows it in the hall of fame, as the
+    // desktop's next start on the same settings does.
+    await page.waitForFunction(() => Module.storeFlushes > 0 && !Module.frothexFlush.running,
+      { timeout: 0, polling: 250 });
+    const [fx, fy] = kMenuButtons.hallOfFame;
+    const next = desktopShots(`wait 7200\ntap ${fx} ${fy}\nwait 400\nshot /shots/hof.png\n`,
+      ['hof.png'], expected.dataDir);
+    await page.evaluateOnNewDocument(() => { delete window.frothexScript; });
+    await page.setViewport({ width: 640, height: 480 });
+    await page.goto(`${origin}/play/`);
+    assert.strictEqual(await untilCanvasShows(page, expected['menu.png'], 480), 0,
+      'the menu never appeared after the reload');
+    const box = await page.$eval('#canvas', (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left, y: r.top };
+    });
+    await page.mouse.click(box.x + (fx + 0.5) * 2, box.y + (fy + 0.5) * 2);
+    assert.strictEqual(await untilCanvasShows(page, next['hof.png'], 480), 0,
+      'the hall of fame after the reload is not the desktop\'s');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
