@@ -5,9 +5,19 @@
 # SQLite. Each lands in a prefix of the cache named after the versions of its sources, so a
 # changed source package builds anew and an unchanged one is never built twice.
 # Prints the prefix.
+# With --cached it only prints the prefix when it is built already, and fails otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cache=$(bash tools/web-sources.sh)
+cached_only=0
+[[ "${1-}" == "--cached" ]] && cached_only=1
+cache="${FROTHEX_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/frothex-web}"
+if [[ $cached_only -eq 1 ]]; then
+  for p in libsdl2 libsdl2-image libsdl2-mixer libmodplug sqlite3; do
+    compgen -G "$cache/src/$p/*.dsc" >/dev/null || exit 1
+  done
+else
+  cache=$(bash tools/web-sources.sh)
+fi
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
@@ -21,6 +31,7 @@ if [[ -f "$prefix/.complete" ]]; then
   echo "$prefix"
   exit 0
 fi
+[[ $cached_only -eq 1 ]] && exit 1
 
 work="$cache/work"
 rm -rf "$work" "$prefix"
