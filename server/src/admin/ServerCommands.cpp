@@ -277,12 +277,12 @@ int Serve(CStore& store, const Words& w, std::ostream& err) {
     CPlayFiles play;
     std::string playError;
     const std::string playDir = options.playDir.empty() ? FROTHEX_PLAY_DIR : options.playDir;
+    // Without the installed game /play/ says so to the browser; only a folder asked for must be
+    // there.
     if (play.Load(playDir, playError)) {
         service.SetPlayFiles(&play);
     } else if (!options.playDir.empty()) {
         throw CUsageError("--play: " + playError);
-    } else {
-        err << "frothex-server: no browser game (" << playError << "): /play/ is not served\n";
     }
 
     // SIGTERM and SIGINT end the service cleanly; a thread of our own waits for them, so no
