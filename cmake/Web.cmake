@@ -32,7 +32,7 @@ foreach(lib IN LISTS web_libs)
 endforeach()
 # The window thread is the page's own: it waits for events through Asyncify, never spinning; the
 # primary thread, the script and the synchronisation run in workers.
-target_link_options(frothex PRIVATE -pthread -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=8
+target_link_options(frothex PRIVATE -pthread -sUSE_PTHREADS=1 -sPTHREAD_POOL_SIZE=4
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072 -sASYNCIFY_IMPORTS=['frothex_wait_for_event']
     -sINITIAL_MEMORY=134217728 -sALLOW_MEMORY_GROWTH=0 -sENVIRONMENT=web,worker
     --js-library ${CMAKE_SOURCE_DIR}/src/platform/web/library.js
