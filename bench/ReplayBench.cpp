@@ -37,12 +37,12 @@ LongGame MakeLongGame() {
     for (int level = 1; level <= 11; ++level) {
         PlayedLevel played;
         for (;; ++t) {
-            CTablePlayer player(CGameState::TournamentSeed(t, g.tournament.seed));
+            CTablePlayer player(CLevelRules::TournamentSeed(t, g.tournament.seed));
             played = player.Play(level, 1000, level == 11 ? 5 : 40);
             if (level == 11 ? !played.cleared : played.cleared) break;
         }
         log.AddLevelStart(t);
-        log.AddSeed(static_cast<std::int32_t>(CGameState::TournamentSeed(t, g.tournament.seed)));
+        log.AddSeed(static_cast<std::int32_t>(CLevelRules::TournamentSeed(t, g.tournament.seed)));
         for (const std::vector<int>& move : played.moves) {
             for (int pile : move) {
                 log.AddCardEvent(pile);
@@ -50,7 +50,7 @@ LongGame MakeLongGame() {
             }
             if (move.size() == 3) log.AddQuickHand(1000);
         }
-        const std::int32_t end = level == 11 ? t + CGameState::LevelTime(level) / 1000 + 2 : t + 8;
+        const std::int32_t end = level == 11 ? t + CLevelRules::LevelTime(level) / 1000 + 2 : t + 8;
         log.AddLevelEnd(end);
         t = end + 1;
     }

@@ -102,9 +102,9 @@ TEST_F(TableTest, OneSeedGivesOneDeal) {
     }
     EXPECT_LT(equal, CTable::kCardCount);
     // A tournament's seed: the seconds mod 16000 plus the tournament's, wrapping at 32 bits.
-    EXPECT_EQ(CGameState::TournamentSeed(1100015999, 7), 16006u);
-    EXPECT_EQ(CGameState::TournamentSeed(1100016000, 7), 7u);
-    EXPECT_EQ(CGameState::TournamentSeed(16009, 2147483647), 2147483656u);
+    EXPECT_EQ(CLevelRules::TournamentSeed(1100015999, 7), 16006u);
+    EXPECT_EQ(CLevelRules::TournamentSeed(1100016000, 7), 7u);
+    EXPECT_EQ(CLevelRules::TournamentSeed(16009, 2147483647), 2147483656u);
 }
 
 TEST_F(TableTest, WhatCoversWhat) {
@@ -213,8 +213,8 @@ TEST(Selection, FallingRankNewerFirstAmongEqualsJokersLast) {
 TEST(GameState, LevelsPointsAndBonus) {
     const int times[] = {240000, 200000, 160000, 120000, 80000, 40000, 40000};
     for (int level = 1; level <= 7; ++level)
-        EXPECT_EQ(CGameState::LevelTime(level), times[level - 1]) << level;
-    EXPECT_EQ(CGameState::LevelTime(100000), 40000);
+        EXPECT_EQ(CLevelRules::LevelTime(level), times[level - 1]) << level;
+    EXPECT_EQ(CLevelRules::LevelTime(100000), 40000);
 
     CGameState state;
     state.level = 3;
@@ -241,11 +241,11 @@ TEST(GameState, LevelsPointsAndBonus) {
     EXPECT_EQ(state.score, 0) << "a new game starts at 0";
 
     // Level 2 cleared with 52.3 s left and 4 cards in the deck.
-    const LevelBonus b = CGameState::BonusFor(2, 523, 4);
+    const LevelBonus b = CLevelRules::BonusFor(2, 523, 4);
     EXPECT_EQ(b.clear, 20000);
     EXPECT_EQ(b.time, 5230);
     EXPECT_EQ(b.deck, 4000);
-    EXPECT_EQ(CGameState::BonusFor(1, 0, 0).Total(), 10000);
+    EXPECT_EQ(CLevelRules::BonusFor(1, 0, 0).Total(), 10000);
 }
 
 TEST(CardField, ShowsTheModelsPilesAndFaces) {

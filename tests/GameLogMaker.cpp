@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "rules/GameLogCode.h"
+#include "rules/GameLogCodec.h"
 #include "rules/GameState.h"
+#include "rules/LevelRules.h"
 #include "rules/Random.h"
 #include "rules/Selection.h"
 #include "rules/Table.h"
 
 namespace {
 
-constexpr std::int32_t kLevelStart = 60;    // seconds after the tournament's start
 constexpr std::int32_t kLevelLength = 242;  // the first level's 240 s, its banner, a second
 
 struct Move {
@@ -55,18 +55,18 @@ std::vector<Move> Play(std::uint32_t seed) {
 }
 
 void Append(std::string& log, int code, std::int64_t value) {
-    char text[24];
-    if (code < 0x80)
-        std::snprintf(text, sizeof text, "%X/", static_cast<unsigned>(code));
-    else
-        std::snprintf(text, sizeof text, "%X%X/", static_cast<unsigned>(code),
-                      static_cast<unsigned>(value));
-    log += text;
+    AppendLogEvent(log, {code, static_cast<std::int32_t>(value)});
 }
 
 }  // namespace
 
-std::string MakeGameLog(std::int32_t tournamentSeed, std::uint32_t score) {
+std::string MadeGameDays(std::int32_t levelStart) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%f", (levelStart + kLevelLength) / 86400.0);
+    return text;
+}
+
+std::string MakeGameLog(std::int32_t tournamentSeed, std::uint32_t score, std::int32_t levelStart) {
     for (std::uint32_t rest = 0; rest < 2000; ++rest) {
         const std::uint32_t seed = rest + static_cast<std::uint32_t>(tournamentSeed);
         const std::vector<Move> moves = Play(seed);
@@ -88,24 +88,28 @@ std::string MakeGameLog(std::int32_t tournamentSeed, std::uint32_t score) {
         if (!reached) continue;
         std::int64_t bonus = static_cast<std::int64_t>(score) - points;
         std::string log;
-        Append(log, kLogLevelStart, kLevelStart);
+        Append(log, kLogLevelStart, levelStart);
         Append(log, kLogSeed, seed);
-        int counted = 0;
+        CCheckPointCounter counter;
+        // The moves are a second apart after the banner; a combination's QuickHand, no sooner
+        // than its countdown shows it.
+        std::int64_t ms = CLevelRules::kStartBannerMs;
         for (std::size_t m = 0; m < upTo; ++m) {
+            const std::int64_t q = moves[m].piles.size() == 3 ? (bonus > 1000 ? 1000 : bonus) : 0;
+            ms += moves[m].piles.size() == 3
+                      ? CLevelRules::QuickHandShownAfterMs(static_cast<int>(q))
+                      : 0;
+            ms += 1000;
             for (int pile : moves[m].piles) {
                 Append(log, pile, 0);
-                if (++counted == kLogEventsPerCheckPoint) {
-                    Append(log, kLogCheckPoint, 1);
-                    counted = 0;
-                }
+                if (counter.Count()) Append(log, kLogCheckPoint, ms / 1000);
             }
             if (moves[m].piles.size() == 3) {
-                const std::int64_t q = bonus > 1000 ? 1000 : bonus;
                 Append(log, kLogQuickHand, q);
                 bonus -= q;
             }
         }
-        Append(log, kLogLevelEnd, kLevelStart + kLevelLength);
+        Append(log, kLogLevelEnd, levelStart + kLevelLength);
         return log;
     }
     return "";

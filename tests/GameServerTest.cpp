@@ -30,9 +30,12 @@ protected:
             if (*alias) args.insert(args.end(), {"--alias", alias});
             ASSERT_EQ(RunServerTool(args, "pw\n").status, 0);
         }
-        added_ = std::time(nullptr);
+        // An hour old, so that the games sent have ended before the server's clock.
+        added_ = std::time(nullptr) - 3600;
+        char start[32];
+        std::strftime(start, sizeof start, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&added_));
         const ToolResult t = RunServerTool({"--db", Db(), "add-tournament", "--title", "Spring Cup",
-                                            "--start", "now", "--days", "7", "--seed", "4321"});
+                                            "--start", start, "--days", "7", "--seed", "4321"});
         ASSERT_EQ(t.status, 0) << t.err;
         tour_ = std::atoi(t.out.c_str());
         server_ = std::make_unique<CServerProcess>(Db(), dir_.Path() + "/server.err");
@@ -60,7 +63,7 @@ protected:
         row->score = score;
         row->scoreDate = date;
         // A log the server's replay takes for the score in this tournament (seed 4321).
-        const std::string log = MakeGameLog(4321, score);
+        const std::string log = MakeGameLog(4321, score, date - 242);
         EXPECT_FALSE(log.empty()) << score;
         row->log = CStr(log.c_str());
         table.Insert(row);
@@ -86,7 +89,7 @@ protected:
     std::unique_ptr<CServerProcess> server_;
     CHttpLink link_;
     int tour_ = 0;
-    std::int64_t added_ = 0;  // the wall clock's second before the tournament was added at "now"
+    std::int64_t added_ = 0;  // the tournament's start, an hour before it was added
 };
 
 }  // namespace
@@ -115,7 +118,7 @@ TEST_F(GameServerTest, LoginListTableResultsAndTheBestScoreKept) {
 
     // Amy plays and sends first, from a game of her own.
     const std::string amy = "login=amy&pass=pw&cmd=setTourGame&tour=" + std::to_string(tour_) +
-                            "&score=5000&log=" + MakeGameLog(4321, 5000) +
+                            "&score=5000&log=" + MakeGameLog(4321, 5000, 864 - 242) +
                             "&time=0.010000&productid=7";
     auto sent = httplib::Client("127.0.0.1", server_->Port())
                     .Post("/qorvel/qoGamePort.jsp", amy, "application/x-www-form-urlencoded");

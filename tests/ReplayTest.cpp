@@ -1,17 +1,22 @@
 // The server's replay of game logs: logs of real tournament games, played by the real binary
 // through a script, are accepted with their exact scores; forged logs are refused.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <algorithm>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <regex>
 
 #include "Program.h"
+#include "ServerProcess.h"
 #include "TablePlayer.h"
 #include "TempDir.h"
 #include "rules/GameLogCode.h"
 #include "rules/GameState.h"
+#include "rules/LevelRules.h"
 #include "rules/Random.h"
 #include "rules/Replay.h"
 #include "rules/Selection.h"
@@ -25,6 +30,8 @@ struct RealGame {
     std::uint32_t score = 0;
     ReplayTournament tournament{};
     PlayedLevel first;
+    std::string script;
+    std::int64_t date = 0;  // the row's score date, seconds since the tournament's start
 };
 
 std::string Dword(std::int64_t v) {
@@ -52,7 +59,8 @@ RealGame PlayTournamentGame(std::int64_t base, std::int64_t startBefore, std::in
     for (int k = 0; k < 3000; ++k) {
         epoch = base + 10 * k;
         // The intro ends after 6.9 s; Play is tapped at 7.2 s and the level is dealt then.
-        CTablePlayer player(CGameState::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
+        CTablePlayer player(
+            CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
         g.first = player.Play(1, 1000, noMoveLeft ? 1000 : 40);
         if (noMoveLeft ? !g.first.cleared && g.first.deckLeft == 0 : g.first.cleared) break;
     }
@@ -87,6 +95,124 @@ RealGame PlayTournamentGame(std::int64_t base, std::int64_t startBefore, std::in
     g.log = Between(s, "\"SCORE_LOG\"=\"", '"', row);
     g.score = static_cast<std::uint32_t>(
         std::stoul(Between(s, "\"SCORE\"=dword:", '\n', row), nullptr, 16));
+    return g;
+}
+
+// The registry of a tournament game: tournament 42, current, its player Ann.
+void ImportTournament(const std::string& dir, const ReplayTournament& t) {
+    const std::string reg = dir + "/in.reg";
+    std::ofstream(reg) << "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n"
+                          "\"CURRENT_TORNAMENT_ID\"=dword:0000002a\n\n"
+                          "[Software\\qorvel\\Frothex\\Tournaments\\42]\n"
+                          "\"TOURNAMENT_PLAYER\"=\"Ann\"\n\"TOURNAMENT_TITLE\"=\"Cup\"\n"
+                          "\"TOURNAMENT_START_DATE\"=dword:"
+                       << Dword(t.start)
+                       << "\n\"TOURNAMENT_ID\"=dword:0000002a\n\"TOURNAMENT_SEED\"=dword:"
+                       << Dword(t.seed) << "\n\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n";
+    EXPECT_EQ(RunProgram(kGame, {"--data-dir", dir, "--import-registry", reg}).exitCode, 0);
+}
+
+// Plays the script in a tournament and reads back the row's log and score.
+void PlayInTournament(RealGame& g, const std::string& script, std::int64_t epoch) {
+    TempDir dir;
+    ImportTournament(dir.Path(), g.tournament);
+    const std::string file = dir.Path() + "/game.txt";
+    std::ofstream(file) << script;
+    const ProgramResult r = RunProgram(kGame, {"--headless", "--data-dir", dir.Path(), "--script",
+                                               file, "--fast", "--epoch", std::to_string(epoch)});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const std::string s =
+        RunProgram(kGame, {"--data-dir", dir.Path(), "--export-registry", "-"}).output;
+    const auto row = s.find("[Software\\qorvel\\Frothex\\Tournaments\\42\\");
+    g.log = Between(s, "\"SCORE_LOG\"=\"", '"', row);
+    g.score = static_cast<std::uint32_t>(
+        std::stoul(Between(s, "\"SCORE\"=dword:", '\n', row), nullptr, 16));
+    g.date = static_cast<std::int64_t>(
+        std::stoul(Between(s, "\"SCORE_DATE\"=dword:", '\n', row), nullptr, 16));
+}
+
+// A first level played at a given pace, a wait between taps: twelve combinations and as many
+// deck taps as it takes, then the time runs out. The tournament began two days before.
+RealGame PlayPacedGame(std::int64_t base, std::int32_t seed, int tapWaitMs) {
+    RealGame g;
+    std::int64_t epoch = base;
+    for (int k = 0; k < 3000; ++k) {
+        epoch = base + 10 * k;
+        CTablePlayer player(
+            CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
+        g.first = player.Play(1, 12, 40);
+        if (g.first.combinations == 12 && !g.first.cleared) break;
+    }
+    EXPECT_EQ(g.first.combinations, 12) << "no deal found for the game";
+    g.tournament = {seed, epoch - 2 * 86400, epoch - 2 * 86400 + 30 * 86400};
+    std::string taps = g.first.script;
+    for (std::size_t at = 0; (at = taps.find("wait 30\n", at)) != std::string::npos;) {
+        const std::string paced = "wait " + std::to_string(tapWaitMs) + "\n";
+        taps.replace(at, 8, paced);
+        at += paced.size();
+    }
+    g.script = "wait 7200\ntap 160 60\nwait 1590\n" + taps + "wait 245000\n";
+    PlayInTournament(g, g.script, epoch);
+    return g;
+}
+
+// A long game: `cleared` levels that greedy play clears, each dealt at a second the script
+// picks by waiting before its clearing tap, then a level with deck taps and a pause, lost when
+// its time runs out. The tournament began an hour before the game.
+RealGame PlayLongGame(std::int64_t base, std::int32_t seed, int cleared) {
+    RealGame g;
+    std::int64_t epoch = base;
+    for (int k = 0; k < 3000; ++k) {
+        epoch = base + 10 * k;
+        CTablePlayer player(
+            CLevelRules::TournamentSeed(static_cast<std::int32_t>(epoch + 7), seed));
+        g.first = player.Play(1, 1000, 40);
+        if (g.first.cleared) break;
+    }
+    EXPECT_TRUE(g.first.cleared) << "no deal found for the game";
+    g.tournament = {seed, epoch - 3600, epoch - 3600 + 30 * 86400};
+    // Program time in milliseconds since the epoch; a level is dealt in the second its start
+    // falls in, which the script keeps half a second off the edges.
+    std::int64_t ms = 7200 + 1590;
+    std::string script = "wait 7200\ntap 160 60\nwait 1590\n";
+    PlayedLevel level = g.first;
+    for (int l = 1; l <= cleared; ++l) {
+        const std::string last =
+            level.script.substr(level.script.rfind("tap ", level.script.size() - 10));
+        const std::string before = level.script.substr(0, level.script.size() - last.size());
+        const std::int64_t taps =
+            static_cast<std::int64_t>(std::count(before.begin(), before.end(), '\n')) / 2;
+        const std::int64_t clearAt = ms + 30 * taps;
+        const int waits = CLevelRules::BonusWaitsMs(CLevelRules::BonusFor(l, 1, level.deckLeft));
+        std::int64_t pad = (1500 - (clearAt + waits) % 1000) % 1000;
+        PlayedLevel next;
+        const int budget = CLevelRules::LevelTime(l) / 1000 - 10;
+        bool found = l == cleared;
+        for (int extra = 0; extra < budget && !found; ++extra) {
+            const std::int64_t start = epoch + (clearAt + pad + 1000 * extra + waits) / 1000;
+            CTablePlayer player(
+                CLevelRules::TournamentSeed(static_cast<std::int32_t>(start), seed));
+            next = player.Play(l + 1, 1000, 40);
+            if (next.cleared) {
+                pad += 1000 * extra;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << "no second found for level " << l + 1;
+        script += before + "wait " + std::to_string(pad) + "\n" + last;
+        ms = clearAt + pad + 30;
+        const std::int64_t toPlay = waits + CLevelRules::kStartBannerMs + 500;
+        script += "wait " + std::to_string(toPlay) + "\n";
+        ms += toPlay;
+        level = next;
+    }
+    // The last level: deck taps, a pause of three seconds, then its time runs out.
+    for (int i = 0; i < 5; ++i)
+        script += CTablePlayer::Tap(CTable::kDeck) + "wait 40\n";
+    script += "tap 282 18\nwait 3000\ntap 282 18\nwait 300\n";
+    script += "wait " + std::to_string(CLevelRules::LevelTime(cleared + 1) + 10000) + "\n";
+    g.script = script;
+    PlayInTournament(g, script, epoch);
     return g;
 }
 
@@ -195,6 +321,29 @@ TEST(ReplayTest, RealGamesAreAcceptedWithTheirExactScores) {
         EXPECT_FALSE(ReplayGameLog(g->log, g->score - 10000, g->tournament).accepted);
         EXPECT_FALSE(ReplayGameLog(g->log, g->score + 10000, g->tournament).accepted);
     }
+}
+
+const RealGame& LongGame() {
+    static const RealGame game = PlayLongGame(1797900000, 4242, 7);
+    return game;
+}
+
+TEST(ReplayTest, ALongGameOfManyClearedLevelsIsAccepted) {
+    const RealGame& g = LongGame();
+    SCOPED_TRACE(g.log);
+    int starts = 0, pauses = 0;
+    for (const std::string& e : Events(g.log)) {
+        starts += e.rfind("A1", 0) == 0 && e.size() > 2;
+        pauses += e.rfind("A3", 0) == 0;
+    }
+    EXPECT_EQ(starts, 8);
+    EXPECT_EQ(pauses, 1);
+    const ReplayVerdict v = ReplayGameLog(g.log, g.score, g.tournament);
+    EXPECT_TRUE(v.accepted) << v.reason;
+    EXPECT_EQ(v.figures.levels, 8);
+    EXPECT_GT(v.figures.combinations, 7 * 6);
+    EXPECT_FALSE(ReplayGameLog(g.log, g.score + 1, g.tournament).accepted);
+    EXPECT_FALSE(ReplayGameLog(g.log, g.score + 10000, g.tournament).accepted);
 }
 
 TEST(ReplayTest, AGameThatEndsWithNoMoveLeftIsAcceptedToThePoint) {
@@ -349,6 +498,44 @@ TEST(ReplayTest, ForgedLogsAreRefused) {
              e.insert(e.begin() + static_cast<long>(index("A3", 0)) + 1, "0");
          },
          "paused", ""},
+        {"a first level cleared two seconds after its start",
+         [&](std::vector<std::string>& e, auto&, auto&) {
+             // The banner, the taps and the closing waits take more than two seconds.
+             for (std::size_t i = 0; i < index("A5", 0); ++i)
+                 if (e[i].rfind("A2", 0) == 0) e[i] = Event(kLogCheckPoint, 2);
+             e[index("A5", 0)] = Event(kLogLevelEnd, ValueOf(e[0]) + 2);
+         },
+         "shorter than the game's own minimum", ""},
+        {"240 levels, each cleared in no time",
+         [&](std::vector<std::string>& e, auto&, auto&) {
+             std::vector<std::string> play;
+             for (std::size_t i = 2; i < index("A5", 0); ++i)
+                 if (e[i].rfind("A2", 0) != 0) play.push_back(e[i]);
+             const std::string start = e[0], seed = e[1], end = Event(kLogLevelEnd, ValueOf(e[0]));
+             e.clear();
+             int counted = 0;
+             for (int level = 0; level < 240; ++level) {
+                 e.insert(e.end(), {start, seed});
+                 for (const std::string& p : play) {
+                     e.push_back(p);
+                     if ((p == "0" || IsCard(p)) && ++counted % 10 == 0)
+                         e.push_back(Event(kLogCheckPoint, 0));
+                 }
+                 e.push_back(end);
+             }
+             e.insert(e.end(), {start, seed, Event(kLogLevelEnd, ValueOf(start) + 42)});
+         },
+         "sooner than the play before it", ""},
+        {"a check point inside the start banner",
+         [&](std::vector<std::string>& e, auto&, auto&) {
+             e[index("A2", 0)] = Event(kLogCheckPoint, 0);
+         },
+         "sooner than the play before it", ""},
+        {"a check point without its ten events",
+         [&](std::vector<std::string>& e, auto&, auto&) {
+             e.insert(e.begin() + static_cast<long>(index("A2", 0)) + 1, Event(kLogCheckPoint, 20));
+         },
+         "check point out of step", ""},
         {"an empty log", nullptr, "empty", ""},
         {"an empty event", nullptr, "unknown event", "/" + g.log},
     };
@@ -369,3 +556,68 @@ TEST(ReplayTest, ForgedLogsAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sends a game's row to the server as the game would, for the account.
+std::string SendToServer(int port, const std::string& account, std::int64_t tour,
+                         const RealGame& g) {
+    char days[32];
+    std::snprintf(days, sizeof days, "%f", static_cast<double>(g.date) / 86400.0);
+    std::string log;
+    for (char c : g.log)
+        log += c == '/' ? std::string("%2F") : std::string(1, c);
+    httplib::Client client("127.0.0.1", port);
+    auto res = client.Post(
+        "/qorvel/qoGamePort.jsp",
+        "login=" + account + "&pass=pw&cmd=setTourGame&tour=" + std::to_string(tour) +
+            "&score=" + std::to_string(g.score) + "&log=" + log + "&time=" + days + "&productid=7",
+        "application/x-www-form-urlencoded");
+    return res ? res->body : "no answer";
+}
+
+}  // namespace
+
+// A tournament's table with a bot's result and two players': the bot taps every 30 ms and makes
+// each combination within half a second; the players, a tap every 700 ms and every 900 ms, take
+// two seconds and more. Only the bot is a suspect, with its figures.
+TEST(ReplayTest, SuspectsListTheBotsResultNotThePlayers) {
+    constexpr std::int32_t kSeed = 5151;
+    const RealGame bot = PlayPacedGame(1797950000, kSeed, 30);
+    const RealGame ann = PlayPacedGame(1797960000, kSeed, 700);
+    const RealGame bob = PlayPacedGame(1797970000, kSeed, 900);
+    TempDir dir;
+    const std::string db = dir.Path() + "/server.sqlite3";
+    for (const char* name : {"robo", "ann", "bob"})
+        ASSERT_EQ(RunServerTool({"--db", db, "add-account", name, "--alias",
+                                 std::string(1, static_cast<char>(name[0] - 32)) + (name + 1)},
+                                "pw\n")
+                      .status,
+                  0);
+    // One tournament for the three games: each game's clock placed it two days before.
+    char start[32];
+    const std::time_t begun = std::time(nullptr) - 2 * 86400 - 3600;
+    std::strftime(start, sizeof start, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&begun));
+    const ToolResult added =
+        RunServerTool({"--db", db, "add-tournament", "--title", "Cup", "--start", start, "--days",
+                       "30", "--seed", std::to_string(kSeed)});
+    ASSERT_EQ(added.status, 0) << added.err;
+    const std::int64_t tour = std::atoll(added.out.c_str());
+    {
+        CServerProcess server(db, dir.Path() + "/server.err");
+        ASSERT_GT(server.Port(), 0) << server.ErrorText();
+        EXPECT_EQ(SendToServer(server.Port(), "robo", tour, bot), "STATE=OK%")
+            << server.ErrorText();
+        EXPECT_EQ(SendToServer(server.Port(), "ann", tour, ann), "STATE=OK%") << server.ErrorText();
+        EXPECT_EQ(SendToServer(server.Port(), "bob", tour, bob), "STATE=OK%") << server.ErrorText();
+        EXPECT_EQ(server.Stop(), 0);
+    }
+    const ToolResult table = RunServerTool({"--db", db, "table", std::to_string(tour)});
+    EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 3) << table.out;
+    const ToolResult suspects = RunServerTool({"--db", db, "suspects", std::to_string(tour)});
+    ASSERT_EQ(suspects.status, 0) << suspects.err;
+    // rank, alias, score, combinations, a minute, median ms, full QuickHands, why
+    const std::regex line("([0-9])\tRobo\t" + std::to_string(bot.score) +
+                          "\t12\t[0-9.]+\t500\t100%\tmedian combination within 500 ms\n");
+    EXPECT_TRUE(std::regex_match(suspects.out, line)) << suspects.out << table.out;
+}

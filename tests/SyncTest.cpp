@@ -122,6 +122,19 @@ protected:
     ProgramResult Play(const std::string& script) {
         return game_.Play(script, {"--server", address_});
     }
+    // The game plays minutes of program time in seconds of the wall clock, and the server takes
+    // no result that ends after its own clock: the tournament moves back by that much, as if
+    // those minutes had passed.
+    void MoveTournamentBack(int tournament, int seconds) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+        const std::string sql = "UPDATE tournaments SET start_time = start_time - " +
+                                std::to_string(seconds) + ", end_time = end_time - " +
+                                std::to_string(seconds) +
+                                " WHERE id = " + std::to_string(tournament);
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
     // What the server holds for a tournament and an alias: score and log, by SQL of its file.
     bool ServerResult(int tournament, const std::string& alias, std::uint32_t& score,
                       std::string& log) {
@@ -166,7 +179,7 @@ TEST_F(RealServerTest, AWholeRoundSendsTheShownScoreWithItsLog) {
     toPlay += "wait " + std::to_string(1200 - ScriptMs(toPlay) % 1000) + "\n";
     const std::int64_t dealt = (ScriptMs(toPlay)) / 1000;
     CTablePlayer player(
-        CGameState::TournamentSeed(static_cast<std::int32_t>(kEpoch + dealt), seed));
+        CLevelRules::TournamentSeed(static_cast<std::int32_t>(kEpoch + dealt), seed));
     const PlayedLevel level = player.Play(1, 4, 3);
     ASSERT_GE(level.combinations, 1) << "the seeded deal offers no combination";
     ProgramResult r = Play(toPlay + "tap 294 221\nwait 1590\n" + level.script + "wait 245000\n" +
@@ -191,6 +204,7 @@ TEST_F(RealServerTest, AWholeRoundSendsTheShownScoreWithItsLog) {
     ASSERT_NE(logAt, std::string::npos) << row;
     const std::string log = row.substr(logAt + 13, row.find('"', logAt + 13) - logAt - 13);
     ASSERT_FALSE(log.empty());
+    MoveTournamentBack(id, 600);
 
     // The next login screen has the user name; only the password is typed.
     r = Play("wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n" + kFocusPassword +
@@ -311,9 +325,11 @@ TEST_F(RealServerTest, ExpiredAndRefusedResultsAreDroppedAndTheListFetchedAgain)
 TEST_F(RealServerTest, AResultIsSentOnlyByThePlayerWhoseNameItWasPlayedUnder) {
     const int seed = 31;
     const int id = AddTournament("Club Night", "now", "7", seed);
+    MoveTournamentBack(id, 7200);
     ASSERT_EQ(Tool({"add-account", "dan", "--alias", "Dan"}, "danpass\n"), 0);
     Serve();
-    const std::string log = MakeGameLog(seed, 3500);
+    // Both games end at the rows' score date, an hour into the tournament.
+    const std::string log = MakeGameLog(seed, 3500, 3600 - 242);
     ASSERT_FALSE(log.empty());
     const std::string annRow =
         "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
@@ -354,13 +370,14 @@ TEST_F(RealServerTest, AResultIsSentOnlyByThePlayerWhoseNameItWasPlayedUnder) {
     EXPECT_FALSE(ServerResult(id, "Dan", score, serverLog));
 
     ASSERT_EQ(Tool({"set-alias", "ann", "Annie"}), 0);
-    const std::string better = MakeGameLog(seed, 4200);
+    const std::string better = MakeGameLog(seed, 4200, 3600 - 242);
     ASSERT_FALSE(better.empty());
-    game_.Import("REGEDIT4\n\n" + TournamentKey(id, "Club Night", kStart, kEnd, "Ann", seed) +
-                 "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
-                 "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE\"=" + Dword(4200) +
-                 "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(better.size())) +
-                 "\n\"SCORE_LOG\"=\"" + better + "\"\n\n");
+    game_.Import(
+        "REGEDIT4\n\n" + TournamentKey(id, "Club Night", kStart, kEnd, "Ann", seed) +
+        "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
+        "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" + Dword(4200) +
+        "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(better.size())) +
+        "\n\"SCORE_LOG\"=\"" + better + "\"\n\n");
     r = Play(kToLogin + kFocusPassword + TypeLines(kPassword, 97, 125) + kSynchronize +
              "wait 16000\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;

@@ -32,10 +32,23 @@ int GameScore(int n) {
 }
 
 std::string ResultBody(int account, std::int64_t tour, int n) {
-    const auto& game = Games()[static_cast<std::size_t>(n) % Games().size()];
+    // Each account plays its games a second later than the one before: the server takes a log
+    // once, for one account.
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::string> logs;
+    const int score = GameScore(n);
+    std::string log;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::string& made = logs[{account, score}];
+        if (made.empty())
+            made = FormEncode(MakeGameLog(1234, static_cast<std::uint32_t>(score), 60 + account));
+        log = made;
+    }
     return GameBody("p" + std::to_string(account), "pw",
-                    "cmd=setTourGame&tour=" + std::to_string(tour) + "&score=" +
-                        std::to_string(game.first) + "&log=" + game.second + "&time=0.000010");
+                    "cmd=setTourGame&tour=" + std::to_string(tour) +
+                        "&score=" + std::to_string(score) + "&log=" + log +
+                        "&time=" + MadeGameDays(60 + account));
 }
 
 ResultBurst SendResultsAtOnce(const std::vector<int>& ports, std::int64_t tour, int accounts,

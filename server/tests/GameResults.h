@@ -1,6 +1,7 @@
 #pragma once
-// Results of real games for the load tests: scores with logs the replay accepts (seed 1234),
-// the bodies that send them, many clients sending them at once, and the rows of a table reply.
+// Results of real games for the load tests: scores with logs the replay accepts (seed 1234, the
+// tournament begun at least an hour ago), the bodies that send them, many clients sending them
+// at once, and the rows of a table reply.
 
 #include <cstdint>
 #include <functional>

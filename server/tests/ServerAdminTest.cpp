@@ -98,6 +98,8 @@ TEST_P(ServerTest, AdminCommandsInTurn) {
         {"an empty table", {"table", "1"}, "", 0, ""},
         {"the table of an unknown tournament", {"table", "9"}, "", 2, ""},
         {"a table id that is no number", {"table", "x"}, "", 2, ""},
+        {"no suspects in an empty table", {"suspects", "1"}, "", 0, ""},
+        {"the suspects of an unknown tournament", {"suspects", "9"}, "", 2, ""},
         {"remove from an unknown tournament", {"remove-result", "9", "Bob"}, "", 2, ""},
         {"remove a result that is not there", {"remove-result", "1", "Bob"}, "", 2, ""},
         {"an unknown command", {"frobnicate"}, "", 2, ""},
@@ -106,6 +108,7 @@ TEST_P(ServerTest, AdminCommandsInTurn) {
         {"too many arguments", {"lock", "bob", "amy"}, "", 2, ""},
         {"--listen without a port", {"serve", "--listen", "127.0.0.1"}, "", 2, ""},
         {"a certificate without a key", {"serve", "--tls-cert", "c.pem"}, "", 2, ""},
+        {"a trusted proxy without its address", {"serve", "--trust-proxy"}, "", 2, ""},
     };
     for (const AdminCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,28 +139,28 @@ TEST_P(ServerTest, AdminCommandsInTurn) {
 TEST_P(ServerTest, ResultsAreRemovedByAliasAndLockingTakesEffect) {
     AddAccount("bob", "pw", "Bob");
     AddAccount("amy", "pw", "Amy");
-    const std::int64_t id = AddTournament("Cup", "now", "1");
+    const std::int64_t id = AddTournament("Cup", IsoTimeAgo(3600), "1");
     StartServer();
     auto result = [&](const std::string& user, const std::string& score) {
         const std::string log = MakeGameLog(1234, static_cast<std::uint32_t>(std::stoul(score)));
         EXPECT_FALSE(log.empty()) << score;
         return Post(GameBody(user, "pw",
                              "cmd=setTourGame&tour=" + std::to_string(id) + "&score=" + score +
-                                 "&log=" + FormEncode(log) + "&time=0.000001"))
+                                 "&log=" + FormEncode(log) + "&time=" + MadeGameDays()))
             .body;
     };
     EXPECT_EQ(result("bob", "500"), "STATE=OK%");
     EXPECT_EQ(result("amy", "700"), "STATE=OK%");
     EXPECT_EQ(Tool({"table", std::to_string(id)}).out,
-              "1\tAmy\t700\t0.000001\n2\tBob\t500\t0.000001\n");
+              "1\tAmy\t700\t0.003495\n2\tBob\t500\t0.003495\n");
 
     const std::string table = GameBody("amy", "pw", "cmd=getTourTable&tour=" + std::to_string(id));
-    EXPECT_EQ(Post(table).body, "Amy#|700#|0.000006 <br>Bob#|500#|0.000006 <br>STATE=OK%");
+    EXPECT_EQ(Post(table).body, "Amy#|700#|0.003501 <br>Bob#|500#|0.003501 <br>STATE=OK%");
 
     // Changes made by another process show in the very next reply of the running server.
     EXPECT_EQ(Tool({"remove-result", std::to_string(id), "Amy"}).status, 0);
-    EXPECT_EQ(Tool({"table", std::to_string(id)}).out, "1\tBob\t500\t0.000001\n");
-    EXPECT_EQ(Post(table).body, "Bob#|500#|0.000006 <br>STATE=OK%");
+    EXPECT_EQ(Tool({"table", std::to_string(id)}).out, "1\tBob\t500\t0.003495\n");
+    EXPECT_EQ(Post(table).body, "Bob#|500#|0.003501 <br>STATE=OK%");
 
     EXPECT_EQ(Tool({"lock", "bob"}).status, 0);
     EXPECT_EQ(result("bob", "900"), "STATE=USER_LOCKED%");
@@ -166,7 +169,7 @@ TEST_P(ServerTest, ResultsAreRemovedByAliasAndLockingTakesEffect) {
 
     // A renamed player keeps the row; the table shows the new alias.
     EXPECT_EQ(Tool({"set-alias", "bob", "Robert"}).status, 0);
-    EXPECT_EQ(Post(table).body, "Robert#|900#|0.000006 <br>STATE=OK%");
+    EXPECT_EQ(Post(table).body, "Robert#|900#|0.003501 <br>STATE=OK%");
 }
 
 TEST_F(SqliteServerTest, PasswordsAreKeptOnlyAsArgon2idHashes) {
@@ -186,13 +189,13 @@ TEST_F(SqliteServerTest, SchemaIsVersionedAndANewerFileIsRefused) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 2);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
     sqlite3_finalize(stmt);
     sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
     sqlite3_finalize(stmt);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 3", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 4", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
     const ToolResult r = Tool({"tournaments"});

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <ctime>
 
 #include "PgCluster.h"
 #include "store/PgStore.h"
@@ -31,13 +32,25 @@ std::string GameBody(const std::string& user, const std::string& password,
            "&productid=7";
 }
 
-PortAnswer PostTo(int port, const std::string& body, const std::string& path) {
+PortAnswer PostTo(int port, const std::string& body, const std::string& path,
+                  const std::string& forwardedFor) {
     httplib::Client client("127.0.0.1", port);
     client.set_connection_timeout(10);
     client.set_read_timeout(60);
-    auto res = client.Post(path.c_str(), body, "application/x-www-form-urlencoded");
+    httplib::Headers headers;
+    if (!forwardedFor.empty()) headers.emplace("X-Forwarded-For", forwardedFor);
+    auto res = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
     if (!res) return {};
     return {res->status, res->body};
+}
+
+std::string IsoTimeAgo(std::int64_t seconds) {
+    const std::time_t at = std::time(nullptr) - seconds;
+    std::tm utc{};
+    gmtime_r(&at, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
 }
 
 std::string StoreName(const testing::TestParamInfo<StoreKind>& info) {

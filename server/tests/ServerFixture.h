@@ -24,8 +24,12 @@ std::string FormEncode(const std::string& text);
 std::string GameBody(const std::string& user, const std::string& password,
                      const std::string& params);
 
+// forwardedFor: an X-Forwarded-For header, as a proxy in front of the server adds one.
 PortAnswer PostTo(int port, const std::string& body,
-                  const std::string& path = "/qorvel/qoGamePort.jsp");
+                  const std::string& path = "/qorvel/qoGamePort.jsp",
+                  const std::string& forwardedFor = "");
+// A start for add-tournament that many seconds before now: the games sent must have ended.
+std::string IsoTimeAgo(std::int64_t seconds);
 
 enum class StoreKind { kSqlite, kPostgres };
 

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         for (int i = 0; i < kAccounts; ++i)
             AddAccount("p" + std::to_string(i), "pw", Alias(i));
-        tour_ = AddTournament("Load", "now", "1");
+        tour_ = AddTournament("Load", IsoTimeAgo(3600), "1");
         ASSERT_GT(Games().size(), 150u);
         StartServer();
     }

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cmath>
 #include <regex>
 
 #include "GameLogMaker.h"
@@ -33,13 +34,17 @@ std::string Result(const std::string& user, const std::string& pass, const std::
                         "&time=" + time);
 }
 
-// A result with a log that the replay accepts for the score in the Spring Cup (seed 1234);
-// scores that are no such number get a log all the same.
+// A result with a log that the replay accepts for the score in the Spring Cup (seed 1234),
+// played so that it ends at the time sent; scores that are no such number get a log all the
+// same.
 std::string Result(const std::string& user, const std::string& pass, const std::string& tour,
                    const std::string& score, const std::string& time) {
     const bool number = !score.empty() && score.size() < 10 &&
                         score.find_first_not_of("0123456789") == std::string::npos;
-    const std::string log = number ? MakeGameLog(1234, std::stoul(score)) : kLog;
+    const bool plain = time.find_first_not_of("0123456789.") == std::string::npos;
+    const std::int64_t end = plain ? std::llround(std::stod(time) * 86400.0) : 0;
+    const std::int32_t levelStart = end > 302 ? static_cast<std::int32_t>(end - 242) : 60;
+    const std::string log = number ? MakeGameLog(1234, std::stoul(score), levelStart) : kLog;
     EXPECT_FALSE(log.empty()) << "no game makes " << score;
     return Result(user, pass, tour, score, time, log);
 }
@@ -137,6 +142,27 @@ TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
         {"time before the start", Result("bob", "pw", "1", "9000", "-0.100000"), 200,
          "STATE=GAME_INVALID%"},
         {"time after the end", Result("bob", "pw", "1", "9000", "3000.100000"), 200,
+         "STATE=GAME_INVALID%"},
+        {"time in hexadecimal",
+         Result("bob", "pw", "1", "9000", "0x1p-1", MakeGameLog(1234, 9000, 42958)), 200,
+         "STATE=GAME_INVALID%"},
+        {"time after a space",
+         Result("bob", "pw", "1", "9000", " 0.5", MakeGameLog(1234, 9000, 42958)), 200,
+         "STATE=GAME_INVALID%"},
+        {"time with an exponent",
+         Result("bob", "pw", "1", "9000", "5e-1", MakeGameLog(1234, 9000, 42958)), 200,
+         "STATE=GAME_INVALID%"},
+        {"time with a sign",
+         Result("bob", "pw", "1", "9000", "+0.5", MakeGameLog(1234, 9000, 42958)), 200,
+         "STATE=GAME_INVALID%"},
+        {"time without its whole days",
+         Result("bob", "pw", "1", "9000", ".5", MakeGameLog(1234, 9000, 42958)), 200,
+         "STATE=GAME_INVALID%"},
+        {"time 0 for a log that ends at 302 s",
+         Result("bob", "pw", "1", "9000", "0", MakeGameLog(1234, 9000)), 200,
+         "STATE=GAME_INVALID%"},
+        {"time two seconds after the log's end",
+         Result("bob", "pw", "1", "9000", "0.003519", MakeGameLog(1234, 9000)), 200,
          "STATE=GAME_INVALID%"},
         {"time no number", Result("bob", "pw", "1", "9000", "noon"), 200, "STATE=GAME_INVALID%"},
         {"empty log", Result("bob", "pw", "1", "9000", "0.5", ""), 200, "STATE=GAME_INVALID%"},

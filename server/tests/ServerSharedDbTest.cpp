@@ -29,7 +29,7 @@ protected:
         ASSERT_GT(Games().size(), 150u);
         for (int i = 0; i < kAccounts; ++i)
             AddAccount("p" + std::to_string(i), "pw", Alias(i));
-        tour_ = AddTournament("Shared", "now", "1");
+        tour_ = AddTournament("Shared", IsoTimeAgo(3600), "1");
         StartServer();
         second_ = std::make_unique<CServerProcess>(DbPath(), dir_.Path() + "/second.err");
         ASSERT_GT(second_->Port(), 0) << second_->ErrorText();
@@ -79,8 +79,8 @@ TEST_F(SharedDbTest, FailedLoginsCountAcrossProcesses) {
             PostTo(ports_[i % 2], GameBody("p1", "guess" + std::to_string(i), "cmd=getTourList"))
                 .body,
             "STATE=LOGIN_FAILED%");
-    // Right after the last free failure both processes refuse even the right password; asked
-    // at once, so that neither answer waits for the other's hashing.
+    // Right after the last free failure both processes hold that source back, even with the
+    // right password; asked at once, so that neither answer waits for the other's hashing.
     std::string replies[2];
     {
         std::thread second(
@@ -88,8 +88,8 @@ TEST_F(SharedDbTest, FailedLoginsCountAcrossProcesses) {
         replies[0] = PostTo(ports_[0], GameBody("p1", "pw", "cmd=getTourList")).body;
         second.join();
     }
-    EXPECT_EQ(replies[0], "STATE=LOGIN_FAILED%");
-    EXPECT_EQ(replies[1], "STATE=LOGIN_FAILED%");
+    EXPECT_EQ(replies[0], "STATE=USER_LOCKED%");
+    EXPECT_EQ(replies[1], "STATE=USER_LOCKED%");
     const std::string other = PostTo(ports_[1], GameBody("p2", "pw", "cmd=getTourList")).body;
     EXPECT_NE(other.find("STATE=OK%ALIAS=P2%"), std::string::npos) << other;
 }
@@ -176,7 +176,7 @@ TEST_F(SharedDbTest, DatabaseRestartedMidRunServersRecover) {
 }
 
 TEST_F(SharedDbTest, SchemaIsVersionedAndANewerDatabaseIsRefused) {
-    ASSERT_EQ(CPgCluster::Shared().Execute(pgDatabase_, "UPDATE frothex_schema SET version = 2"),
+    ASSERT_EQ(CPgCluster::Shared().Execute(pgDatabase_, "UPDATE frothex_schema SET version = 3"),
               "");
     const ToolResult r = Tool({"tournaments"});
     EXPECT_EQ(r.status, 1);

@@ -78,10 +78,10 @@ void StandingsTest::SetUp() {
     for (const StandingRow& r : Rows()) {
         ASSERT_EQ(store_->AddAccount("login" + std::to_string(++account), "no hash", r.alias),
                   StoreOutcome::kDone);
-        ResultClaim claim{cup, account, r.score, r.days, "A11E/", 0};
+        ResultClaim claim{cup, account, r.score, r.days, "A11E/", 0, ""};
         ASSERT_EQ(store_->KeepBest(claim), StoreOutcome::kDone);
     }
-    ResultClaim late{old, 1, 900, 0.5, "A11E/", 0};
+    ResultClaim late{old, 1, 900, 0.5, "A11E/", 0, ""};
     ASSERT_EQ(store_->KeepBest(late), StoreOutcome::kDone);
     StartServer();
 }
@@ -105,7 +105,7 @@ WebAnswer StandingsTest::Get(const std::string& path, const std::string& ifNoneM
 void StandingsTest::Improve(const std::string& alias, unsigned score, double days) {
     for (std::size_t i = 0; i < Rows().size(); ++i) {
         if (Rows()[i].alias != alias) continue;
-        ResultClaim claim{1, static_cast<std::int64_t>(i + 1), score, days, "A11E/", 0};
+        ResultClaim claim{1, static_cast<std::int64_t>(i + 1), score, days, "A11E/", 0, ""};
         ASSERT_EQ(store_->KeepBest(claim), StoreOutcome::kDone);
         return;
     }

@@ -1,7 +1,5 @@
 #include "game/GameLog.h"
 
-#include <cstdio>
-
 #include "app/Wrapping.h"
 #include "game/TimeSeed.h"
 
@@ -49,15 +47,7 @@ void CGameLog::AddQuickHand(std::int32_t bonus) {
 
 CStr CGameLog::LogText() const {
     std::string text;
-    char part[24];
-    for (const GameLogEvent& e : events_) {
-        std::snprintf(part, sizeof part, "%X", static_cast<unsigned>(e.code));
-        text += part;
-        if (e.code >= 128) {
-            std::snprintf(part, sizeof part, "%X", static_cast<unsigned>(e.value));
-            text += part;
-        }
-        text += '/';
-    }
+    for (const GameLogEvent& e : events_)
+        AppendLogEvent(text, e);
     return CStr(text.c_str());
 }

@@ -1,19 +1,14 @@
 #pragma once
 // The log of a tournament game: the deal seed of every level, every deck tap, every card used
 // in a combination, the QuickHand bonus of each, pauses, resumes, check points and level ends,
-// with times in whole seconds. Its text goes with the result to the game server.
+// with times in whole seconds. Its text (the rules' log codec writes it) goes with the result
+// to the game server.
 
 #include <cstdint>
 
 #include "app/GrowArray.h"
 #include "app/Str.h"
-#include "rules/GameLogCode.h"
-
-struct GameLogEvent {
-    std::int32_t code;
-    std::int32_t value;
-    bool operator==(const GameLogEvent& o) const { return code == o.code && value == o.value; }
-};
+#include "rules/GameLogCodec.h"
 
 class CGameLog {
 public:

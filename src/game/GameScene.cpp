@@ -136,7 +136,7 @@ void CGameScene::Enter() {
     gNameEntryDue = false;
     gLastPlace = -1;
     log_.reset();
-    cardEvents_ = 0;
+    checkPoints_.Reset();
     CTournamentList list;
     list.Load(TournamentsKeyPath());
     const CTournament* t = CurrentTournament(list);
@@ -164,7 +164,7 @@ void CGameScene::StartLevel() {
     const std::int32_t time = TimeSeed();
     std::uint32_t seed = static_cast<std::uint32_t>(time);
     if (gSettings.currentTournamentId != 0)
-        seed = CGameState::TournamentSeed(time, tournamentSeed_);
+        seed = CLevelRules::TournamentSeed(time, tournamentSeed_);
     if (log_) {
         log_->AddLevelStart(time);
         log_->AddSeed(static_cast<std::int32_t>(seed));
@@ -177,7 +177,8 @@ void CGameScene::StartLevel() {
     SetUpLevel();
     state_.RaiseHiScore();
     ShowState();
-    ShowBanner(CStr(state_.level == 1 ? "Start Game!" : "Next Deal!"), 1500, levelJingle_, true);
+    ShowBanner(CStr(state_.level == 1 ? "Start Game!" : "Next Deal!"), CLevelRules::kStartBannerMs,
+               levelJingle_, true);
     timer_->Start(Tick());
     countdown_->Start(Tick());
     // Paused during the banner (a key, the focus gone): the level starts held until resumed.
@@ -212,7 +213,7 @@ void CGameScene::ClearLevel() {
 }
 
 void CGameScene::SetUpLevel() {
-    const int duration = CGameState::LevelTime(state_.level);
+    const int duration = CLevelRules::LevelTime(state_.level);
     state_.SetUpLevel();
     ShowState();
     quickHand_->SetValue(state_.quickHand);
@@ -220,7 +221,9 @@ void CGameScene::SetUpLevel() {
     timer_ = new CTimerAction(this, mug_, timerNumber_, duration);
     timer_->AddRef();
     AddAction(timer_);
-    countdown_ = new CCountdownAction(quickHand_, 5000, 1000, 0, 10);
+    countdown_ =
+        new CCountdownAction(quickHand_, CLevelRules::kQuickHandMs, CLevelRules::kQuickHandFull,
+                             CLevelRules::kQuickHandEmpty, CLevelRules::kQuickHandSteps);
     countdown_->AddRef();
     AddAction(countdown_);
 }
@@ -247,10 +250,7 @@ void CGameScene::ShowBanner(const CStr& text, int duration, CSoundEffect* jingle
 
 void CGameScene::CountCardEvent(int pile) {
     if (log_) log_->AddCardEvent(pile);
-    if (++cardEvents_ == 10) {
-        if (log_) log_->AddCheckPoint(0);
-        cardEvents_ = 0;
-    }
+    if (checkPoints_.Count() && log_) log_->AddCheckPoint(0);
 }
 
 void CGameScene::OnSpriteTapped(CSprite* sprite, int, int) {
@@ -307,7 +307,7 @@ void CGameScene::EndLevel(bool cleared) {
     // its result.
     const CStr text = log_ ? log_->LogText() : CStr();
     const bool due = RecordResult(static_cast<std::uint32_t>(state_.score), log_ ? &text : nullptr);
-    ShowBanner(CStr("Game Over!"), 2500, gameOverJingle_, false);
+    ShowBanner(CStr("Game Over!"), CLevelRules::kGameOverBannerMs, gameOverJingle_, false);
     RequestScene(due && state_.score > 0 ? kNameEntryScreen : kHallOfFameScreen);
 }
 
@@ -491,19 +491,19 @@ void CGameScene::FlyToScore(int value, CNumberSprite* from, int duration) {
 }
 
 void CGameScene::AwardLevelBonus() {
-    const LevelBonus b = CGameState::BonusFor(state_.level, timer_ ? timer_->TenthsLeft() : 0,
-                                              table_.CardCount(CTable::kDeck));
+    const LevelBonus b = CLevelRules::BonusFor(state_.level, timer_ ? timer_->TenthsLeft() : 0,
+                                               table_.CardCount(CTable::kDeck));
     auto* bonus =
         new CNumberImageSprite(b.clear, gShared.largeFont, 180, 20, 20000, true, false, false, 0);
     SetColorKeyFromPixel(bonus, 0, 0);
     collector_->LaunchFlight(bonus, {140, 60}, nullptr, 1000);
     if (b.time > 0) {
-        Wait(300, false, false, false, true);
+        Wait(CLevelRules::kTimeBonusWaitMs, false, false, false, true);
         FlyToScore(b.time, timerNumber_, 700);
     }
     if (b.deck > 0) {
-        Wait(300, false, false, false, true);
+        Wait(CLevelRules::kDeckBonusWaitMs, false, false, false, true);
         FlyToScore(b.deck, deckCount_, 700);
     }
-    Wait(700, false, false, false, true);
+    Wait(CLevelRules::kClosingWaitMs, false, false, false, true);
 }

@@ -11,6 +11,7 @@
 
 #include "rules/Combination.h"
 #include "rules/GameState.h"
+#include "rules/LevelRules.h"
 #include "rules/Selection.h"
 #include "rules/Table.h"
 #include "screens/Screen.h"
@@ -113,7 +114,7 @@ private:
     CGameState state_;
     std::unique_ptr<CGameLog> log_;
     std::int32_t tournamentSeed_ = 0;  // of the current tournament, read on entering
-    int cardEvents_ = 0;
+    CCheckPointCounter checkPoints_;   // runs across the levels of a game
     bool playing_ = false;
     bool paused_ = false;
     bool bannerShown_ = false;

@@ -16,6 +16,3 @@ enum GameLogCode : std::int32_t {
     kLogSeed = 0xA6,        // the level's deal seed
     kLogQuickHand = 0xB1,   // the QuickHand bonus of a combination
 };
-
-// A check point follows every tenth deck tap or card event, counted across levels.
-constexpr int kLogEventsPerCheckPoint = 10;

@@ -18,14 +18,15 @@
 #include <pthread.h>
 #include <signal.h>
 
-#include "port/GamePortHandler.h"
+#include "admin/PlayReview.h"
 #include "http/HttpService.h"
+#include "port/GamePortHandler.h"
 #include "port/LoginGate.h"
 #include "store/PgStore.h"
 #include "store/SqliteStore.h"
+#include "store/TextRules.h"
 #include "web/PlayFiles.h"
 #include "web/StandingsView.h"
-#include "store/TextRules.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ public:
 
 const char* const kUsage =
     "usage: frothex-server [--db FILE|URI] serve|add-account|set-alias|lock|unlock|add-tournament|"
-    "tournaments|table|remove-result ...";
+    "tournaments|table|suspects|remove-result ...";
 
 const char* const kHelp =
     "frothex-server " FROTHEX_SERVER_VERSION
@@ -46,10 +47,12 @@ const char* const kHelp =
     "Usage: frothex-server [--db FILE] COMMAND [ARGUMENT]...\n"
     "\n"
     "Commands:\n"
-    "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--play DIR]\n"
+    "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--trust-proxy ADDRESS]\n"
+    "        [--play DIR]\n"
     "                        answer the game port (default 127.0.0.1:8080; HTTPS with both\n"
-    "                        files) until SIGTERM or SIGINT; the browser's game at /play/\n"
-    "                        from DIR (default: the installed one)\n"
+    "                        files) until SIGTERM or SIGINT; behind a proxy at ADDRESS, the\n"
+    "                        client's address is the last of X-Forwarded-For; the browser's\n"
+    "                        game at /play/ from DIR (default: the installed one)\n"
     "  add-account NAME [--alias ALIAS]\n"
     "                        add an account; its password is read from standard input\n"
     "  set-alias NAME ALIAS  change the name an account's results show\n"
@@ -59,6 +62,9 @@ const char* const kHelp =
     "                        add a tournament and print its id\n"
     "  tournaments           list the tournaments: id, start, end, title\n"
     "  table ID              show a tournament's results: rank, alias, score, days\n"
+    "  suspects ID           list the results whose timing no person reaches, best first:\n"
+    "                        rank, alias, score, combinations, combinations a minute,\n"
+    "                        median ms a combination, full QuickHands, why\n"
     "  remove-result ID ALIAS\n"
     "                        take a result out of a tournament\n"
     "\n"
@@ -228,6 +234,25 @@ int ShowTable(CStore& store, const Words& w, std::ostream& out) {
     return 0;
 }
 
+// One line a suspect, best first: rank, alias, score, combinations, combinations a minute, the
+// median milliseconds a combination, the share of full QuickHands, and why.
+int ShowSuspects(CStore& store, const Words& w, std::ostream& out) {
+    const std::int64_t id = ParseId(w.positional[0]);
+    const auto t = store.FindTournament(id);
+    const auto rows = store.ResultLogs(id);
+    if (!t || !rows) throw CUsageError("no tournament " + w.positional[0]);
+    for (const PlaySuspect& s : FindPlaySuspects(*rows, *t)) {
+        char figures[96];
+        const int combinations = s.figures.combinations;
+        std::snprintf(figures, sizeof figures, "%d\t%.1f\t%d\t%.0f%%", combinations,
+                      s.combinationsPerMinute, s.figures.medianCombinationMs,
+                      combinations ? 100.0 * s.figures.fullQuickHands / combinations : 0.0);
+        out << s.rank << '\t' << s.result.alias << '\t' << s.result.score << '\t' << figures << '\t'
+            << s.why << '\n';
+    }
+    return 0;
+}
+
 int RemoveResult(CStore& store, const Words& w) {
     switch (store.RemoveResult(ParseId(w.positional[0]), w.positional[1])) {
         case StoreOutcome::kNoTournament:
@@ -264,6 +289,10 @@ ServeOptions ParseServeOptions(const Words& w) {
     if (cert) {
         options.tlsCert = *cert;
         options.tlsKey = *key;
+    }
+    if (const std::string* proxy = w.Option("--trust-proxy")) {
+        if (proxy->empty()) throw CUsageError("--trust-proxy needs the proxy's address");
+        options.trustProxy = *proxy;
     }
     return options;
 }
@@ -336,7 +365,8 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         std::size_t positionals;
     };
     static const std::map<std::string, Shape> kShapes = {
-        {"serve", {{"--listen", "--tls-cert", "--tls-key", "--play"}, 0}},
+        {"serve", {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy", "--play"}, 0}},
+        {"suspects", {{}, 1}},
         {"add-account", {{"--alias"}, 1}},
         {"set-alias", {{}, 2}},
         {"lock", {{}, 1}},
@@ -373,6 +403,7 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     if (command == "add-tournament") return AddTournament(*store, w, out);
     if (command == "tournaments") return ListTournaments(*store, out);
     if (command == "table") return ShowTable(*store, w, out);
+    if (command == "suspects") return ShowSuspects(*store, w, out);
     return RemoveResult(*store, w);
 }
 

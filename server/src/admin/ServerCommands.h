@@ -2,12 +2,13 @@
 // The frothex-server command line: serve, and the admin commands on the same store.
 //
 //   frothex-server [--db FILE] serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE]
+//                                    [--trust-proxy ADDRESS]
 //   frothex-server [--db FILE] add-account NAME [--alias ALIAS]   (password: one line of stdin)
 //   frothex-server [--db FILE] set-alias NAME ALIAS
 //   frothex-server [--db FILE] lock NAME | unlock NAME
 //   frothex-server [--db FILE] add-tournament --title TITLE --start now|YYYY-MM-DDTHH:MM:SSZ
 //                                             --days DAYS [--seed N]
-//   frothex-server [--db FILE] tournaments | table ID | remove-result ID ALIAS
+//   frothex-server [--db FILE] tournaments | table ID | suspects ID | remove-result ID ALIAS
 //
 // Exit status 0 on success, 2 for bad input (one line on err), 1 when the store or the network
 // fails.

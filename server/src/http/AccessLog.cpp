@@ -39,6 +39,7 @@ std::string FormatAccessLine(const AccessEntry& entry, long long unixSeconds) {
                        " path=" + Quoted(entry.path) + " status=" + std::to_string(entry.status) +
                        " cmd=" + OrDash(entry.cmd) + " state=" + OrDash(entry.state) + " ms=" + ms +
                        " peer=" + OrDash(entry.peer);
+    if (!entry.source.empty()) line += " source=" + Quoted(entry.source);
     if (!entry.reason.empty()) line += " reason=" + Quoted(entry.reason);
     return line;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One line per request on standard error, as key=value pairs: time, method, path, status, cmd,
-// state, milliseconds taken, peer, and a refusal's reason. Never a password or a body. Texts that
+// state, milliseconds taken, peer, the client's address behind a trusted proxy, and a refusal's
+// reason. Never a password or a body. Texts that
 // come from the client are quoted with every byte outside printable ASCII escaped, so a request
 // cannot forge a line. Any thread may write.
 
@@ -14,6 +15,7 @@ struct AccessEntry {
     std::string state;
     double milliseconds = 0;
     std::string peer;
+    std::string source;  // the client behind a trusted proxy; empty when it is the peer
     std::string reason;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "http/AccessLog.h"
+#include "http/ClientSource.h"
 #include "port/GamePortHandler.h"
 #include "web/PlayFiles.h"
 #include "web/StandingsView.h"
@@ -28,6 +29,7 @@ struct RequestNote {
     std::string cmd;
     std::string state;
     std::string reason;
+    std::string source;  // the client's address, when a trusted proxy names another
 };
 thread_local RequestNote tNote;
 
@@ -127,8 +129,11 @@ void CHttpService::Configure(httplib::Server& server) {
                      PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "body cut short"});
             return;
         }
+        const std::string source =
+            ClientSource(req.remote_addr, req.get_header_value("X-Forwarded-For"), trustProxy_);
+        if (source != req.remote_addr) tNote.source = source;
         try {
-            SetReply(res, handler_.Handle(body, UnixNow()));
+            SetReply(res, handler_.Handle(body, UnixNow(), source));
         } catch (const std::exception& e) {
             SetReply(res, PortReply{500, "STATE=SERVER_ERROR%", "-", "SERVER_ERROR", e.what()});
         }
@@ -153,6 +158,7 @@ void CHttpService::Configure(httplib::Server& server) {
         entry.state = tNote.state;
         entry.reason = tNote.reason;
         entry.peer = req.remote_addr;
+        entry.source = tNote.source;
         if (tNote.start != Clock::time_point{})
             entry.milliseconds =
                 std::chrono::duration<double, std::milli>(Clock::now() - tNote.start).count();
@@ -223,6 +229,7 @@ int CHttpService::Run(const ServeOptions& options, std::string& error) {
             static_cast<CWideBacklog<httplib::Server>&>(s).WidenBacklog();
         };
     }
+    trustProxy_ = options.trustProxy;
     Configure(*server);
 
     int port = options.port;

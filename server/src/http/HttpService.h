@@ -27,6 +27,8 @@ struct ServeOptions {
     std::string tlsCert;  // both empty: plain HTTP
     std::string tlsKey;
     std::string playDir;  // the browser's game served at /play/; empty: the installed one
+    // A proxy in front: from this peer address the client's comes from X-Forwarded-For.
+    std::string trustProxy;
 };
 
 class CHttpService {
@@ -57,6 +59,7 @@ private:
     CGamePortHandler& handler_;
     CStandingsView& standings_;
     const CPlayFiles* play_ = nullptr;
+    std::string trustProxy_;  // set by Run before serving
     std::mutex mutex_;
     httplib::Server* running_ = nullptr;
     bool stopped_ = false;

@@ -37,13 +37,6 @@ bool ParseInteger(const std::string& text, std::int64_t& value) {
     return errno == 0;
 }
 
-bool ParseReal(const std::string& text, double& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
-}
-
 void AppendReal(std::string& out, double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
@@ -67,7 +60,8 @@ constexpr std::size_t kMaxCachedTables = 1000;
 
 }  // namespace
 
-PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now) {
+PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now,
+                                   const std::string& source) {
     const FormBody form = ParseFormBody(body, kFields);
     if (!form.ok) return StateReply("BAD_REQUEST", 400, form.problem);
 
@@ -89,11 +83,13 @@ PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now) {
     const std::string* login = form.Find("login");
     const std::string* pass = form.Find("pass");
     const LoginCheck check =
-        gate_.Check(login ? *login : std::string(), pass ? *pass : std::string());
+        gate_.Check(login ? *login : std::string(), pass ? *pass : std::string(), source);
     if (check.verdict == LoginVerdict::kFailed) {
         reply = StateReply("LOGIN_FAILED");
     } else if (check.verdict == LoginVerdict::kLocked) {
         reply = StateReply("USER_LOCKED");
+    } else if (check.verdict == LoginVerdict::kHeld) {
+        reply = StateReply("USER_LOCKED", 200, "held back after failed logins");
     } else if (cmd == "getTourList") {
         reply = TournamentList(check.account, now);
     } else if (cmd == "getTourTable") {
@@ -184,8 +180,9 @@ PortReply CGamePortHandler::TournamentGame(const AccountRecord& account, const s
     std::int64_t points = 0;
     double days = 0;
     if (!ParseInteger(*score, points)) return StateReply("GAME_INVALID", 200, "score not a number");
-    if (!ParseReal(*time, days)) return StateReply("GAME_INVALID", 200, "time not a number");
-    const ResultVerdict verdict = CheckResult(points, days, *log, *t);
+    if (!ParseResultDays(*time, days))
+        return StateReply("GAME_INVALID", 200, "time not a plain decimal");
+    const ResultVerdict verdict = CheckResult(points, days, *log, *t, now);
     if (!verdict.accepted) return StateReply("GAME_INVALID", 200, verdict.reason);
 
     ResultClaim claim;
@@ -194,10 +191,13 @@ PortReply CGamePortHandler::TournamentGame(const AccountRecord& account, const s
     claim.score = static_cast<std::uint32_t>(points);
     claim.days = days;
     claim.log = *log;
+    claim.logDigest = LogDigest(*log);
     claim.received = now;
     const StoreOutcome outcome = store_.KeepBest(claim);
     if (outcome == StoreOutcome::kNoTournament)
         return StateReply("TOUR_UNAVAILABLE", 200, "unknown tournament");
+    if (outcome == StoreOutcome::kLogTaken)
+        return StateReply("GAME_INVALID", 200, "a log taken before for another result");
     return StateReply("OK", 200,
                       outcome == StoreOutcome::kKeptBetter ? "kept the better score" : "");
 }

@@ -23,8 +23,9 @@ class CGamePortHandler {
 public:
     CGamePortHandler(CStore& store, CLoginGate& gate) : store_(store), gate_(gate) {}
 
-    // now: seconds since 1970 (UTC).
-    PortReply Handle(const std::string& body, std::int64_t now);
+    // now: seconds since 1970 (UTC); source: the client's address, by which failed logins
+    // count.
+    PortReply Handle(const std::string& body, std::int64_t now, const std::string& source = {});
 
     static constexpr int kProductId = 7;
 

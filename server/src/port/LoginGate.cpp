@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kMaxParallelHashes = 4;
 constexpr auto kRememberFor = std::chrono::minutes(10);
 constexpr std::size_t kMaxEntries = 10000;
 
@@ -21,6 +20,8 @@ LoginSlowDown SlowDownRule() {
     rule.freeFailures = CLoginGate::kFreeFailures;
     rule.firstWait = 1000;
     rule.maxWait = std::chrono::milliseconds(CLoginGate::kMaxWait).count();
+    rule.accountCeiling = CLoginGate::kAccountCeiling;
+    rule.accountHold = std::chrono::milliseconds(CLoginGate::kAccountHold).count();
     return rule;
 }
 
@@ -44,19 +45,30 @@ std::string CLoginGate::HashPassword(const std::string& password) {
     return hash;
 }
 
-bool CLoginGate::Verify(const std::string& hash, const std::string& password) {
+CLoginGate::Checked CLoginGate::Verify(const std::string& name, const std::string& source,
+                                       const std::string& hash, const std::string& password) {
     {
         std::unique_lock<std::mutex> lock(hashMutex_);
-        hashFree_.wait(lock, [this] { return hashing_ < kMaxParallelHashes; });
+        hashFree_.wait(lock, [this] { return hashing_ < CLoginGate::kMaxParallelHashes; });
         ++hashing_;
     }
-    const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
-    {
-        std::lock_guard<std::mutex> lock(hashMutex_);
-        --hashing_;
-    }
-    hashFree_.notify_one();
-    return ok;
+    struct SlotBack {
+        CLoginGate& gate;
+        ~SlotBack() {
+            {
+                std::lock_guard<std::mutex> lock(gate.hashMutex_);
+                --gate.hashing_;
+            }
+            gate.hashFree_.notify_one();
+        }
+    } back{*this};
+    // Wall time, because other processes on the store read the same hold. Read again here:
+    // the failures of the tries ahead in the queue have been counted meanwhile.
+    if (store_.IsLoginHeld(name, source, WallMilliseconds())) return Checked::kHeld;
+    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0)
+        return Checked::kRight;
+    store_.NoteLoginFailure(name, source, WallMilliseconds(), SlowDownRule());
+    return Checked::kWrong;
 }
 
 std::string CLoginGate::CacheKey(const std::string& name, const std::string& password) const {
@@ -74,7 +86,8 @@ std::string CLoginGate::CacheKey(const std::string& name, const std::string& pas
     return std::string(reinterpret_cast<char*>(digest), sizeof digest);
 }
 
-LoginCheck CLoginGate::Check(const std::string& name, const std::string& password) {
+LoginCheck CLoginGate::Check(const std::string& name, const std::string& password,
+                             const std::string& source) {
     LoginCheck check;
     const auto now = Clock::now();
     const std::string key = CacheKey(name, password);
@@ -83,18 +96,15 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     if (account && IsRemembered(key, account->hash, now)) {
         // Verified within the last minutes: no Argon2id, and no failures to clear.
     } else {
-        // Wall time, because other processes on the store read the same refusal. The try is
-        // counted before the hash, so a burst of guesses gets no more checks than one by one;
-        // its wait counts from the failure's answer: hashing may have queued meanwhile.
-        if (!account || !store_.BeginLoginTry(name, WallMilliseconds(), SlowDownRule())) {
-            Verify(decoyHash_, password);
+        if (store_.IsLoginHeld(name, source, WallMilliseconds())) {
+            check.verdict = LoginVerdict::kHeld;
             return check;
         }
-        if (!Verify(account->hash, password)) {
-            store_.NoteLoginFailure(name, WallMilliseconds(), SlowDownRule());
-            return check;
-        }
-        store_.ClearLoginFailures(name);
+        const Checked checked =
+            Verify(name, source, account ? account->hash : decoyHash_, password);
+        if (checked == Checked::kHeld) check.verdict = LoginVerdict::kHeld;
+        if (checked != Checked::kRight || !account) return check;
+        store_.ClearLoginFailures(name, source);
         NoteSuccess(key, account->hash, now);
     }
     check.account = std::move(*account);

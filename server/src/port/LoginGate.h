@@ -1,10 +1,16 @@
 #pragma once
 // Checks a login name and password against the store's Argon2id hashes. An unknown name costs the
 // same verification as a wrong password (against a decoy hash), so both read alike from outside.
-// After kFreeFailures failed logins in a row a name is refused for a wait that doubles with every
-// further failure, counted in the store so that every server process on it refuses alike; a
-// verified login is remembered for a few minutes under a keyed digest, so a synchronisation's many
-// requests pay for one verification. Any thread may call Check. DEPENDENCIES: libsodium.
+// Failures count per name and source address: after kFreeFailures in a row from one source, that
+// source is held back for a wait that doubles with every further failure, up to kMaxWait, while
+// the same name from any other source is checked as ever; an account's failures from all sources
+// together reach a ceiling that holds it back for at most a minute. A held try is answered
+// without a check, as is a held unknown name. Only a checked try that failed counts: tries in
+// flight never do, and the hold is read again right before each check, so a burst gets few more
+// checks than tries one by one. The counts live in the store, so every server process on it
+// agrees. A verified login is remembered for a few minutes under a keyed digest, so a
+// synchronisation's many requests pay for one verification. Any thread may call Check.
+// DEPENDENCIES: libsodium.
 
 #include <chrono>
 #include <condition_variable>
@@ -15,7 +21,12 @@
 
 #include "store/Store.h"
 
-enum class LoginVerdict { kOk, kFailed, kLocked };
+enum class LoginVerdict {
+    kOk,
+    kFailed,
+    kLocked,  // the account is locked by the organiser
+    kHeld,    // too many failures: held back, the password unchecked
+};
 
 struct LoginCheck {
     LoginVerdict verdict = LoginVerdict::kFailed;
@@ -26,13 +37,19 @@ class CLoginGate {
 public:
     explicit CLoginGate(CStore& store);
 
-    LoginCheck Check(const std::string& name, const std::string& password);
+    // source: the client's address; one for all when empty.
+    LoginCheck Check(const std::string& name, const std::string& password,
+                     const std::string& source = {});
 
     // The Argon2id string for a new password; throws std::runtime_error when out of memory.
     static std::string HashPassword(const std::string& password);
 
     static constexpr int kFreeFailures = 5;
     static constexpr std::chrono::seconds kMaxWait{60};
+    static constexpr int kAccountCeiling = 50;
+    // Each verification takes tens of megabytes; only a few run at once.
+    static constexpr int kMaxParallelHashes = 4;
+    static constexpr std::chrono::seconds kAccountHold{60};
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -41,7 +58,10 @@ private:
         Clock::time_point until;
     };
 
-    bool Verify(const std::string& hash, const std::string& password);
+    enum class Checked { kRight, kWrong, kHeld };
+    // Holds a hashing slot while it reads the hold, verifies and counts a failure.
+    Checked Verify(const std::string& name, const std::string& source, const std::string& hash,
+                   const std::string& password);
     std::string CacheKey(const std::string& name, const std::string& password) const;
     void NoteSuccess(const std::string& key, const std::string& hash, Clock::time_point now);
     bool IsRemembered(const std::string& key, const std::string& hash, Clock::time_point now);

@@ -107,6 +107,37 @@ CREATE TABLE login_failures (
 INSERT INTO frothex_schema VALUES (1);
 )";
 
+// Version 2, as the SQLite store's version 3: failed logins per account and source, with a
+// count per account across sources; the digests of the logs taken.
+const char* const kSchemaV2 = R"(
+DROP TABLE login_failures;
+CREATE TABLE login_sources (
+    name text NOT NULL,
+    source text NOT NULL,
+    failures integer NOT NULL,
+    refused_until bigint NOT NULL,
+    last_failure bigint NOT NULL,
+    PRIMARY KEY (name, source)
+);
+CREATE INDEX login_sources_age ON login_sources (last_failure);
+CREATE TABLE login_accounts (
+    name text PRIMARY KEY,
+    failures integer NOT NULL,
+    held_until bigint NOT NULL,
+    last_failure bigint NOT NULL
+);
+CREATE INDEX login_accounts_age ON login_accounts (last_failure);
+CREATE TABLE taken_logs (
+    digest text PRIMARY KEY,
+    tournament bigint NOT NULL,
+    account bigint NOT NULL
+);
+INSERT INTO frothex_schema VALUES (2);
+)";
+
+// Failed logins a day old are forgotten.
+constexpr std::int64_t kForgetFailuresMs = 24 * 3600 * 1000;
+
 std::string Num(std::int64_t value) {
     return std::to_string(value);
 }
@@ -147,14 +178,6 @@ bool TournamentExists(CPgConnection& db, std::int64_t id) {
     return db.Run("SELECT 1 FROM tournaments WHERE id = $1", {Num(id)}).Rows() > 0;
 }
 
-// The failed-login statements' parameters: $1 the free failures, $2 now, $3 the first wait,
-// $4 the longest wait, $5 the name.
-std::vector<std::string> SlowDownParams(const std::string& name, std::int64_t nowMs,
-                                        const LoginSlowDown& rule) {
-    return {Num(std::int64_t{rule.freeFailures}), Num(nowMs), Num(rule.firstWait),
-            Num(rule.maxWait), name};
-}
-
 }  // namespace
 
 bool CPgStore::IsUri(const std::string& db) {
@@ -180,6 +203,7 @@ void CPgStore::CreateSchema(CPgConnection& db) {
         throw CStoreError("the database was written by a newer server (schema version " +
                           std::to_string(version) + ")");
     if (version < 1) db.Exec(kSchemaV1);
+    if (version < 2) db.Exec(kSchemaV2);
     tx.Commit();
 }
 
@@ -285,6 +309,19 @@ StoreOutcome CPgStore::KeepBest(const ResultClaim& claim) {
     CLease db(*this);
     CPgTransaction tx(*db);
     if (!TournamentExists(*db, claim.tournamentId)) return StoreOutcome::kNoTournament;
+    // Of two processes taking the same log at once, the second waits for the first's row and
+    // then finds it.
+    const bool remembered = !claim.logDigest.empty();
+    if (remembered && db->Run("INSERT INTO taken_logs (digest, tournament, account) "
+                              "VALUES ($1, $2, $3) ON CONFLICT (digest) DO NOTHING",
+                              {claim.logDigest, Num(claim.tournamentId), Num(claim.accountId)})
+                              .Changed() == 0) {
+        const CPgResult owner = db->Run(
+            "SELECT tournament, account FROM taken_logs WHERE digest = $1", {claim.logDigest});
+        const bool own = owner.Rows() == 1 && owner.Int(0, 0) == claim.tournamentId &&
+                         owner.Int(0, 1) == claim.accountId;
+        return own ? StoreOutcome::kKeptBetter : StoreOutcome::kLogTaken;
+    }
     // One statement that PostgreSQL runs atomically against a second writer of the same row; an
     // equal score keeps the earlier row.
     const CPgResult r = db->Run(
@@ -312,37 +349,72 @@ StoreOutcome CPgStore::RemoveResult(std::int64_t tournamentId, const std::string
     return StoreOutcome::kDone;
 }
 
-bool CPgStore::BeginLoginTry(const std::string& name, std::int64_t nowMs,
-                             const LoginSlowDown& rule) {
+std::optional<std::vector<LoggedResult>> CPgStore::ResultLogs(std::int64_t tournamentId) {
     CLease db(*this);
-    // One statement: it waits for another process's row lock and then reads the row anew, so of
-    // two tries at once the second sees the first's count, and a row that a verified login
-    // deleted meanwhile is made afresh (as a separate insert and update, the update could find
-    // it gone and refuse a right password).
-    const CPgResult counted = db->Run(
-        "INSERT INTO login_failures AS f (name, failures, refused_until) VALUES ($5, 1, "
-        "CASE WHEN 1 < $1::integer THEN 0 "
-        "ELSE $2::bigint + LEAST($3::bigint << LEAST(1 - $1::integer, 6), $4::bigint) END) "
-        "ON CONFLICT (name) DO UPDATE SET failures = f.failures + 1, refused_until = "
-        "CASE WHEN f.failures + 1 < $1::integer THEN 0 "
-        "ELSE $2::bigint + LEAST($3::bigint << LEAST(f.failures + 1 - $1::integer, 6), "
-        "$4::bigint) END "
-        "WHERE f.refused_until <= $2::bigint",
-        SlowDownParams(name, nowMs, rule));
-    return counted.Changed() == 1;
+    if (!TournamentExists(*db, tournamentId)) return std::nullopt;
+    const CPgResult r = db->Run(
+        "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
+        "JOIN accounts a ON a.id = r.account WHERE r.tournament = $1 "
+        "ORDER BY r.score DESC, r.days, r.account",
+        {Num(tournamentId)});
+    std::vector<LoggedResult> rows;
+    for (int row = 0; row < r.Rows(); ++row)
+        rows.push_back({r.Text(row, 0), static_cast<std::uint32_t>(r.Int(row, 1)), r.Real(row, 2),
+                        r.Text(row, 3)});
+    return rows;
 }
 
-void CPgStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
-                                const LoginSlowDown& rule) {
+bool CPgStore::IsLoginHeld(const std::string& name, const std::string& source, std::int64_t nowMs) {
+    if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos)
+        return false;
     CLease db(*this);
+    const CPgResult r = db->Run(
+        "SELECT COALESCE((SELECT refused_until FROM login_sources WHERE name = $1 AND "
+        "source = $2), 0) > $3::bigint OR COALESCE((SELECT held_until FROM login_accounts "
+        "WHERE name = $1), 0) > $3::bigint",
+        {name, source, Num(nowMs)});
+    return r.Rows() == 1 && r.Text(0, 0) == "t";
+}
+
+void CPgStore::NoteLoginFailure(const std::string& name, const std::string& source,
+                                std::int64_t nowMs, const LoginSlowDown& rule) {
+    if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos) return;
+    CLease db(*this);
+    CPgTransaction tx(*db);
+    // Each statement waits for another process's row lock and then reads the row anew, so two
+    // failures at once both count.
     db->Run(
-        "UPDATE login_failures SET refused_until = GREATEST(refused_until, $2::bigint + "
-        "LEAST($3::bigint << LEAST(failures - $1::integer, 6), $4::bigint)) "
-        "WHERE name = $5 AND failures >= $1::integer",
-        SlowDownParams(name, nowMs, rule));
+        "INSERT INTO login_sources AS f VALUES ($1, $2, 1, CASE WHEN 1 >= $4::integer THEN "
+        "$3::bigint + LEAST($5::bigint, $6::bigint) ELSE 0 END, $3::bigint) "
+        "ON CONFLICT (name, source) DO UPDATE SET failures = f.failures + 1, refused_until = "
+        "CASE WHEN f.failures + 1 >= $4::integer THEN GREATEST(f.refused_until, $3::bigint + "
+        "LEAST($5::bigint << LEAST(f.failures + 1 - $4::integer, 6), $6::bigint)) ELSE 0 END, "
+        "last_failure = $3::bigint",
+        {name, source, Num(nowMs), Num(std::int64_t{rule.freeFailures}), Num(rule.firstWait),
+         Num(rule.maxWait)});
+    // While the account is held its count rests; reaching the ceiling holds it and starts the
+    // count afresh.
+    db->Run(
+        "INSERT INTO login_accounts AS a VALUES ($1, 1, 0, $2::bigint) ON CONFLICT (name) DO "
+        "UPDATE SET failures = a.failures + 1, last_failure = $2::bigint "
+        "WHERE a.held_until <= $2::bigint",
+        {name, Num(nowMs)});
+    db->Run(
+        "UPDATE login_accounts SET failures = 0, held_until = $2::bigint + $3::bigint "
+        "WHERE name = $1 AND failures >= $4::integer",
+        {name, Num(nowMs), Num(rule.accountHold), Num(std::int64_t{rule.accountCeiling})});
+    db->Run("DELETE FROM login_sources WHERE last_failure < $1::bigint",
+            {Num(nowMs - kForgetFailuresMs)});
+    db->Run("DELETE FROM login_accounts WHERE last_failure < $1::bigint",
+            {Num(nowMs - kForgetFailuresMs)});
+    tx.Commit();
 }
 
-void CPgStore::ClearLoginFailures(const std::string& name) {
+void CPgStore::ClearLoginFailures(const std::string& name, const std::string& source) {
+    if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos) return;
     CLease db(*this);
-    db->Run("DELETE FROM login_failures WHERE name = $1", {name});
+    CPgTransaction tx(*db);
+    db->Run("DELETE FROM login_sources WHERE name = $1 AND source = $2", {name, source});
+    db->Run("DELETE FROM login_accounts WHERE name = $1", {name});
+    tx.Commit();
 }

@@ -25,7 +25,7 @@ public:
     CPgStore(const CPgStore&) = delete;
     CPgStore& operator=(const CPgStore&) = delete;
 
-    static constexpr int kSchemaVersion = 1;
+    static constexpr int kSchemaVersion = 2;
     // Connections one process keeps at most; requests beyond them wait for one to come free, so
     // that a few processes stay within the database's max_connections.
     static constexpr int kMaxConnections = 16;
@@ -45,11 +45,12 @@ public:
     std::uint64_t TablesVersion() override;
     StoreOutcome KeepBest(const ResultClaim& claim) override;
     StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) override;
-    bool BeginLoginTry(const std::string& name, std::int64_t nowMs,
-                       const LoginSlowDown& rule) override;
-    void NoteLoginFailure(const std::string& name, std::int64_t nowMs,
+    std::optional<std::vector<LoggedResult>> ResultLogs(std::int64_t tournamentId) override;
+    bool IsLoginHeld(const std::string& name, const std::string& source,
+                     std::int64_t nowMs) override;
+    void NoteLoginFailure(const std::string& name, const std::string& source, std::int64_t nowMs,
                           const LoginSlowDown& rule) override;
-    void ClearLoginFailures(const std::string& name) override;
+    void ClearLoginFailures(const std::string& name, const std::string& source) override;
 
 private:
     class CLease;  // a connection taken from the pool for one call

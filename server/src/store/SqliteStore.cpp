@@ -85,6 +85,37 @@ CREATE TABLE login_failures (
 PRAGMA user_version = 2;
 )";
 
+// Version 3: failed logins per account and source, with a count per account across sources;
+// the digests of the logs taken, each for one account and tournament.
+const char* const kSchemaV3 = R"(
+DROP TABLE login_failures;
+CREATE TABLE login_sources (
+    name TEXT NOT NULL,
+    source TEXT NOT NULL,
+    failures INTEGER NOT NULL,
+    refused_until INTEGER NOT NULL,
+    last_failure INTEGER NOT NULL,
+    PRIMARY KEY (name, source)
+) WITHOUT ROWID;
+CREATE INDEX login_sources_age ON login_sources (last_failure);
+CREATE TABLE login_accounts (
+    name TEXT PRIMARY KEY,
+    failures INTEGER NOT NULL,
+    held_until INTEGER NOT NULL,
+    last_failure INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX login_accounts_age ON login_accounts (last_failure);
+CREATE TABLE taken_logs (
+    digest TEXT PRIMARY KEY,
+    tournament INTEGER NOT NULL,
+    account INTEGER NOT NULL
+) WITHOUT ROWID;
+PRAGMA user_version = 3;
+)";
+
+// Failed logins a day old are forgotten.
+constexpr std::int64_t kForgetFailuresMs = 24 * 3600 * 1000;
+
 AccountRecord ReadAccount(const CSqliteQuery& q) {
     AccountRecord a;
     a.id = q.Int(0);
@@ -117,17 +148,6 @@ bool TournamentExists(CSqliteConnection& db, std::int64_t id) {
     return q.Step();
 }
 
-// The failed-login statements' parameters: ?1 the free failures, ?2 now, ?3 the first wait,
-// ?4 the longest wait, ?5 the name.
-void BindSlowDown(CSqliteQuery& q, const std::string& name, std::int64_t nowMs,
-                  const LoginSlowDown& rule) {
-    q.Bind(std::int64_t{rule.freeFailures})
-        .Bind(nowMs)
-        .Bind(rule.firstWait)
-        .Bind(rule.maxWait)
-        .Bind(name);
-}
-
 }  // namespace
 
 CSqliteStore::CSqliteStore(const std::string& path) : path_(path) {
@@ -158,6 +178,7 @@ void CSqliteStore::CreateSchema(CSqliteConnection& db) {
                           std::to_string(version) + ")");
     if (version < 1) db.Exec(kSchemaV1);
     if (version < 2) db.Exec(kSchemaV2);
+    if (version < 3) db.Exec(kSchemaV3);
     tx.Commit();
 }
 
@@ -276,6 +297,18 @@ StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     if (!TournamentExists(*db, claim.tournamentId)) return StoreOutcome::kNoTournament;
+    if (!claim.logDigest.empty()) {
+        CSqliteQuery taken(*db, "SELECT tournament, account FROM taken_logs WHERE digest = ?");
+        taken.Bind(claim.logDigest);
+        if (taken.Step())
+            return taken.Int(0) == claim.tournamentId && taken.Int(1) == claim.accountId
+                       ? StoreOutcome::kKeptBetter
+                       : StoreOutcome::kLogTaken;
+        CSqliteQuery take(*db,
+                          "INSERT INTO taken_logs (digest, tournament, account) VALUES (?, ?, ?)");
+        take.Bind(claim.logDigest).Bind(claim.tournamentId).Bind(claim.accountId);
+        take.Run();
+    }
     // An equal score keeps the earlier row: who got there first stays ahead.
     CSqliteQuery upsert(*db,
                         "INSERT INTO results (tournament, account, score, days, log, received) "
@@ -308,43 +341,81 @@ StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::st
     return StoreOutcome::kDone;
 }
 
-bool CSqliteStore::BeginLoginTry(const std::string& name, std::int64_t nowMs,
-                                 const LoginSlowDown& rule) {
+std::optional<std::vector<LoggedResult>> CSqliteStore::ResultLogs(std::int64_t tournamentId) {
+    CLease db(*this);
+    if (!TournamentExists(*db, tournamentId)) return std::nullopt;
+    CSqliteQuery q(*db,
+                   "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
+                   "JOIN accounts a ON a.id = r.account WHERE r.tournament = ? "
+                   "ORDER BY r.score DESC, r.days, r.account");
+    q.Bind(tournamentId);
+    std::vector<LoggedResult> rows;
+    while (q.Step())
+        rows.push_back({q.Text(0), static_cast<std::uint32_t>(q.Int(1)), q.Real(2), q.Text(3)});
+    return rows;
+}
+
+bool CSqliteStore::IsLoginHeld(const std::string& name, const std::string& source,
+                               std::int64_t nowMs) {
+    CLease db(*this);
+    CSqliteQuery q(*db,
+                   "SELECT COALESCE((SELECT refused_until FROM login_sources WHERE name = ?1 AND "
+                   "source = ?2), 0) > ?3 OR COALESCE((SELECT held_until FROM login_accounts "
+                   "WHERE name = ?1), 0) > ?3");
+    q.Bind(name).Bind(source).Bind(nowMs);
+    return q.Step() && q.Int(0) != 0;
+}
+
+void CSqliteStore::NoteLoginFailure(const std::string& name, const std::string& source,
+                                    std::int64_t nowMs, const LoginSlowDown& rule) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
-        CSqliteQuery insert(*db,
-                            "INSERT INTO login_failures (name, failures, refused_until) "
-                            "VALUES (?, 0, 0) ON CONFLICT (name) DO NOTHING");
-        insert.Bind(name);
-        insert.Run();
+        // ?1 name, ?2 source, ?3 now, ?4 free failures, ?5 first wait, ?6 longest wait.
+        CSqliteQuery counted(*db,
+                             "INSERT INTO login_sources VALUES (?1, ?2, 1, CASE WHEN 1 >= ?4 THEN "
+                             "?3 + MIN(?5, ?6) ELSE 0 END, ?3) ON CONFLICT (name, source) DO "
+                             "UPDATE SET failures = failures + 1, refused_until = CASE WHEN "
+                             "failures + 1 >= ?4 THEN MAX(refused_until, ?3 + MIN(?5 << "
+                             "MIN(failures + 1 - ?4, 6), ?6)) ELSE 0 END, last_failure = ?3");
+        counted.Bind(name).Bind(source).Bind(nowMs).Bind(std::int64_t{rule.freeFailures});
+        counted.Bind(rule.firstWait).Bind(rule.maxWait);
+        counted.Run();
     }
-    CSqliteQuery update(*db,
-                        "UPDATE login_failures SET failures = failures + 1, refused_until = "
-                        "CASE WHEN failures + 1 < ?1 THEN 0 "
-                        "ELSE ?2 + MIN(?3 << MIN(failures + 1 - ?1, 6), ?4) END "
-                        "WHERE name = ?5 AND refused_until <= ?2");
-    BindSlowDown(update, name, nowMs, rule);
-    update.Run();
-    const bool counted = sqlite3_changes((*db).Handle()) == 1;
+    {
+        // While the account is held its count rests; reaching the ceiling holds it and starts
+        // the count afresh.
+        CSqliteQuery account(*db,
+                             "INSERT INTO login_accounts VALUES (?1, 1, 0, ?2) ON CONFLICT (name) "
+                             "DO UPDATE SET failures = failures + 1, last_failure = ?2 "
+                             "WHERE held_until <= ?2");
+        account.Bind(name).Bind(nowMs);
+        account.Run();
+        CSqliteQuery hold(*db,
+                          "UPDATE login_accounts SET failures = 0, held_until = ?2 + ?3 "
+                          "WHERE name = ?1 AND failures >= ?4");
+        hold.Bind(name).Bind(nowMs).Bind(rule.accountHold).Bind(std::int64_t{rule.accountCeiling});
+        hold.Run();
+    }
+    for (const char* forget : {"DELETE FROM login_sources WHERE last_failure < ?",
+                               "DELETE FROM login_accounts WHERE last_failure < ?"}) {
+        CSqliteQuery q(*db, forget);
+        q.Bind(nowMs - kForgetFailuresMs);
+        q.Run();
+    }
     tx.Commit();
-    return counted;
 }
 
-void CSqliteStore::NoteLoginFailure(const std::string& name, std::int64_t nowMs,
-                                    const LoginSlowDown& rule) {
+void CSqliteStore::ClearLoginFailures(const std::string& name, const std::string& source) {
     CLease db(*this, CLease::kWrite);
-    CSqliteQuery update(*db,
-                        "UPDATE login_failures SET refused_until = "
-                        "MAX(refused_until, ?2 + MIN(?3 << MIN(failures - ?1, 6), ?4)) "
-                        "WHERE name = ?5 AND failures >= ?1");
-    BindSlowDown(update, name, nowMs, rule);
-    update.Run();
-}
-
-void CSqliteStore::ClearLoginFailures(const std::string& name) {
-    CLease db(*this, CLease::kWrite);
-    CSqliteQuery remove(*db, "DELETE FROM login_failures WHERE name = ?");
-    remove.Bind(name);
-    remove.Run();
+    CSqliteTransaction tx(*db, true);
+    {
+        CSqliteQuery q(*db, "DELETE FROM login_sources WHERE name = ? AND source = ?");
+        q.Bind(name).Bind(source);
+        q.Run();
+    }
+    CSqliteQuery q(*db, "DELETE FROM login_accounts WHERE name = ?");
+    q.Bind(name);
+    q.Run();
+    tx.Commit();
 }

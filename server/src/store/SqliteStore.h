@@ -26,7 +26,7 @@ public:
     CSqliteStore(const CSqliteStore&) = delete;
     CSqliteStore& operator=(const CSqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
 
     std::optional<AccountRecord> FindAccount(const std::string& name) override;
     StoreOutcome AddAccount(const std::string& name, const std::string& hash,
@@ -41,11 +41,12 @@ public:
     std::uint64_t TablesVersion() override;
     StoreOutcome KeepBest(const ResultClaim& claim) override;
     StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) override;
-    bool BeginLoginTry(const std::string& name, std::int64_t nowMs,
-                       const LoginSlowDown& rule) override;
-    void NoteLoginFailure(const std::string& name, std::int64_t nowMs,
+    std::optional<std::vector<LoggedResult>> ResultLogs(std::int64_t tournamentId) override;
+    bool IsLoginHeld(const std::string& name, const std::string& source,
+                     std::int64_t nowMs) override;
+    void NoteLoginFailure(const std::string& name, const std::string& source, std::int64_t nowMs,
                           const LoginSlowDown& rule) override;
-    void ClearLoginFailures(const std::string& name) override;
+    void ClearLoginFailures(const std::string& name, const std::string& source) override;
 
 private:
     class CLease;  // a connection taken from the pool for one call, with writeMutex_ to write

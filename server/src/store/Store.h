@@ -34,6 +34,14 @@ struct ResultRecord {
     double days = 0;  // score time in days since the tournament's start
 };
 
+// A row with its game log, for a review of the play behind it.
+struct LoggedResult {
+    std::string alias;
+    std::uint32_t score = 0;
+    double days = 0;
+    std::string log;
+};
+
 // A result as the game sends it, already checked.
 struct ResultClaim {
     std::int64_t tournamentId = 0;
@@ -42,6 +50,7 @@ struct ResultClaim {
     double days = 0;
     std::string log;
     std::int64_t received = 0;  // server time, seconds since 1970
+    std::string logDigest;      // the same log always gives the same; empty: not remembered
 };
 
 class CStoreError : public std::runtime_error {
@@ -49,11 +58,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// How failed logins of one account slow its next tries down; times in milliseconds.
+// How failed logins slow the next tries down; times in milliseconds. Failures count per account
+// and source address, so a guesser's failures hold back only the guesser's own source; all
+// sources' failures of an account together reach a ceiling that holds the account back for a
+// while, never longer, and start counting afresh after it.
 struct LoginSlowDown {
-    int freeFailures = 5;  // failures in a row before the first wait
+    int freeFailures = 5;  // failures in a row from one source before its first wait
     std::int64_t firstWait = 1000;
     std::int64_t maxWait = 60000;  // the wait doubles with each further failure up to this
+    int accountCeiling = 50;       // failures of an account from all sources
+    std::int64_t accountHold = 60000;
 };
 
 enum class StoreOutcome {
@@ -64,6 +78,7 @@ enum class StoreOutcome {
     kNoTournament,
     kNoResult,
     kKeptBetter,  // a result at least as good was already there
+    kLogTaken,    // the log was taken before for another account or tournament
 };
 
 class CStore {
@@ -90,19 +105,23 @@ public:
     // another process made it; read it before the rows it stands for.
     virtual std::uint64_t TablesVersion() = 0;
     // Keeps the account's best result: kDone when the claim became its row, kKeptBetter when the
-    // row already held at least that score.
+    // row already held at least that score or the claim's log was taken before for this account
+    // and tournament, kLogTaken when it was taken for another. Every log taken is remembered by
+    // its digest, kept or not.
     virtual StoreOutcome KeepBest(const ResultClaim& claim) = 0;
     virtual StoreOutcome RemoveResult(std::int64_t tournamentId, const std::string& alias) = 0;
+    // The rows of a tournament with their logs, in rank order; nullopt for an unknown one.
+    virtual std::optional<std::vector<LoggedResult>> ResultLogs(std::int64_t tournamentId) = 0;
 
     // Failed logins live in the store, so that every server process on it sees the same count.
-    // Times are milliseconds since 1970.
-    // Counts a try at a name's password as a failure before the password is checked, so that
-    // tries sent at once cannot all pass the free ones; false, counting nothing, while the name
-    // is being refused at nowMs (that try is never checked).
-    virtual bool BeginLoginTry(const std::string& name, std::int64_t nowMs,
-                               const LoginSlowDown& rule) = 0;
-    // A counted try failed: the wait its count brought runs from nowMs, when its answer goes out.
-    virtual void NoteLoginFailure(const std::string& name, std::int64_t nowMs,
-                                  const LoginSlowDown& rule) = 0;
-    virtual void ClearLoginFailures(const std::string& name) = 0;
+    // Names need not be accounts: an unknown name counts like a known one. Times are
+    // milliseconds since 1970. Whether a try of the name from the source is held back at nowMs:
+    // by its source's failures, or by the account's ceiling.
+    virtual bool IsLoginHeld(const std::string& name, const std::string& source,
+                             std::int64_t nowMs) = 0;
+    // A checked try failed: its wait runs from nowMs, when its answer goes out.
+    virtual void NoteLoginFailure(const std::string& name, const std::string& source,
+                                  std::int64_t nowMs, const LoginSlowDown& rule) = 0;
+    // A right password from the source: its failures and the account's count go.
+    virtual void ClearLoginFailures(const std::string& name, const std::string& source) = 0;
 };
