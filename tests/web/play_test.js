@@ -3,6 +3,8 @@
 // Chromium: the page loads from the server and reaches the main menu, a tap on the canvas lands
 // on the button under it, and a whole scripted game gives the same frames, pixel for pixel, as
 // the desktop build's --headless --script --fast run of the same script and epoch.
+// The synchronisation goes through the page's fetch to the server it came from: an account logs
+// in from the page, and the settings the page kept hold its alias and the fetched tournament.
 // Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
 const assert = require('assert');
 const { spawn, execFileSync } = require('child_process');
@@ -14,6 +16,39 @@ const { launch } = require('./browser');
 
 const kEpoch = 1100000000;
 const kMenuButtons = { help: [160, 94], hallOfFame: [160, 77] };
+let kTournamentId = 0;
+
+// Taps on the on-screen keyboard's lower keys, whose first row starts at (91, 125).
+function typeOnScreen(text) {
+  const rows = ['\\1234567890-=', 'qwertyuiop[]', "asdfghjkl;'", 'zxcvbnm,./'];
+  const offsets = [0, 30, 40, 50];
+  let lines = '';
+  for (const c of text) {
+    const r = rows.findIndex((row) => row.includes(c));
+    assert.ok(r >= 0, `no key for ${c}`);
+    lines += `tap ${91 + offsets[r] + 14 * rows[r].indexOf(c) + 7} ${125 + 14 * r}\nwait 100\n`;
+  }
+  return lines;
+}
+
+// Plays a script in a fresh page up to its shot /shots/done.png; returns the page's browser.
+async function playScript(script) {
+  const browser = await launch();
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+    `${script}shot /shots/done.png\n`);
+  await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+  await page.waitForFunction(() => {
+    try {
+      return Module.FS.stat('/shots/done.png').size > 0;
+    } catch (e) {
+      return false;
+    }
+  }, { timeout: 0, polling: 250 });
+  return { browser, page, errors };
+}
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -28,9 +63,16 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'frothex-web-test-'));
 let serverProcess = null;
 let origin = '';
 
+const serverDb = path.join(work, 'server.sqlite3');
+
+// The admin command line on the test's server store; its standard output.
+function admin(args, input) {
+  return execFileSync(server, ['--db', serverDb, ...args], { input: input || '' }).toString();
+}
+
 function startServer() {
   return new Promise((resolve, reject) => {
-    const child = spawn(server, ['--db', path.join(work, 'server.sqlite3'), 'serve', '--listen',
+    const child = spawn(server, ['--db', serverDb, 'serve', '--listen',
       '127.0.0.1:0', '--play', playDir], { stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     child.stdout.on('data', (chunk) => {
@@ -97,6 +139,9 @@ async function untilCanvasShows(page, png, looks) {
 }
 
 before(async () => {
+  admin(['add-account', 'ann', '--alias', 'Ann'], 'sesame42\n');
+  kTournamentId = Number(admin(['add-tournament', '--title', 'Spring Cup', '--start', 'now',
+    '--days', '7', '--seed', '42']).trim());
   const started = await startServer();
   serverProcess = started.child;
   origin = started.origin;
@@ -188,6 +233,38 @@ test('a whole scripted game gives the desktop build\'s frames, and its result ou
     await page.mouse.click(box.x + (fx + 0.5) * 2, box.y + (fy + 0.5) * 2);
     assert.strictEqual(await untilCanvasShows(page, next['hof.png'], 480), 0,
       'the hall of fame after the reload is not the desktop\'s');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('an account logs in from the page, through the server it came from', async () => {
+  // Menu, Tournament, Synchronize...: the login screen, the user name field focused.
+  const script = 'wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n' +
+    typeOnScreen('ann') + 'tap 150 96\nwait 100\n' + typeOnScreen('sesame42') +
+    'tap 125 223\nwait 9000\n';
+  const { browser, page, errors } = await playScript(script);
+  try {
+    // The page's settings, read back by the desktop build as a player's backup would be.
+    const dir = fs.mkdtempSync(path.join(work, 'page-settings-'));
+    for (const name of ['registry.sqlite3', 'registry.sqlite3-wal']) {
+      const bytes = await page.evaluate((n) => {
+        try {
+          let text = '';
+          for (const b of Module.FS.readFile(`/frothex/${n}`)) text += String.fromCharCode(b);
+          return btoa(text);
+        } catch (e) {
+          return null;
+        }
+      }, name);
+      if (bytes !== null) fs.writeFileSync(path.join(dir, name), Buffer.from(bytes, 'base64'));
+    }
+    const settings = execFileSync(game, ['--data-dir', dir, '--export-registry', '-']).toString();
+    assert.match(settings, /"USER_ALIAS"="ann"/);
+    assert.ok(settings.includes(`\\Tournaments\\${kTournamentId}]`), settings);
+    assert.match(settings, /"Spring Cup"/);
+    assert.doesNotMatch(settings, /sesame42/);
     assert.deepStrictEqual(errors, []);
   } finally {
     await browser.close();
