@@ -5,6 +5,8 @@
 // the desktop build's --headless --script --fast run of the same script and epoch.
 // The synchronisation goes through the page's fetch to the server it came from: an account logs
 // in from the page, and the settings the page kept hold its alias and the fetched tournament.
+// A phone-sized page (390 by 844, three device pixels to one) plays with touches; its portrait
+// and landscape screenshots land in FROTHEX_WEB_SHOTS (default: the temporary folder).
 // Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
 const assert = require('assert');
 const { spawn, execFileSync } = require('child_process');
@@ -60,6 +62,9 @@ const game = option('--game');
 const scriptMaker = option('--script-maker');
 const playDir = option('--play');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'frothex-web-test-'));
+// The phone's screenshots, kept for a person to look at.
+const shotDir = process.env.FROTHEX_WEB_SHOTS || path.join(os.tmpdir(), 'frothex-web-shots');
+fs.mkdirSync(shotDir, { recursive: true });
 let serverProcess = null;
 let origin = '';
 
@@ -265,6 +270,45 @@ test('an account logs in from the page, through the server it came from', async 
     assert.ok(settings.includes(`\\Tournaments\\${kTournamentId}]`), settings);
     assert.match(settings, /"Spring Cup"/);
     assert.doesNotMatch(settings, /sesame42/);
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a phone-sized page plays with touches, in portrait and in landscape', async () => {
+  const [hx, hy] = kMenuButtons.help;
+  const expected = desktopShots(`wait 7200\nshot /shots/menu.png\ntap ${hx} ${hy}\nwait 400\n` +
+    'shot /shots/help.png\n', ['menu.png', 'help.png']);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
+      hasTouch: true });
+    await page.goto(`${origin}/play/`);
+    assert.strictEqual(await untilCanvasShows(page, expected['menu.png'], 480), 0,
+      'the menu never appeared on the phone');
+    // 1170 by 2532 device pixels: 3 to a screen pixel, centred.
+    const box = await page.$eval('#canvas', (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    });
+    assert.deepStrictEqual(box, { x: 35, y: 302, w: 320, h: 240 });
+    await page.screenshot({ path: path.join(shotDir, 'phone-portrait.png') });
+    await page.touchscreen.tap(box.x + hx + 0.5, box.y + hy + 0.5);
+    assert.strictEqual(await untilCanvasShows(page, expected['help.png'], 480), 0,
+      'the touch on Help did not open the help');
+    // Turned: 2532 by 1170 device pixels take 4 to a screen pixel.
+    await page.setViewport({ width: 844, height: 390, deviceScaleFactor: 3, isMobile: true,
+      hasTouch: true });
+    await page.waitForFunction(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      return Math.round(r.width * devicePixelRatio) === 1280 &&
+        Math.round(r.height * devicePixelRatio) === 960;
+    }, { timeout: 0, polling: 100 });
+    await page.screenshot({ path: path.join(shotDir, 'phone-landscape.png') });
     assert.deepStrictEqual(errors, []);
   } finally {
     await browser.close();
