@@ -25,9 +25,12 @@ packages=(
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
-# --web: Emscripten, its optimiser's acorn, and Tcl, which generates SQLite's single source.
+# --web: Emscripten, its optimiser's acorn, Tcl, which generates SQLite's single source, and node.
 if [[ "${1-}" == "--web" ]]; then
   packages+=(emscripten node-acorn tcl xz-utils)
+  # The browser tests' driver runs on node with npm's packages; a node of another source counts.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [[ "${1-}" == "--bench" ]]; then
   packages+=(xvfb xdotool gcc)
