@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fetches the Debian source packages of the libraries the browser build compiles with emcc
-# (SDL2, SDL2_image, SDL2_mixer, libmodplug, SQLite) into a cache outside the clone, and unpacks
-# each once. The sources come from the same Debian archive and suite the machine installs from,
+# (SDL2, SDL2_image, SDL2_mixer, libmodplug, SQLite) into a cache outside the clone, once. The
+# sources come from the same Debian archive and suite the machine installs from,
 # through a deb-src list of our own, so the machine's apt set-up is left as it is.
 # Prints the cache folder.
 set -euo pipefail
@@ -12,31 +12,23 @@ mkdir -p "$apt_dir/lists/partial" "$apt_dir/archives/partial" "$src_dir"
 
 packages=(libsdl2 libsdl2-image libsdl2-mixer libmodplug sqlite3)
 
-# The machine's own Debian entries, turned into deb-src ones.
-machine_sources() {
-  local f
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ -f "$f" ]] || continue
-    grep -q 'debian' "$f" || continue
-    sed -e 's/^Types:.*/Types: deb-src/' "$f"
-    echo
-  done
-  if [[ -f /etc/apt/sources.list ]]; then
-    grep -E '^deb ' /etc/apt/sources.list | grep debian | sed 's/^deb /deb-src /' || true
-  fi
-}
-
-list="$apt_dir/sources.list"
-legacy="$apt_dir/legacy.list"
-machine_sources | awk '/^deb-src /{print > "/dev/stderr"; next} {print}' \
-  >"$apt_dir/frothex.sources" 2>"$legacy"
+# The machine's own Debian entries as deb-src ones: its deb822 files and its one-line list.
 mkdir -p "$apt_dir/sources.list.d"
-cp "$apt_dir/frothex.sources" "$apt_dir/sources.list.d/frothex.sources"
+: >"$apt_dir/sources.list.d/frothex.sources"
+for f in /etc/apt/sources.list.d/*.sources; do
+  [[ -f "$f" ]] && grep -q 'debian' "$f" || continue
+  { sed -e 's/^Types:.*/Types: deb-src/' "$f"; echo; } >>"$apt_dir/sources.list.d/frothex.sources"
+done
+list="$apt_dir/sources.list"
 : >"$list"
-cat "$legacy" >>"$list"
+if [[ -f /etc/apt/sources.list ]]; then
+  grep -E '^deb ' /etc/apt/sources.list | grep debian | sed 's/^deb /deb-src /' >>"$list" || true
+fi
 opts=(-o "Dir::Etc::sourcelist=$list" -o "Dir::Etc::sourceparts=$apt_dir/sources.list.d"
       -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir"
       -o "Dir::Cache::archives=$apt_dir/archives" -o "APT::Get::List-Cleanup=0")
+# Root's downloads into this folder need no sandbox user (apt's _apt cannot write here).
+[[ $(id -u) -eq 0 ]] && opts+=(-o "APT::Sandbox::User=root")
 
 need_update=0
 for p in "${packages[@]}"; do
