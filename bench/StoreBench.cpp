@@ -8,14 +8,14 @@
 #include <filesystem>
 #include <string>
 
-#include "app/Resources.h"
-#include "online/Tournament.h"
-#include "online/TournamentTable.h"
 #include "platform/os/DataDir.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/Tournament.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/actions/FrameAction.h"
 #include "engine/actions/ScoreAdderAction.h"
 #include "engine/actions/TimerAction.h"
-#include "rules/Random.h"
 #include "platform/gapi/GapiSurface.h"
+#include "rules/Random.h"
 
 namespace {
 
@@ -166,7 +166,7 @@ TEST(BurstAction, PiecesScatterWithinTheSpread) {
     auto* card = new CCardSprite(1, 3, 60, 70, 25, &sheet, 37, 54, true, false, true, 5);
     scene.AddSprite(card);
     SeedRandom(1000000000);
-    CBurstAction* burst = new CBurstAction(&scene, card, 4, 4, 40, 1000, true, 0, 0);
+    CBurstAction* burst = new CBurstAction(&scene, card, 4, 4, 40, 1000, true, 0, 0, NextRandom);
     scene.AddAction(burst);
     ASSERT_EQ(burst->Pieces().size(), 16u);
     EXPECT_EQ(scene.Sprites().Count(), 17);

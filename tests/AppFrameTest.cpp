@@ -20,8 +20,6 @@ AppConfig TestConfig() {
     config.instance = &kInstance;
     config.windowName = u"Frothex";
     config.framesPerSecond = 30;
-    config.openFlags = 0x1000;
-    config.displayMode = 2;
     config.scale = 1;
     config.headless = true;
     return config;
@@ -147,7 +145,7 @@ public:
         ++frames;
         if (frames == 2) {
             RequestSuspend();
-            waitRanOut = scene.Wait(2500, false, false, true, false);
+            waitRanOut = scene.Wait(2500, WaitOptions().Update().WithoutActions());
             waitEnded = true;
         }
         if (frames == 3) {

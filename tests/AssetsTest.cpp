@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Str.h"
+#include "base/Str.h"
 #include "engine/TextSprite.h"
 #include "platform/gapi/GapiBitmapFont.h"
 #include "platform/gapi/GapiSurface.h"

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* kToChooser = "wait 7200\ntap 160 128\nwait 300\n";
+const std::string kToChooser = kPastIntro + "tap 160 128\nwait 300\n";
 constexpr int kStart = 1099000000;
 constexpr int kEnd = 1101000000;
 

@@ -28,7 +28,7 @@ TEST(FocusPause, LosingTheFocusOrMinimisingPausesARunningLevelUntilThePlayerResu
         CScriptedGame game;
         const std::string script =
             // Leaving the window on the menu pauses nothing: the game starts and runs.
-            "wait 7200\n" + std::string(leave) + "\nfocus gained\ntap 160 60\nwait 2000\n" +
+            kPastIntro + std::string(leave) + "\nfocus gained\ntap 160 60\nwait 2000\n" +
             game.ShotLine("running.png") + "wait 1000\n" + game.ShotLine("later.png") + leave +
             "\nwait 3000\n" + game.ShotLine("left.png") + "focus gained\nwait 3000\n" +
             game.ShotLine("back.png") +
@@ -58,7 +58,7 @@ TEST(FocusPause, LosingTheFocusOrMinimisingPausesARunningLevelUntilThePlayerResu
 TEST(FocusPause, ALevelPausedDuringItsStartBannerStartsHeld) {
     CScriptedGame game;
     const ProgramResult run =
-        game.Play("wait 7200\ntap 160 60\nwait 500\n" + game.ShotLine("banner.png") +
+        game.Play(kPastIntro + "tap 160 60\nwait 500\n" + game.ShotLine("banner.png") +
                   "focus lost\nwait 200\n" + game.ShotLine("banner-paused.png") + "wait 2800\n" +
                   game.ShotLine("held.png") + "wait 2000\n" + game.ShotLine("still.png") +
                   "focus gained\ntap 283 18\nwait 1000\n" + game.ShotLine("resumed.png") +

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Program.h"
+#include "ScriptedGame.h"
 #include "TablePlayer.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
@@ -71,10 +72,10 @@ TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
     for (int i = 0; i < 6; ++i)
         name += kBackspace;
     name += kShiftKey + Key(2, 6) + Key(1, 8) + Key(1, 2) + Key(3, 1) + kBackspace;
-    const std::string script = "wait 7200\ntap 160 60\nwait 1590\n" + level.script + "wait 100\n" +
-                               ShotLine("played.png") + "wait 245000\n" + ShotLine("entry.png") +
-                               name + ShotLine("typed.png") + "tap 160 183\nwait 500\n" +
-                               ShotLine("table.png");
+    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
+                               "wait 100\n" + ShotLine("played.png") + "wait 245000\n" +
+                               ShotLine("entry.png") + name + ShotLine("typed.png") +
+                               "tap 160 183\nwait 500\n" + ShotLine("table.png");
     const ProgramResult r = Run(script, kEpoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
@@ -102,7 +103,7 @@ TEST_F(GamePlayTest, AGameKilledWhileGameOverShowsKeepsItsResult) {
     const std::string held = dir_.Path() + "/held.png";
     ASSERT_EQ(mkfifo(held.c_str(), 0600), 0);
 
-    std::string script = "wait 7200\ntap 160 60\nwait 1590\n" + level.script;
+    std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script;
     std::int64_t ms = 0;
     for (std::size_t at = script.find("wait "); at != std::string::npos;
          at = script.find("wait ", at + 5))
@@ -146,7 +147,7 @@ TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     for (int i = 0; i < 6; ++i)
         typing += "key BackSpace\n";  // "Player" goes
     typing += "text Ann \xc3\xa9|~#1\nkey BackSpace\ntext 2345678901234567\nwait 300\n";
-    const std::string script = "wait 7200\ntap 160 60\nwait 1590\n" + level.script +
+    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
                                "text Q\nwait 245000\n" + typing + ShotLine("typed.png") +
                                "key Escape\nwait 300\n" + ShotLine("escaped.png") +
                                "key Return\nwait 500\n" + ShotLine("table.png");
@@ -172,7 +173,7 @@ TEST_F(GamePlayTest, ANameTypedAndTheWindowClosedWithoutOkIsKept) {
     std::string typing;
     for (int i = 0; i < 6; ++i)
         typing += "key BackSpace\n";
-    const ProgramResult r = Run("wait 7200\ntap 160 60\nwait 1590\n" + level.script +
+    const ProgramResult r = Run(kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
                                     "wait 245000\n" + typing + "text Zed\nwait 300\nquit\n",
                                 kEpoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
@@ -195,9 +196,9 @@ TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     }
     ASSERT_TRUE(level.cleared) << "no deal found that greedy play clears";
     // Level 2 starts some 3 s after the last tap; its 200 s run out by 208 s, 240 s would not.
-    const std::string script = "wait 7200\ntap 160 60\nwait 1590\n" + level.script + "wait 3000\n" +
-                               "wait 195000\n" + ShotLine("before.png") + "wait 10000\n" +
-                               ShotLine("after.png") + "tap 160 183\nwait 500\n";
+    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
+                               "wait 3000\n" + "wait 195000\n" + ShotLine("before.png") +
+                               "wait 10000\n" + ShotLine("after.png") + "tap 160 183\nwait 500\n";
     const ProgramResult r = Run(script, epoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const COLORREF panel = RGB(66, 0, 148);

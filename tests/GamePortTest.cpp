@@ -2,38 +2,32 @@
 // byte, every state's result, and what each command leaves in the tournament store.
 #include <gtest/gtest.h>
 
+#include "RegistryFixture.h"
 #include "TempDir.h"
 #include "TestHttpServer.h"
-#include "app/Resources.h"
 #include "online/GamePort.h"
 #include "online/HttpLink.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 
 constexpr std::int64_t kEpoch = 1100000000;
 
-class GamePortTest : public testing::Test {
+class GamePortTest : public RegistryFixture {
 protected:
+    GamePortTest() : RegistryFixture(kEpoch) {}
     void SetUp() override {
-        SetModuleInstance(&CResourceModule::Program());
-        ASSERT_TRUE(CRegistry::Instance().Open(dir_.Path() + "/registry.sqlite3"));
-        CClock::UseVirtualTime(kEpoch);
+        ASSERT_NO_FATAL_FAILURE(RegistryFixture::SetUp());
         ASSERT_TRUE(link_.Open(CStr(server_.Address().c_str()), kGamePortObject, kGamePortHeaders,
                                kGamePortVerb));
     }
-    void TearDown() override {
-        CRegistry::Instance().Close();
-        CClock::UseRealTime();
-    }
-    static std::string Export() {
-        return CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex\\Tournaments");
-    }
+    static std::string Export() { return ExportTournaments(); }
     // Tournament 12, whose player is ann, stored with the given rows.
     static CTournament StoreTournament(
         const std::vector<std::tuple<const char*, std::uint32_t, const char*>>& rows) {
@@ -63,7 +57,6 @@ protected:
     }
     static CStr Bob() { return LoginPrefix(CStr("bob"), CStr("pw")); }
 
-    TempDir dir_;
     TestHttpServer server_;
     CHttpLink link_;
 };

@@ -6,17 +6,18 @@
 #include <mutex>
 #include <thread>
 
+#include "RegistryFixture.h"
 #include "TempDir.h"
 #include "app/Resources.h"
 #include "engine/NumberSprite.h"
 #include "game/CardField.h"
 #include "game/GameScene.h"
-#include "online/Settings.h"
 #include "platform/gapi/GapiSurface.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ResourceModule.h"
 #include "screens/Screen.h"
+#include "stores/Settings.h"
 
 namespace {
 
@@ -35,12 +36,11 @@ private:
     CScene* scene_;
 };
 
-class GameSceneTest : public testing::Test {
+class GameSceneTest : public RegistryFixture {
 protected:
+    GameSceneTest() : RegistryFixture(1100000000) {}
     void SetUp() override {
-        CClock::UseVirtualTime(1100000000);
-        SetModuleInstance(&CResourceModule::Program());
-        ASSERT_TRUE(CRegistry::Instance().Open(dir_.Path() + "/registry.sqlite3"));
+        ASSERT_NO_FATAL_FAILURE(RegistryFixture::SetUp());
         gShared.mainFont = GetFont(2, u"GIF", 0);
         gShared.largeFont = GetFont(3, u"GIF", 0);
         game_ = new CGameScene();
@@ -52,7 +52,7 @@ protected:
     void TearDown() override {
         DestroyAllScenes();
         ReleaseAllResources();
-        CRegistry::Instance().Close();
+        RegistryFixture::TearDown();
         gShared = SharedAssets();
     }
     // The number sprite whose anchor point is there, as the screen shows it.
@@ -69,7 +69,6 @@ protected:
         game_->AddAction(key);
         key->StartNow();
     }
-    TempDir dir_;
     CGameScene* game_ = nullptr;
 };
 

@@ -8,23 +8,23 @@
 #include <ctime>
 
 #include "GameLogMaker.h"
+#include "RegistryFixture.h"
 #include "ServerProcess.h"
 #include "TempDir.h"
-#include "app/Resources.h"
 #include "online/GamePort.h"
 #include "online/HttpLink.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 
-class GameServerTest : public testing::Test {
+class GameServerTest : public RegistryFixture {
 protected:
     void SetUp() override {
-        SetModuleInstance(&CResourceModule::Program());
-        ASSERT_TRUE(CRegistry::Instance().Open(dir_.Path() + "/registry.sqlite3"));
+        ASSERT_NO_FATAL_FAILURE(RegistryFixture::SetUp());
         for (auto [name, alias] : {std::pair{"bob", "Bob"}, {"amy", "Amy"}, {"nia", ""}}) {
             std::vector<std::string> args = {"--db", Db(), "add-account", name};
             if (*alias) args.insert(args.end(), {"--alias", alias});
@@ -49,7 +49,7 @@ protected:
         if (server_) {
             EXPECT_EQ(server_->Stop(), 0);
         }
-        CRegistry::Instance().Close();
+        RegistryFixture::TearDown();
     }
     std::string Db() const { return dir_.Path() + "/server.sqlite3"; }
 
@@ -85,7 +85,6 @@ protected:
         return t ? *t : CTournament{};
     }
 
-    TempDir dir_;
     std::unique_ptr<CServerProcess> server_;
     CHttpLink link_;
     int tour_ = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "TempDir.h"
 #include "platform/gapi/BlitLoops.h"
 #include "platform/gapi/GapiSurface.h"
@@ -479,8 +480,7 @@ TEST(GapiSurface, PngRoundTrip) {
     Paint(s, 7, 5, 60);
     const std::string path = dir.Path() + "/frame.png";
     ASSERT_EQ(s.SavePng(path.c_str()), S_OK);
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<unsigned char> bytes = ReadFileBytes(path);
     CGapiSurface back;
     ASSERT_EQ(back.CreateSurface(bytes.data(), bytes.size()), S_OK);
     EXPECT_EQ(PixelsOf(back), PixelsOf(s));

@@ -13,17 +13,19 @@
 #include <chrono>
 #include <thread>
 
+#include "RegistryFixture.h"
 #include "TempDir.h"
 #include "TestCertificate.h"
 #include "TestHttpServer.h"
-#include "app/Resources.h"
 #include "online/GamePort.h"
 #include "online/GameServer.h"
 #include "online/HttpLink.h"
-#include "online/RegStore.h"
 #include "online/ServerAddress.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
+#include "platform/resources/ResourceIds.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/RegStore.h"
 
 namespace {
 
@@ -305,17 +307,12 @@ TEST(HttpLink, HttpsChecksTheServersCertificate) {
     EXPECT_EQ(server.Seen().size(), 2u);
 }
 
-class GameServerSetting : public testing::Test {
+class GameServerSetting : public RegistryFixture {
 protected:
-    void SetUp() override {
-        SetModuleInstance(&CResourceModule::Program());
-        ASSERT_TRUE(CRegistry::Instance().Open(dir_.Path() + "/registry.sqlite3"));
-    }
     void TearDown() override {
         SetGameServerOverride(CStr());
-        CRegistry::Instance().Close();
+        RegistryFixture::TearDown();
     }
-    TempDir dir_;
 };
 
 TEST_F(GameServerSetting, TheCommandLineBeatsTheStoreWhichBeatsTheStringTable) {
@@ -333,7 +330,7 @@ TEST_F(GameServerSetting, TheCommandLineBeatsTheStoreWhichBeatsTheStringTable) {
     EXPECT_EQ(GameServerHostName().ToUtf8(), "127.0.0.1");
     CHttpLink link;
     ASSERT_TRUE(
-        link.OpenFromResource(kGameServerString, kGamePortObject, kGamePortHeaders, kGamePortVerb));
+        link.OpenFromResource(kStringGameServer, kGamePortObject, kGamePortHeaders, kGamePortVerb));
     ASSERT_TRUE(link.Send(CStr("cmd=getTourList")));
     EXPECT_EQ(server.Seen().size(), 1u);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* kToLogin = "wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n";
+const std::string kToLogin = kPastIntro + "tap 160 128\nwait 300\ntap 105 221\nwait 300\n";
 
 // A login field's text as drawn without the focus, from x left on.
 bool ShowsField(const CGapiSurface& shot, int top, const char* text, int left = 91) {

@@ -16,7 +16,7 @@ TEST(MenuNotice, ADamagedSettingsFileIsToldOnTheMenuUntilTheFirstTap) {
     CScriptedGame game;
     std::ofstream(game.Dir() + "/registry.sqlite3") << "not a database";
     const ProgramResult run =
-        game.Play("wait 7200\n" + game.ShotLine("menu.png") + "tap 20 200\nwait 100\n" +
+        game.Play(kPastIntro + game.ShotLine("menu.png") + "tap 20 200\nwait 100\n" +
                   game.ShotLine("tapped.png") + "tap 160 94\nwait 500\ntap 28 17\nwait 500\n" +
                   game.ShotLine("again.png"));
     ASSERT_EQ(run.exitCode, 0) << run.output;

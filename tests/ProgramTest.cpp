@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Program.h"
+#include "ScriptedGame.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
 
@@ -26,11 +27,6 @@ std::string WriteScript(const TempDir& dir, const std::string& name, const std::
     const std::string path = dir.Path() + "/" + name;
     std::ofstream(path) << text;
     return path;
-}
-
-std::string ReadFileString(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
 }
 
 bool LoadPng(const std::string& path, CGapiSurface& surface) {
@@ -105,6 +101,9 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--script", text}, "text.txt:2: 'text' takes STRING"},
         {{"--script", focus}, "focus.txt:2: 'focus' takes lost or gained, not 'elsewhere'"},
         {{"--script", bad, "--fast", "--epoch", "-4"}, "--epoch takes whole seconds"},
+        {{"--script", bad, "--fast", "--hung-request", "0"}, "--hung-request takes milliseconds"},
+        {{"--script", bad, "--hung-request", "500"},
+         "--hung-request goes with --script and --fast"},
         {{"--server"}, "--server needs HOST[:PORT]"},
         {{"--server", "evil.example@127.0.0.1"}, "--server takes HOST[:PORT]"},
         {{"--server", "127.0.0.1:99999"}, "--server takes HOST[:PORT]"},
@@ -219,8 +218,7 @@ TEST(Program, ScriptTapsReachTheSceneAndShotsShowWhatItDrew) {
                                           "wait 100\nshot " +
                                               dir.Path() + "/one.png\n");
     for (const char* name : {"one.png", "two.png"}) {
-        std::ifstream in(again);
-        std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::string text = ReadFileText(again);
         const std::string path = WriteScript(dir, std::string(name) + ".txt",
                                              text.replace(text.find("one.png"), 7, name));
         ASSERT_EQ(RunProgram(kSceneProgram, {"--headless", "--data-dir", dir.Path(), "--script",
@@ -236,14 +234,14 @@ TEST(Program, ScriptTapsReachTheSceneAndShotsShowWhatItDrew) {
 // A short wait after a longer one, in the intro, in the game and while suspended, ends.
 TEST(Program, EveryScriptWaitEnds) {
     TempDir dir;
-    const char* scripts[] = {
+    const std::string scripts[] = {
         "wait 1\n",
         "wait 5\nwait 1\n",
         "wait 3000\nwait 20\nwait 1\n",
-        "wait 7200\ntap 160 60\nwait 2000\nwait 1\nwait 5\nwait 3000\nwait 20\n",
+        kPastIntro + "tap 160 60\nwait 2000\nwait 1\nwait 5\nwait 3000\nwait 20\n",
         "wait 300\nkey Escape\nwait 200\nwait 1\n",
     };
-    for (const char* text : scripts) {
+    for (const std::string& text : scripts) {
         SCOPED_TRACE(text);
         const std::string script = WriteScript(dir, "waits.txt", text);
         const ProgramResult r = RunProgram(kGame,
@@ -379,7 +377,7 @@ TEST(Program, RegistryBackupsRoundTripAndABadOneChangesNothing) {
     EXPECT_EQ(run({"--import-registry", backup}).exitCode, 0);
     const ProgramResult exported = run({"--export-registry", "-"});
     EXPECT_EQ(exported.exitCode, 0);
-    EXPECT_EQ(exported.output, ReadFileString(backup));
+    EXPECT_EQ(exported.output, ReadFileText(backup));
 
     const std::string bad = WriteScript(dir, "bad.reg",
                                         "REGEDIT4\n[Software\\qorvel\\Frothex]\n"

@@ -5,6 +5,8 @@
 // window shows the largest whole scale centred on black, and the scale the player left is the next
 // run's.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -43,17 +45,14 @@ public:
             return false;
         }
         int fds[2];
-        if (pipe(fds) != 0) return false;
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        fcntl(fds[1], F_SETFD, 0);  // the server's own, to write its display number to
         const std::string screen =
             std::to_string(kDesktopWidth) + "x" + std::to_string(kDesktopHeight) + "x24";
         const CChildCommand command({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]),
                                      "-screen", "0", screen, "-nolisten", "tcp", "-wr",
                                      "-noreset"});
-        pid_ = fork();
-        if (pid_ == 0) {
-            close(fds[0]);
-            command.Exec();
-        }
+        pid_ = command.Spawn();
         close(fds[1]);
         // The server writes its display number once it takes clients.
         std::string number;
@@ -71,7 +70,7 @@ public:
     }
     ~CXServer() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(-pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
     }
@@ -230,7 +229,7 @@ struct Frames {
 };
 
 Frames HeadlessFrames(CScriptedGame& game) {
-    game.Play("wait 7200\n" + game.ShotLine("menu.png") + "tap 160 60\nwait 3000\n" +
+    game.Play(kPastIntro + game.ShotLine("menu.png") + "tap 160 60\nwait 3000\n" +
               game.ShotLine("table.png") + "focus lost\nwait 500\n" + game.ShotLine("paused.png"));
     return {game.Shot("menu.png"), game.Shot("table.png"), game.Shot("paused.png")};
 }
@@ -344,7 +343,7 @@ TEST_F(RealWindowTest, UnderAWindowManagerAScaleIsLoweredOnceTheFrameIsKnown) {
     const std::string wm = "/usr/bin/openbox";
     if (access(wm.c_str(), X_OK) != 0) GTEST_SKIP() << wm << " is not installed";
     CScriptedGame headless;
-    headless.Play("wait 7200\n" + headless.ShotLine("menu.png"));
+    headless.Play(kPastIntro + headless.ShotLine("menu.png"));
     const auto menu = headless.Shot("menu.png");
     ASSERT_EQ(menu->GetWidth(), 320);
 

@@ -15,37 +15,32 @@
 #include <functional>
 #include <random>
 
+#include "FileText.h"
+#include "RegistryFixture.h"
 #include "StoreLock.h"
 #include "TempDir.h"
-#include "app/Resources.h"
-#include "online/RegStore.h"
-#include "online/Settings.h"
-#include "online/TournamentTable.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 #include "platform/soundkit/SoundOutput.h"
+#include "stores/RegStore.h"
+#include "stores/Settings.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 
 const char* const kProduct = "Software\\qorvel\\Frothex";
 
-class RegistryTest : public testing::Test {
+class RegistryTest : public RegistryFixture {
 protected:
-    void SetUp() override {
-        SetModuleInstance(&CResourceModule::Program());
-        file_ = dir_.Path() + "/registry.sqlite3";
-        ASSERT_TRUE(CRegistry::Instance().Open(file_));
-    }
-    void TearDown() override { CRegistry::Instance().Close(); }
     static std::size_t StoredBytes(const char* path, const char* name) {
         RegType type;
         std::vector<unsigned char> data;
         return CRegistry::Instance().QueryValue(path, name, type, data) ? data.size() : 99999;
     }
-    TempDir dir_;
-    std::string file_;
+    const std::string file_ = RegistryFile();
     CRegStore key_{CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Test")};
 };
 
@@ -117,8 +112,8 @@ TEST_F(RegistryTest, EnumerationAndDeletingATreeTwoLevelsDeep) {
 }
 
 TEST_F(RegistryTest, FirstStartWritesTheSixSettings) {
-    ASSERT_TRUE(CSoundOutput::Open(11025, 8, true, 1, 8));
     gSettings = GameSettings();
+    gSettings.soundVolume = 0;
     ReadSettings();
     const std::string text = CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex");
     EXPECT_EQ(text,
@@ -126,7 +121,8 @@ TEST_F(RegistryTest, FirstStartWritesTheSixSettings) {
               "\"MUSIC_ONOFF\"=dword:00000001\n\"EFFECTS_ONOFF\"=dword:00000001\n"
               "\"SOUND_VOLUME\"=dword:00000032\n\"BURST_CARDS\"=dword:00000001\n"
               "\"FLYING_CARDS\"=dword:00000000\n\"CURRENT_TORNAMENT_ID\"=dword:00000000\n\n");
-    EXPECT_EQ(CSoundOutput::GetSampleVolume(), 32);
+    EXPECT_EQ(gSettings.soundVolume, 50);
+    EXPECT_EQ(VolumeLevel(gSettings), 32);
 
     CRegStore product(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex"));
     product.WriteNumber(CStr("MUSIC_ONOFF"), 0);
@@ -136,8 +132,7 @@ TEST_F(RegistryTest, FirstStartWritesTheSixSettings) {
     EXPECT_FALSE(gSettings.musicOn);
     EXPECT_TRUE(gSettings.effectsOn);
     EXPECT_EQ(gSettings.currentTournamentId, 42);
-    EXPECT_EQ(CSoundOutput::GetMusicVolume(), 64);
-    CSoundOutput::Close();
+    EXPECT_EQ(VolumeLevel(gSettings), 64);
     gSettings = GameSettings();
 }
 
@@ -257,9 +252,7 @@ TEST_F(RegistryTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     EXPECT_TRUE(std::filesystem::exists(file_ + ".damaged"));
     EXPECT_TRUE(std::filesystem::exists(file_ + ".damaged-2"))
         << "the first one is not overwritten";
-    std::ifstream kept(file_ + ".damaged");
-    std::string first((std::istreambuf_iterator<char>(kept)), {});
-    EXPECT_EQ(first, "this is no database at all, just words");
+    EXPECT_EQ(ReadFileText(file_ + ".damaged"), "this is no database at all, just words");
     ASSERT_TRUE(CRegistry::Instance().Open(file_));
     EXPECT_EQ(CRegistry::Instance().OpenNotice(), "");
 }

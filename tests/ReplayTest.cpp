@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "Program.h"
+#include "ScriptedGame.h"
 #include "ServerProcess.h"
 #include "TablePlayer.h"
 #include "TempDir.h"
@@ -83,7 +84,7 @@ RealGame PlayTournamentGame(std::int64_t base, std::int64_t startBefore, std::in
     for (int i = 0; i < 5; ++i)
         second += CTablePlayer::Tap(CTable::kDeck) + "wait 40\n";
     second += "tap 282 18\nwait 3000\ntap 282 18\nwait 300\n";
-    std::ofstream(script) << "wait 7200\ntap 160 60\nwait 1590\n" + g.first.script +
+    std::ofstream(script) << kPastIntro + "tap 160 60\nwait 1590\n" + g.first.script +
                                  (noMoveLeft ? "wait 5000\n"
                                              : "wait 3000\n" + second + "wait 215000\n");
     const ProgramResult r = RunProgram(kGame, {"--headless", "--data-dir", dir.Path(), "--script",
@@ -151,7 +152,7 @@ RealGame PlayPacedGame(std::int64_t base, std::int32_t seed, int tapWaitMs) {
         taps.replace(at, 8, paced);
         at += paced.size();
     }
-    g.script = "wait 7200\ntap 160 60\nwait 1590\n" + taps + "wait 245000\n";
+    g.script = kPastIntro + "tap 160 60\nwait 1590\n" + taps + "wait 245000\n";
     PlayInTournament(g, g.script, epoch);
     return g;
 }
@@ -174,7 +175,7 @@ RealGame PlayLongGame(std::int64_t base, std::int32_t seed, int cleared) {
     // Program time in milliseconds since the epoch; a level is dealt in the second its start
     // falls in, which the script keeps half a second off the edges.
     std::int64_t ms = 7200 + 1590;
-    std::string script = "wait 7200\ntap 160 60\nwait 1590\n";
+    std::string script = kPastIntro + "tap 160 60\nwait 1590\n";
     PlayedLevel level = g.first;
     for (int l = 1; l <= cleared; ++l) {
         const std::string last =

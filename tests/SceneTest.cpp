@@ -35,7 +35,11 @@ public:
     void OnStylusMove(int x, int y) override { Log("move", x, y); }
     void OnSpriteTapped(CSprite* s, int, int) override {
         gLog.push_back(std::string("tapped ") + static_cast<CNamedSprite*>(s)->Name());
-        if (waitOnTap > 0) Wait(waitOnTap, false, false, false, true, waitTyping);
+        if (waitOnTap > 0) {
+            WaitOptions options;
+            options.typing = waitTyping;
+            Wait(waitOnTap, options);
+        }
     }
     void OnTextTyped(char32_t c) override { gLog.push_back("typed " + std::to_string(c)); }
     void OnBackspaceKey() override { gLog.push_back("backspace"); }
@@ -223,7 +227,11 @@ TEST_F(SceneTest, WaitRunsOutOrStopsOnATap) {
             scene_->QueueInput(kInputStylusDown, 7, 8);
         }
         const std::uint32_t t = CClock::TickCount();
-        EXPECT_EQ(scene_->Wait(500, c.stopOnTap, c.acceptInput, false, c.runActions), c.result);
+        WaitOptions options;
+        options.stopOnTap = c.stopOnTap;
+        options.acceptInput = c.acceptInput;
+        options.runActions = c.runActions;
+        EXPECT_EQ(scene_->Wait(500, options), c.result);
         EXPECT_LE(static_cast<int>(CClock::TickCount() - t), c.elapsedAtMost);
         EXPECT_EQ(scene_->QueuedEvents(), c.queuedAfter);
         EXPECT_EQ(static_cast<int>(gLog.size()), c.handledInside);
@@ -277,7 +285,7 @@ TEST_F(SceneTest, TypingDuringAMessageWaitIsDropped) {
         action->StartNow();
     }
     QueueTyping(kInputBackspace, 0);
-    EXPECT_TRUE(scene_->Wait(500, true, false, false, true, WaitTyping::kDrop));
+    EXPECT_TRUE(scene_->Wait(500, WaitOptions().StopOnTap()));
     scene_->ProcessInput();
     EXPECT_EQ(gLog, (std::vector<std::string>{"backspace", "up 7,8"}));
 }
@@ -285,7 +293,7 @@ TEST_F(SceneTest, TypingDuringAMessageWaitIsDropped) {
 TEST_F(SceneTest, WaitOnAClosingSceneReturnsAtOnce) {
     scene_->Close();
     const std::uint32_t t = CClock::TickCount();
-    EXPECT_FALSE(scene_->Wait(500, false, true, false, true));
+    EXPECT_FALSE(scene_->Wait(500, WaitOptions().AcceptInput()));
     EXPECT_EQ(CClock::TickCount(), t);
 }
 

@@ -21,7 +21,6 @@ namespace {
 
 const std::string kGame = FROTHEX_BINARY;
 // After the intro's 6.9 s the menu is up.
-const char* kPastIntro = "wait 7200\n";
 
 class ScreensTest : public testing::Test {
 protected:

@@ -9,10 +9,16 @@
 
 #include "Program.h"
 #include "TempDir.h"
-#include "app/Str.h"
+#include "base/Str.h"
 #include "platform/gapi/GapiTypes.h"
+#include "platform/resources/ResourceIds.h"
 
 class CGapiSurface;
+
+// The intro's length in program time: a script that waits this long from its start sees the
+// menu.
+constexpr int kIntroMs = 7200;
+inline const std::string kPastIntro = "wait " + std::to_string(kIntroMs) + "\n";
 
 class CScriptedGame {
 public:
@@ -37,8 +43,8 @@ std::string TypeLines(const std::string& text, int x0, int y0);
 // Whether the area of the shot shows exactly the text in the main font (or the font of that
 // picture id), anchored at (x, y), on the plain colour of the area's top left pixel, and nothing
 // else. Spacing is the text sprite's: -1 for the screens' texts, 0 for an edit field's.
-constexpr int kMainFontId = 2;
-constexpr int kSmallFontId = 4;
+constexpr int kMainFontId = kGifMainFont;
+constexpr int kSmallFontId = kGifSmallFont;
 bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int x, int y,
                int horizontal, int vertical, int spacing = -1, int fontId = kMainFontId);
 // The main font's height in pixels, and the width of a text in it as the screens draw it.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "FileText.h"
 #include "SoundFixtures.h"
 #include "TempDir.h"
 #include "app/Resources.h"
@@ -178,8 +179,7 @@ TEST(SoundOutputToDisk, EffectAndTuneReachTheOutput) {
     SoundShutdown();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
 
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<unsigned char> bytes = ReadFileBytes(file);
     ASSERT_GT(bytes.size(), 2000u);
     int loud = 0;
     for (unsigned char b : bytes)

@@ -205,7 +205,7 @@ TEST(ToggleButton, HitMarginsSoundStateAndCallbackOncePerTap) {
         int calls = 0;
         CScene scene(5);
         auto* wide = new CToggleButton([&](CScene*, CToggleButton*) { ++calls; }, 100, 50, 1,
-                                       &picture, false, 40, sound);
+                                       &picture, false, 40, [sound] { sound->Play(false); });
         auto* narrow = new CToggleButton(nullptr, 10, 10, 1, &picture, false, -5, nullptr);
         scene.AddSprite(wide);
         scene.AddSprite(narrow);

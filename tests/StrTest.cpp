@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 namespace {
 

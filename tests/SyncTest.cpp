@@ -16,8 +16,8 @@
 #include "ServerProcess.h"
 #include "TablePlayer.h"
 #include "engine/Sprite.h"
-#include "rules/GameState.h"
 #include "platform/gapi/GapiSurface.h"
+#include "rules/GameState.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ constexpr int kStart = 1099000000;
 constexpr int kEnd = 1101000000;
 const char* kPassword = "sesame42";  // typed on the lower keys
 // Menu, chooser, login screen: the user name field has the focus.
-const std::string kToLogin = "wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n";
+const std::string kToLogin = kPastIntro + "tap 160 128\nwait 300\ntap 105 221\nwait 300\n";
 const std::string kFocusPassword = "tap 150 96\nwait 100\n";
 const std::string kSynchronize = "tap 125 223\n";
 
@@ -207,7 +207,7 @@ TEST_F(RealServerTest, AWholeRoundSendsTheShownScoreWithItsLog) {
     MoveTournamentBack(id, 600);
 
     // The next login screen has the user name; only the password is typed.
-    r = Play("wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n" + kFocusPassword +
+    r = Play(kPastIntro + "tap 160 128\nwait 300\ntap 105 221\nwait 300\n" + kFocusPassword +
              game_.ShotLine("again.png") + TypeLines(kPassword, 97, 125) + kSynchronize +
              "wait 3500\n" + game_.ShotLine("sent.png") + "wait 6000\n" +
              game_.ShotLine("done.png"));
@@ -395,6 +395,10 @@ protected:
     ProgramResult Play(const std::string& address, const std::string& script) {
         return game_.Play(script, {"--server", address});
     }
+    // A silent server's request lets program time run on after a second, not the default ten.
+    ProgramResult PlaySilent(const std::string& address, const std::string& script) {
+        return game_.Play(script, {"--server", address, "--hung-request", "1000"});
+    }
     CScriptedGame game_;
 };
 
@@ -439,11 +443,11 @@ TEST_F(OwnServerTest, AStoredServerAddressThatIsNoAddressCannotBeOpened) {
 TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTime) {
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();
-    const ProgramResult r =
-        Play(server.Address(),
-             kToLogin + LogIn("ann", "pw") + "wait 1500\n" + game_.ShotLine("sending.png") +
-                 "wait 118000\n" + game_.ShotLine("waiting.png") + "wait 2000\n" +
-                 game_.ShotLine("timedout.png") + "wait 3000\n" + game_.ShotLine("after.png"));
+    const ProgramResult r = PlaySilent(
+        server.Address(),
+        kToLogin + LogIn("ann", "pw") + "wait 1500\n" + game_.ShotLine("sending.png") +
+            "wait 118000\n" + game_.ShotLine("waiting.png") + "wait 2000\n" +
+            game_.ShotLine("timedout.png") + "wait 3000\n" + game_.ShotLine("after.png"));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
             .count();
@@ -463,7 +467,8 @@ TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTim
 TEST_F(OwnServerTest, ClosingTheWindowDuringASyncEndsTheProgram) {
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();
-    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n");
+    const ProgramResult r =
+        PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n");
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
             .count();
@@ -552,10 +557,11 @@ TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
         }
         return StubReply{200, "Ann#|500#|0.5 <br>STATE=OK%"};
     });
-    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
-                                                       game_.ShotLine("first.png") + "wait 3500\n" +
-                                                       game_.ShotLine("second.png") +
-                                                       "wait 3000\n" + game_.ShotLine("after.png"));
+    const ProgramResult r =
+        PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
+                                         game_.ShotLine("first.png") + "wait 3500\n" +
+                                         game_.ShotLine("second.png") + "wait 3000\n" +
+                                         game_.ShotLine("after.png"));
     {
         std::lock_guard<std::mutex> guard(lock);
         release = true;

@@ -4,41 +4,38 @@
 
 #include <functional>
 
+#include "RegistryFixture.h"
 #include "StoreLock.h"
 #include "TempDir.h"
-#include "app/Resources.h"
-#include "online/RegStore.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
 #include "platform/os/Clock.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/RegStore.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 
 constexpr std::int64_t kEpoch = 1100000000;
 
-class TournamentTest : public testing::Test {
+class TournamentTest : public RegistryFixture {
 protected:
+    TournamentTest() : RegistryFixture(kEpoch) {}
     void SetUp() override {
-        SetModuleInstance(&CResourceModule::Program());
-        ASSERT_TRUE(CRegistry::Instance().Open(dir_.Path() + "/registry.sqlite3"));
-        CClock::UseVirtualTime(kEpoch);
+        ASSERT_NO_FATAL_FAILURE(RegistryFixture::SetUp());
         gSettings = GameSettings();
         gLastPlace = -1;
         gNameEntryDue = false;
     }
     void TearDown() override {
-        CRegistry::Instance().Close();
-        CClock::UseRealTime();
+        RegistryFixture::TearDown();
         gSettings = GameSettings();
     }
-    std::string Export() const {
-        return CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex\\Tournaments");
-    }
+    std::string Export() const { return ExportTournaments(); }
     static CTournament Online(std::int32_t id, const char* title) {
         CTournament t;
         t.id = id;
@@ -49,7 +46,6 @@ protected:
         t.seed = 77;
         return t;
     }
-    TempDir dir_;
 };
 
 TEST_F(TournamentTest, StoringATournamentWritesItsKeyAndRewritesIt) {

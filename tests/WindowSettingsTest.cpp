@@ -1,29 +1,24 @@
 // The window's scale and full screen as remembered in the real store between runs.
 #include <gtest/gtest.h>
 
+#include "RegistryFixture.h"
 #include "TempDir.h"
-#include "app/Resources.h"
-#include "online/RegStore.h"
-#include "online/WindowSettings.h"
+#include "app/WindowSettings.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
+#include "stores/RegStore.h"
 
 namespace {
 
-class WindowSettingsTest : public testing::Test {
+class WindowSettingsTest : public RegistryFixture {
 protected:
-    void SetUp() override {
-        SetModuleInstance(&CResourceModule::Program());
-        ASSERT_TRUE(CRegistry::Instance().Open(dir_.Path() + "/registry.sqlite3"));
-    }
-    void TearDown() override { CRegistry::Instance().Close(); }
     // -1: the value is missing.
     std::int32_t Stored(const char16_t* name) {
         std::int32_t value = -1;
         CRegStore::ProductKey().ReadNumber(CStr(name), value);
         return value;
     }
-    TempDir dir_;
 };
 
 TEST_F(WindowSettingsTest, ThePlayersWindowIsKeptAndACommandLineChoiceOnlyWhenChangedSince) {

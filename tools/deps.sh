@@ -10,17 +10,21 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev libcurl4-openssl-dev
   libcpp-httplib-dev libssl-dev
+  libcurl3-gnutls  # the game falls back on the GnuTLS build of libcurl, which a test checks
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   libsodium-dev openssl
   chromium
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
-  help2man  # the manual pages, made from --help
   desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
   xvfb xdotool x11-apps x11-utils imagemagick  # the real-window test: an X server, clicks,
                                                # xwd's screenshot, xwininfo, and convert
   openbox  # a window manager, whose frame the real-window test's window must fit beside
   libpq-dev postgresql  # the server's PostgreSQL store, and the server its tests start
+  man-db groff-base  # the manual pages' test renders them
+  dpkg-dev lintian binutils  # the packages: dpkg-shlibdeps, their checks, stripped or not
+  systemd  # systemd-analyze checks the server's unit
+  nginx  # the reverse-proxy example's test runs it in front of two servers
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)

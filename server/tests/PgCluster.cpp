@@ -1,5 +1,7 @@
 #include "PgCluster.h"
 
+#include "FileText.h"
+
 #include <fcntl.h>
 #include <libpq-fe.h>
 #include <netinet/in.h>
@@ -125,18 +127,12 @@ bool CPgCluster::RunTool(const std::string& tool, const std::string& args) {
                                 AsOwner(std::string(kBin) + tool + " " + args) + " >" + out +
                                 " 2>&1";
     if (std::system(command.c_str()) == 0) return true;
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    problem_ = tool + " failed (" + command + "):\n" + text.str() + LogTail();
+    problem_ = tool + " failed (" + command + "):\n" + ReadFileText(out) + LogTail();
     return false;
 }
 
 std::string CPgCluster::LogTail() const {
-    std::ifstream in(dir_ + "/server.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string log = text.str();
+    const std::string log = ReadFileText(dir_ + "/server.log");
     return log.empty() ? ""
                        : "\nserver log:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
 }

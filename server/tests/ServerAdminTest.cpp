@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileText.h"
 #include "GameLogMaker.h"
 #include "ServerFixture.h"
 
@@ -17,13 +18,6 @@ struct AdminCase {
     int status;
     std::string out;  // exact standard output
 };
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -177,25 +171,25 @@ TEST_F(SqliteServerTest, PasswordsAreKeptOnlyAsArgon2idHashes) {
     ASSERT_EQ(Tool({"tournaments"}).status, 0);  // a second process closes the file cleanly
     std::string files;
     for (const char* suffix : {"", "-wal"})
-        files += ReadAll(DbPath() + suffix);
+        files += ReadFileText(DbPath() + suffix);
     EXPECT_EQ(files.find("UnmistakablePassword42"), std::string::npos);
     EXPECT_NE(files.find("$argon2id$"), std::string::npos);
 }
 
 TEST_F(SqliteServerTest, SchemaIsVersionedAndANewerFileIsRefused) {
-    ASSERT_EQ(Tool({"tournaments"}).status, 0);
+    AddAccount("bob", "pw", "Bob");
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(DbPath().c_str(), &db), SQLITE_OK);
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 3);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 4);
     sqlite3_finalize(stmt);
     sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
     sqlite3_finalize(stmt);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 4", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 5", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
     const ToolResult r = Tool({"tournaments"});

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "ChildCommand.h"
+#include "FileText.h"
 #include "StandingsFixture.h"
 
 namespace {
@@ -34,16 +35,9 @@ std::string FindChromium() {
     return {};
 }
 
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Width and height from a PNG's header; 0 x 0 when the file is none.
 std::pair<unsigned, unsigned> PngSize(const std::string& path) {
-    const std::string bytes = FileText(path);
+    const std::string bytes = ReadFileText(path);
     if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
     auto be = [&](std::size_t at) {
         unsigned v = 0;
@@ -90,39 +84,22 @@ public:
         // A viewer an hour east of UTC in winter: the pages must write its own time.
         command.SetEnv("TZ", "Europe/Berlin");
         const std::string err = dir + "/chromium.err";
-        pid_ = fork();
-        if (pid_ == 0) {
-            setpgid(0, 0);
-            const int outFd = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int errFd = open(err.c_str(), O_WRONLY | O_CREAT, 0600);
-            dup2(outFd, 1);
-            dup2(errFd, 2);
-            command.Exec();
-        }
-        if (pid_ > 0) setpgid(pid_, pid_);
+        const int outFd = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        pid_ = command.Spawn({-1, outFd, errFd});
+        for (int fd : {outFd, errFd})
+            if (fd >= 0) close(fd);
     }
     ~CBrowserRun() { Wait(); }
 
     // The exit status; -1 when it had to be killed after two minutes.
     int Wait() {
         if (pid_ <= 0) return status_;
-        const auto deadline = Clock::now() + std::chrono::seconds(120);
-        int status = 0;
-        while (waitpid(pid_, &status, WNOHANG) == 0) {
-            if (Clock::now() > deadline) {
-                kill(-pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                status = -1;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(-pid_, SIGKILL);  // helpers it left behind
+        status_ = WaitForChild(pid_, 120);  // and the helpers it left behind
         pid_ = -1;
-        status_ = status == -1 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
         return status_;
     }
-    std::string Output() const { return FileText(out_); }
+    std::string Output() const { return ReadFileText(out_); }
 
 private:
     std::string out_;

@@ -29,6 +29,7 @@ TEST_P(ServerTest, ServesHttpsWithCertificateAndKey) {
 }
 
 TEST_P(ServerTest, UnusableCertificateIsBadInput) {
+    AddAccount("bob", "pw", "Bob");
     const std::string missing = dir_.Path() + "/none.pem";
     const ToolResult r =
         Tool({"serve", "--listen", "127.0.0.1:0", "--tls-cert", missing, "--tls-key", missing});

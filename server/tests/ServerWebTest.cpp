@@ -6,6 +6,7 @@
 #include <regex>
 #include <sstream>
 
+#include "FileText.h"
 #include "StandingsFixture.h"
 
 namespace {
@@ -38,13 +39,6 @@ std::string Json(const std::string& text) {
             out += c;
     }
     return "\"" + out + "\"";
-}
-
-std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace
@@ -233,13 +227,13 @@ TEST_F(ServerWebTest, ThePagesOwnFilesComeFromTheServer) {
         const char* type;
         std::string bytes;
     } files[] = {
-        {"/web/title.gif", "image/gif", FileText(resources + "GIF/202.gif")},
-        {"/web/icon.png", "image/png", FileText(resources + "ICON/1.png")},
-        {"/favicon.ico", "image/png", FileText(resources + "ICON/1.png")},
+        {"/web/title.gif", "image/gif", ReadFileText(resources + "GIF/202.gif")},
+        {"/web/icon.png", "image/png", ReadFileText(resources + "ICON/1.png")},
+        {"/favicon.ico", "image/png", ReadFileText(resources + "ICON/1.png")},
         {"/web/standings.css", "text/css; charset=utf-8",
-         FileText(std::string(FROTHEX_SOURCE_DIR) + "/server/web/standings.css")},
+         ReadFileText(std::string(FROTHEX_SOURCE_DIR) + "/server/web/standings.css")},
         {"/web/standings.js", "text/javascript; charset=utf-8",
-         FileText(std::string(FROTHEX_SOURCE_DIR) + "/server/web/standings.js")},
+         ReadFileText(std::string(FROTHEX_SOURCE_DIR) + "/server/web/standings.js")},
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.path);

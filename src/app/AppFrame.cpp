@@ -11,18 +11,12 @@
 
 namespace {
 
-std::atomic<CAppFrame*> gCurrent{nullptr};
-
 constexpr int kMinRate = 10;
 constexpr int kMaxRate = 90;
 constexpr int kRateStep = 5;
 constexpr int kErrorTextMax = 259;
 
 }  // namespace
-
-CAppFrame* CAppFrame::Current() {
-    return gCurrent;
-}
 
 CAppFrame::CAppFrame(const AppConfig& config) : config_(config) {
     if (config_.windowName)
@@ -35,7 +29,7 @@ CAppFrame::~CAppFrame() {
         quit_ = true;
         primary_.Join();
     }
-    if (gCurrent == this) gCurrent = nullptr;
+    StopBeingCurrent();
 }
 
 void CAppFrame::SetTextInput(bool on) {
@@ -66,7 +60,7 @@ HRESULT CAppFrame::SetSkipFrames(std::uint32_t count) {
 }
 
 HRESULT CAppFrame::ChangeDisplayMode(std::uint32_t mode) {
-    config_.displayMode = mode;
+    displayMode_ = mode;
     if (primary_.Joinable()) modeChangePending_ = true;
     return S_OK;
 }
@@ -126,9 +120,9 @@ HRESULT CAppFrame::Run() {
         window_.SetIcon(icon.data, icon.size);
 
     HRESULT hr = S_OK;
-    if (config_.displayMode != 0 && (hr = display_.SetDisplayMode(config_.displayMode)) < 0) {
+    if (displayMode_ != 0 && (hr = display_.SetDisplayMode(displayMode_)) < 0) {
         SetErrorText(u"Could not change display mode.", hr);
-    } else if ((hr = display_.OpenDisplay(window_.Handle(), config_.openFlags)) < 0) {
+    } else if ((hr = display_.OpenDisplay(window_.Handle(), 0)) < 0) {
         SetErrorText(u"Could not open display.", hr);
     } else if ((hr = display_.GetBackBuffer(backBuffer_)) < 0) {
         SetErrorText(u"Could not retrieve backbuffer.", hr);
@@ -315,7 +309,7 @@ void CAppFrame::Suspend() {
 }
 
 bool CAppFrame::ApplyDisplayModeChange() {
-    HRESULT hr = display_.SetDisplayMode(config_.displayMode);
+    HRESULT hr = display_.SetDisplayMode(displayMode_);
     if (hr < 0) {
         SetErrorText(u"Could not change display mode.", hr);
         return false;
@@ -378,7 +372,7 @@ void CAppFrame::PresentAndWait() {
 }
 
 void CAppFrame::PrimaryThread() {
-    gCurrent = this;
+    BecomeCurrent();
     std::uint32_t flags = 0;
     while (!quit_) {
         if (modeChangePending_ && !ApplyDisplayModeChange()) break;

@@ -14,7 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "app/Str.h"
+#include "base/Str.h"
+#include "engine/FrameHost.h"
 #include "platform/gapi/GapiDisplay.h"
 #include "platform/gapi/GapiInput.h"
 #include "platform/gapi/GapiTimer.h"
@@ -31,9 +32,6 @@ struct AppConfig {
     const CResourceModule* instance = nullptr;  // the program's resources
     const char16_t* windowName = nullptr;
     std::uint32_t framesPerSecond = 0;
-    std::uint32_t openFlags = 0;
-    std::uint32_t displayMode = 0;  // 0: leave the display mode alone
-    std::int32_t doubleClicks = 0;
     std::int32_t iconId = 0;
     // The desktop's own: how the window opens, and whether there is a screen at all.
     int scale = 0;            // asked for on the command line; 0: rememberedScale
@@ -46,16 +44,16 @@ struct AppConfig {
 constexpr std::uint32_t kFrameWasLate = 1;
 constexpr std::uint32_t kFrameAfterSuspension = 2;
 
-class CAppFrame {
+class CAppFrame : public CFrameHost {
 public:
     explicit CAppFrame(const AppConfig& config);
-    virtual ~CAppFrame();
+    ~CAppFrame() override;
     CAppFrame(const CAppFrame&) = delete;
     CAppFrame& operator=(const CAppFrame&) = delete;
 
     virtual HRESULT Run();
     virtual HRESULT RequestQuit();
-    virtual HRESULT RequestSuspend();
+    HRESULT RequestSuspend() override;
     virtual HRESULT SetSkipFrames(std::uint32_t count);
     virtual HRESULT ChangeDisplayMode(std::uint32_t mode);
     virtual HRESULT QueryDisplayMode(std::uint32_t& mode);
@@ -83,15 +81,15 @@ public:
     virtual HRESULT HandleWindowMessage(const WindowMessage& message);
 
     // The running frame; the primary thread stores it as it starts.
-    static CAppFrame* Current();
+    static CAppFrame* Current() { return static_cast<CAppFrame*>(CFrameHost::Current()); }
 
-    CGapiSurface& BackBuffer() { return backBuffer_; }
+    CGapiSurface& BackBuffer() override { return backBuffer_; }
     // For modal waits outside the frame loop: flip, then wait for the next frame; while the
     // program is suspended, wait until it is back.
-    void PresentAndWait();
+    void PresentAndWait() override;
     // Primary thread: work to do once, right after the next flip, in the time the frame waits
     // for the timer anyway: what the picture just handed over did not need.
-    void AfterNextFlip(std::function<void()> work);
+    void AfterNextFlip(std::function<void()> work) override;
     // The right to run scene code: held by the primary thread, let go while it waits.
     CSceneLock& SceneLock() { return sceneLock_; }
 
@@ -102,11 +100,11 @@ public:
     const CStr& ErrorText() const { return errorText_; }
     bool ErrorShown() const { return errorShown_; }
     bool IsActive() const { return active_; }
-    bool IsQuitting() const { return quit_; }
+    bool IsQuitting() const override { return quit_; }
     int FrameRate() const { return frameRate_; }  // the adaptive rate
     std::uint32_t TimerRate() const { return timer_.FramesPerSecond(); }
     // Any thread: the window takes typed text only while a text field is shown.
-    void SetTextInput(bool on);
+    void SetTextInput(bool on) override;
     // A script to play once the frame runs; it owns nothing of the frame.
     void SetScript(std::unique_ptr<CScriptRunner> script);
 
@@ -134,6 +132,7 @@ private:
     CWindow window_;
     CSingleInstance instance_;
     std::atomic<bool> active_{true};
+    std::uint32_t displayMode_ = 0;  // as ChangeDisplayMode left it; 0: leave the mode alone
     std::atomic<bool> modeChangePending_{false};
     std::atomic<bool> suspendPending_{false};
     std::atomic<std::uint32_t> framesToSkip_{0};

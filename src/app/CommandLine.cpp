@@ -20,7 +20,8 @@ bool ParseWhole(const char* text, long long low, long long high, long long& valu
 
 const char* CommandLine::Usage() {
     return "usage: frothex [--data-dir DIR] [--server HOST[:PORT]] [--fullscreen | --window]\n"
-           "               [--scale N] [--headless] [--script FILE [--fast] [--epoch SECONDS]]\n"
+           "               [--scale N] [--headless]\n"
+           "               [--script FILE [--fast] [--epoch SECONDS] [--hung-request MS]]\n"
            "               [--export-registry FILE|-] [--import-registry FILE]\n"
            "               [--help] [--version]\n";
 }
@@ -40,6 +41,9 @@ const char* CommandLine::Options() {
            "  --fast                with --script: program time passes only while it waits\n"
            "  --epoch SECONDS       with --fast: the local clock starts at these seconds\n"
            "                        since 1970\n"
+           "  --hung-request MS     with --fast: a server request hung this many milliseconds\n"
+           "                        of real time lets program time run on (1 to 10000,\n"
+           "                        default 10000)\n"
            "  --export-registry FILE|-\n"
            "                        write the settings and tournaments as REGEDIT4 text, and\n"
            "                        exit\n"
@@ -108,6 +112,15 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             }
             hasEpoch = true;
             epoch = number;
+        } else if (option == "--hung-request") {
+            const char* n = argument("milliseconds");
+            if (!n) return false;
+            if (!ParseWhole(n, 1, 10000, number)) {
+                error = std::string("--hung-request takes milliseconds from 1 to 10000, not '") +
+                        n + "'";
+                return false;
+            }
+            hungRequestMs = static_cast<int>(number);
         } else if (option == "--export-registry") {
             const char* file = argument("a file, or - for standard output");
             if (!file) return false;
@@ -135,6 +148,10 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
     }
     if (hasEpoch && !fast) {
         error = "--epoch goes with --script and --fast";
+        return false;
+    }
+    if (hungRequestMs != 0 && !fast) {
+        error = "--hung-request goes with --script and --fast";
         return false;
     }
     return true;

@@ -15,6 +15,7 @@ struct CommandLine {
     bool fast = false;
     bool hasEpoch = false;
     std::int64_t epoch = 0;      // seconds since 1970 of the local clock
+    int hungRequestMs = 0;       // with --fast: 0 keeps the synchronisation's own
     std::string exportRegistry;  // a file, or "-" for standard output
     std::string importRegistry;
     bool help = false;

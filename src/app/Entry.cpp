@@ -8,10 +8,9 @@
 #include "app/CommandLine.h"
 #include "app/GameApp.h"
 #include "app/Resources.h"
+#include "app/WindowSettings.h"
 #include "engine/Scene.h"
 #include "online/GameServer.h"
-#include "online/Settings.h"
-#include "online/WindowSettings.h"
 #include "platform/os/Clock.h"
 #include "platform/os/DataDir.h"
 #include "platform/os/Script.h"
@@ -19,8 +18,11 @@
 #include "platform/os/Window.h"
 #include "platform/registry/RegFile.h"
 #include "platform/registry/Registry.h"
+#include "platform/resources/ResourceIds.h"
 #include "platform/resources/ResourceModule.h"
+#include "screens/Synchronization.h"
 #include "sound/Sound.h"
+#include "stores/Settings.h"
 
 namespace {
 
@@ -34,13 +36,13 @@ int RunRegistryCommand(const CommandLine& options) {
     if (!options.importRegistry.empty()) {
         std::string error;
         if (!CRegFile::ImportFile(registry, options.importRegistry,
-                                  LoadText(kProductKeyString).ToUtf8(), error)) {
+                                  LoadText(kStringProductKey).ToUtf8(), error)) {
             std::fprintf(stderr, "frothex: %s; nothing was imported\n", error.c_str());
             return 2;
         }
     }
     if (!options.exportRegistry.empty()) {
-        const std::string text = CRegFile::Export(registry, LoadText(kProductKeyString).ToUtf8());
+        const std::string text = CRegFile::Export(registry, LoadText(kStringProductKey).ToUtf8());
         if (options.exportRegistry == "-") {
             std::fwrite(text.data(), 1, text.size(), stdout);
         } else {
@@ -95,16 +97,14 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     if (options.fast) {
         CClock::UseVirtualTime(options.hasEpoch ? options.epoch : CClock::LocalSeconds());
         CClock::LimitVirtualTime(0);
+        if (options.hungRequestMs) CSynchronization::SetHungRequestMs(options.hungRequestMs);
     }
 
     AppConfig config;
     config.instance = ModuleInstance();
     config.windowName = u"Frothex";
     config.framesPerSecond = 30;
-    config.openFlags = 0x1000;
-    config.displayMode = 2;
-    config.doubleClicks = 0;
-    config.iconId = 1;
+    config.iconId = kIconWindow;
     config.scale = options.scale;
     config.fullScreen = options.fullScreen;
     config.headless = options.headless;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/RefCounted.h"
+#include "base/RefCounted.h"
 
 class CAction : public CRefCounted {
 public:

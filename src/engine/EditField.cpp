@@ -61,15 +61,13 @@ void CEditField::SetCaret(bool on, COLORREF color, int width, int height) {
     SetMaxSize(boxWidth_ - width - 2, boxHeight_ - 4);
     CScene* scene = CurrentScene();
     if (on && !caret_) {
-        caret_ = new CPulseAction(this);
-        caret_->AddRef();
-        if (scene) scene->AddAction(caret_);
+        caret_ = new CPulseAction([this](int opacity) { SetCaretOpacity(opacity); });
+        if (scene) scene->AddAction(caret_.Get());
         caret_->StartNow();
     } else if (!on && caret_) {
         caret_->Stop();
-        if (scene) scene->RemoveAction(caret_);
-        caret_->Release();
-        caret_ = nullptr;
+        if (scene) scene->RemoveAction(caret_.Get());
+        caret_.Reset();
     }
 }
 
@@ -112,8 +110,7 @@ bool CEditField::IsHit(int x, int y) {
 
 void CEditField::TakeFocus() {
     SetBackgroundAlpha(200);
-    if (CScene* scene = CurrentScene())
-        scene->Wait(25, true, false, false, true, WaitTyping::kKeep);
+    if (CScene* scene = CurrentScene()) scene->Wait(25, WaitOptions().StopOnTap().KeepTyping());
     SetBackgroundAlpha(128);
     gFocused = this;
 }

@@ -4,6 +4,7 @@
 // the box; maxWidth is the room for the text, whose end stays in view when it is longer.
 // Primary thread.
 
+#include "base/RefPtr.h"
 #include "engine/TextSprite.h"
 
 class CPulseAction;
@@ -32,7 +33,7 @@ public:
     int MaxLength() const { return maxLength_; }
     int TextWidth() const { return textWidth_; }
     int BackgroundAlpha() const { return backgroundAlpha_; }
-    bool HasCaret() const { return caret_ != nullptr; }
+    bool HasCaret() const { return static_cast<bool>(caret_); }
 
     // The field the keyboard types into; null when none.
     static CEditField* Focused();
@@ -54,5 +55,5 @@ private:
     int caretHeight_ = 2;
     int caretOpacity_ = 255;
     bool masked_ = false;
-    CPulseAction* caret_ = nullptr;  // one reference held
+    CRefPtr<CPulseAction> caret_;
 };

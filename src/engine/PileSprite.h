@@ -4,7 +4,7 @@
 // The top openCount cards are face up. The pile points at cards the card field owns; it never
 // deletes them and holds no references. It is tapped through its base card.
 
-#include "app/GrowArray.h"
+#include "base/GrowArray.h"
 #include "engine/CardSprite.h"
 #include "engine/Sprite.h"
 

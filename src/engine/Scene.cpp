@@ -3,9 +3,9 @@
 #include <atomic>
 #include <mutex>
 
-#include "app/AppFrame.h"
-#include "app/Resources.h"
+#include "engine/FrameHost.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "platform/gapi/GapiSurface.h"
 #include "platform/os/Clock.h"
 
@@ -280,8 +280,9 @@ void CScene::Step(CGapiSurface& backBuffer) {
     DrawSprites(backBuffer);
 }
 
-bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions,
-                  WaitTyping typing) {
+bool CScene::Wait(int durationMs, const WaitOptions& options) {
+    const bool stopOnTap = options.stopOnTap, acceptInput = options.acceptInput;
+    const bool update = options.update, runActions = options.runActions;
     bool result = true;
     if (runActions) RunActions(acceptInput);
     if (closing_) return false;
@@ -289,7 +290,7 @@ bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update,
     suppressTaps_ = !acceptInput;
     const std::uint32_t busySince = handlingInput_ ? handledSince_ : QueueSerial();
     const std::uint32_t end = Now() + static_cast<std::uint32_t>(durationMs);
-    CAppFrame* frame = CAppFrame::Current();
+    CFrameHost* frame = CFrameHost::Current();
     if (durationMs > 0) {
         while (static_cast<std::int32_t>(Now() - end) < 0) {
             if (closing_) break;
@@ -311,7 +312,7 @@ bool CScene::Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update,
             }
         }
     }
-    if (suppressTaps_) DropInputAfterWait(typing, busySince);
+    if (suppressTaps_) DropInputAfterWait(options.typing, busySince);
     suppressTaps_ = savedSuppress;
     return result;
 }

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/GrowArray.h"
+#include "base/GrowArray.h"
 #include "engine/Action.h"
 #include "engine/InputListener.h"
 #include "engine/Sprite.h"
@@ -36,6 +36,37 @@ enum InputEventType {
 // message drops it, so that no key acts once the message is gone; a flash (a tapped field or
 // key lighting up for a moment) keeps it, as the player types on meanwhile.
 enum class WaitTyping { kDrop, kKeep };
+
+// What goes on during a modal wait. The plain wait runs the actions and nothing else; the
+// setters say the rest at the call: Wait(300, WaitOptions().StopOnTap()).
+struct WaitOptions {
+    bool stopOnTap = false;    // a queued tap ends the wait early
+    bool acceptInput = false;  // taps and keys reach the scene during the wait
+    bool update = false;       // the scene's Update runs every frame of it
+    bool runActions = true;
+    WaitTyping typing = WaitTyping::kDrop;
+
+    WaitOptions& StopOnTap() {
+        stopOnTap = true;
+        return *this;
+    }
+    WaitOptions& AcceptInput() {
+        acceptInput = true;
+        return *this;
+    }
+    WaitOptions& Update() {
+        update = true;
+        return *this;
+    }
+    WaitOptions& WithoutActions() {
+        runActions = false;
+        return *this;
+    }
+    WaitOptions& KeepTyping() {
+        typing = WaitTyping::kKeep;
+        return *this;
+    }
+};
 
 struct InputEvent {
     std::int32_t type;
@@ -112,8 +143,7 @@ public:
     // leaves no tap to act afterwards: the stylus events go when a tap is queued. With kDrop
     // the typing goes too that came while the screen was busy (since the event being handled
     // was taken off the queue, or since the wait began). Other typing stays, in its order.
-    bool Wait(int durationMs, bool stopOnTap, bool acceptInput, bool update, bool runActions,
-              WaitTyping typing = WaitTyping::kDrop);
+    bool Wait(int durationMs, const WaitOptions& options = WaitOptions());
 
     int Id() const { return id_; }
     bool IsLoaded() const { return loaded_; }

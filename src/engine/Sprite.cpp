@@ -1,7 +1,5 @@
 #include "engine/Sprite.h"
 
-#include "engine/Scene.h"
-
 CSprite::CSprite(int anchorX, int anchorY, int layer, bool visible, bool tappable)
     : left_(anchorX),
       top_(anchorY),
@@ -42,6 +40,3 @@ void CSprite::SetAnchor(int horizontal, int vertical) {
     SetPosition(anchorX_, anchorY_);
 }
 
-void CSprite::RemoveFromScene() {
-    if (CScene* scene = CurrentScene()) scene->RemoveSprite(this);
-}

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/RefCounted.h"
+#include "base/RefCounted.h"
 #include "platform/gapi/GapiTypes.h"
 
 class CGapiSurface;
@@ -23,7 +23,6 @@ public:
     virtual void SetAlpha(int /*alpha*/) {}
 
     void SetAnchor(int horizontal, int vertical);
-    void RemoveFromScene();
     // Puts the top-left corner at the point and makes it the anchor point (piles and flights
     // move their sprites so).
     void PlaceAt(int left, int top) {

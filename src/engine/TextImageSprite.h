@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/Str.h"
+#include "base/Str.h"
 #include "engine/ImageSprite.h"
 
 class CGapiBitmapFont;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/AppFrame.h"
+#include "engine/FrameHost.h"
 #include "platform/gapi/BuiltinFont.h"
 #include "platform/gapi/GapiBitmapFont.h"
 #include "platform/gapi/GapiSurface.h"
@@ -10,7 +10,7 @@
 namespace {
 
 CGapiSurface& MeasuringSurface() {
-    if (CAppFrame* frame = CAppFrame::Current()) return frame->BackBuffer();
+    if (CFrameHost* frame = CFrameHost::Current()) return frame->BackBuffer();
     static CGapiSurface scratch;
     if (scratch.GetWidth() == 0) scratch.CreateSurface(1, 1, 1);
     return scratch;

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "app/Str.h"
+#include "base/Str.h"
 #include "engine/Sprite.h"
 
 class CGapiBitmapFont;

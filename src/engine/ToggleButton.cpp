@@ -1,21 +1,17 @@
 #include "engine/ToggleButton.h"
 
+#include <utility>
+
 #include "engine/Scene.h"
-#include "sound/SoundEffect.h"
 
 CToggleButton::CToggleButton(ToggleCallback callback, int anchorX, int anchorY, int layer,
                              CGapiSurface* surface, bool alphaMasked, int hitMargin,
-                             CSoundEffect* sound)
+                             ToggleClick click)
     : CImageSprite(anchorX, anchorY, layer, surface, 0, 0, -1, -1, true, true, alphaMasked),
-      sound_(sound),
+      click_(std::move(click)),
       hitMargin_(hitMargin),
       callback_(std::move(callback)) {
     SetSourceRect(0, 0, Width() / 2, alphaMasked ? Height() / 2 : Height());
-    if (sound_) sound_->AddRef();
-}
-
-CToggleButton::~CToggleButton() {
-    if (sound_) sound_->Release();
 }
 
 void CToggleButton::SetState(bool on) {
@@ -29,7 +25,7 @@ bool CToggleButton::IsHit(int x, int y) {
     const bool inside = m >= 0 ? x >= Left() && x < Left() + Width() + m
                                : x >= Left() + m && x < Left() + Width() - m;
     if (!inside) return false;
-    if (sound_) sound_->Play(false);
+    if (click_) click_();
     SetState(!state_);
     if (callback_) callback_(CurrentScene(), this);
     return true;

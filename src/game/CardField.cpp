@@ -35,20 +35,19 @@ constexpr int kBackRow = 5;
 CCardField::CCardField(CScene* scene, const CardList& cards, const CGrowArray<CPileSprite*>& piles)
     : scene_(scene), piles_(piles), cards_(cards) {
     for (CCardSprite* card : cards_)
-        card->AddRef();
+        heldCards_.Add(card);
     for (CPileSprite* pile : piles_) {
-        pile->AddRef();
+        heldPiles_.Add(pile);
         if (scene_) scene_->AddSprite(pile);
     }
 }
 
 CCardField::~CCardField() {
-    for (CPileSprite* pile : piles_) {
-        if (scene_) scene_->RemoveSprite(pile);
-        pile->Release();
+    for (CRefPtr<CPileSprite>& pile : heldPiles_) {
+        if (scene_) scene_->RemoveSprite(pile.Get());
+        pile.Reset();
     }
-    for (CCardSprite* card : cards_)
-        card->Release();
+    heldCards_.Clear();
 }
 
 CCardField* CCardField::Build(CScene* scene, CGapiSurface* sheet) {

@@ -4,7 +4,8 @@
 // scene) and its cards; it lives for one level. Sync copies the model's piles and faces onto
 // the sprites after every change. Primary thread.
 
-#include "app/GrowArray.h"
+#include "base/GrowArray.h"
+#include "base/RefPtr.h"
 #include "engine/CardSprite.h"
 #include "engine/PileSprite.h"
 #include "rules/Table.h"
@@ -40,4 +41,7 @@ private:
     CScene* scene_;
     CGrowArray<CPileSprite*> piles_;
     CardList cards_;  // creation order
+    // The field's own hold on every card and pile, let go of piles first.
+    CGrowArray<CRefPtr<CPileSprite>> heldPiles_;
+    CGrowArray<CRefPtr<CCardSprite>> heldCards_;
 };

@@ -1,6 +1,6 @@
 #include "game/GameLog.h"
 
-#include "app/Wrapping.h"
+#include "base/Wrapping.h"
 #include "game/TimeSeed.h"
 
 std::int32_t CGameLog::Now(std::int32_t time) const {

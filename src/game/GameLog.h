@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "app/GrowArray.h"
-#include "app/Str.h"
+#include "base/GrowArray.h"
+#include "base/Str.h"
 #include "rules/GameLogCodec.h"
 
 class CGameLog {

@@ -1,12 +1,13 @@
 #include "game/GameScene.h"
 
 #include <algorithm>
+#include <utility>
 
-#include "app/AppFrame.h"
-#include "app/Resources.h"
+#include "engine/FrameHost.h"
 #include "engine/ImageSprite.h"
 #include "engine/NumberImageSprite.h"
 #include "engine/NumberSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextImageSprite.h"
 #include "engine/TextSprite.h"
@@ -18,16 +19,21 @@
 #include "engine/actions/TimerAction.h"
 #include "game/CardField.h"
 #include "game/GameLog.h"
-#include "rules/Random.h"
+#include "game/Layers.h"
+#include "game/ScreenId.h"
+#include "game/SharedAssets.h"
 #include "game/TimeSeed.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
 #include "platform/os/Clock.h"
+#include "platform/resources/ResourceIds.h"
+#include "rules/Random.h"
 #include "sound/MusicTrack.h"
 #include "sound/Sound.h"
+#include "sound/SoundCache.h"
 #include "sound/SoundEffect.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 
@@ -35,7 +41,6 @@ constexpr int kQuitTag = 300;
 constexpr int kPauseTag = 301;
 constexpr int kSoundTag = 302;
 constexpr int kPileTag = CCardField::kPileTagBase;
-constexpr int kTopLayer = 10002;
 
 std::int32_t Tick() {
     return static_cast<std::int32_t>(CClock::TickCount());
@@ -51,12 +56,12 @@ CGameScene::~CGameScene() {
     if (collector_) collector_->SetOnLand(nullptr);
     ClearSelection();
     field_.reset();
-    if (timer_) timer_->Release();
-    if (countdown_) countdown_->Release();
+    timer_.Reset();
+    countdown_.Reset();
 }
 
 CNumberSprite* CGameScene::AddNumber(int x, int y, int horizontal, int vertical) {
-    auto* n = new CNumberSprite(0, x, y, kTopLayer, true, false, -1);
+    auto* n = new CNumberSprite(0, x, y, kLayerCounters, true, false, -1);
     n->SetFont(gShared.mainFont);
     n->SetAnchor(horizontal, vertical);
     AddSprite(n);
@@ -64,7 +69,7 @@ CNumberSprite* CGameScene::AddNumber(int x, int y, int horizontal, int vertical)
 }
 
 CRectSprite* CGameScene::AddButton(int x, int y, int w, int h, int tag) {
-    auto* button = new CRectSprite(x, y, 9999, w, h, RGB(0, 0, 0), true, true);
+    auto* button = new CRectSprite(x, y, kLayerHud, w, h, RGB(0, 0, 0), true, true);
     button->SetAlpha(0);
     button->SetTag(tag);
     AddSprite(button);
@@ -72,32 +77,35 @@ CRectSprite* CGameScene::AddButton(int x, int y, int w, int h, int tag) {
 }
 
 void CGameScene::Load() {
-    cheer_ = GetSoundEffect(109, u"WAVE");
-    select_ = GetSoundEffect(112, u"WAVE");
-    deck_ = GetSoundEffect(110, u"WAVE");
-    refuse_ = GetSoundEffect(111, u"WAVE");
-    levelJingle_ = GetSoundEffect(107, u"WAVE");
-    gameOverJingle_ = GetSoundEffect(108, u"WAVE");
-    music_ = GetMusicTrack(106, u"PTMOD");
-    cardSheet_ = GetSurface(1001, u"GIF", false);
+    cheer_ = GetSoundEffect(kWaveCheer, u"WAVE");
+    select_ = GetSoundEffect(kWaveSelection, u"WAVE");
+    deck_ = GetSoundEffect(kWaveDeckFlick, u"WAVE");
+    refuse_ = GetSoundEffect(kWaveRefusal, u"WAVE");
+    levelJingle_ = GetSoundEffect(kWaveLevelJingle, u"WAVE");
+    gameOverJingle_ = GetSoundEffect(kWaveGameOverJingle, u"WAVE");
+    music_ = GetMusicTrack(kPtmodTune, u"PTMOD");
+    cardSheet_ = GetSurface(kGifCardFaces, u"GIF", false);
 
-    AddImageFromResource(610, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
-    cheering_ = AddImageFromResource(662, u"GIF", 120, 2, 1, 0, 0, 83, 61, true);
-    mug_ = AddImageFromResource(660, u"GIF", 4, 4, kTopLayer, 0, 0, 20, 25, true);
-    timerNumber_ = new CNumberSprite(0, 27, 11, 9999, true, false, -1);
+    AddImageFromResource(kGifGameTable, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
+    cheering_ = AddImageFromResource(kGifCheerFrames, u"GIF", 120, 2, 1, 0, 0, 83, 61, true);
+    mug_ = AddImageFromResource(kGifMugFrames, u"GIF", 4, 4, kLayerCounters, 0, 0, 20, 25, true);
+    timerNumber_ = new CNumberSprite(0, 27, 11, kLayerHud, true, false, -1);
     timerNumber_->SetFont(gShared.mainFont);
     AddSprite(timerNumber_);
-    CImageSprite* quit = AddImageFromResource(663, u"GIF", 255, 7, 9999, 0, 0, -1, -1, false);
+    CImageSprite* quit =
+        AddImageFromResource(kGifQuitButton, u"GIF", 255, 7, kLayerHud, 0, 0, -1, -1, false);
     SetColorKeyFromPixel(quit, 0, 19);
-    pauseIcon_ = AddImageFromResource(651, u"GIF", 274, 7, 9999, 0, 0, -1, -1, false);
+    pauseIcon_ =
+        AddImageFromResource(kGifPauseButtons, u"GIF", 274, 7, kLayerHud, 0, 0, -1, -1, false);
     pauseIcon_->SetSourceRect(0, 0, 18, 22);
     SetColorKeyFromPixel(pauseIcon_, 0, 0);
-    soundIcon_ = AddImageFromResource(652, u"GIF", 297, 7, 9999, 0, 0, -1, -1, false);
+    soundIcon_ =
+        AddImageFromResource(kGifSoundButtons, u"GIF", 297, 7, kLayerHud, 0, 0, -1, -1, false);
     soundIcon_->SetSourceRect(0, 0, 16, 20);
     SetColorKeyFromPixel(soundIcon_, 0, 0);
     AddButton(255, 7, 13, 20, kQuitTag);
     AddButton(274, 7, 18, 22, kPauseTag);
-    pausedText_ = new CTextSprite(CStr("Paused"), 160, 100, 10099, false, false, -1);
+    pausedText_ = new CTextSprite(CStr("Paused"), 160, 100, kLayerBanner, false, false, -1);
     pausedText_->SetFont(gShared.largeFont);
     pausedText_->SetAnchor(kAnchorCentre, kAnchorCentre);
     AddSprite(pausedText_);
@@ -194,15 +202,10 @@ void CGameScene::ClearLevel() {
         field_.reset();
     }
     table_.Clear();
-    auto drop = [this](CAction* action) {
-        if (!action) return;
-        RemoveAction(action);
-        action->Release();
-    };
-    drop(timer_);
-    drop(countdown_);
-    timer_ = nullptr;
-    countdown_ = nullptr;
+    if (timer_) RemoveAction(timer_.Get());
+    timer_.Reset();
+    if (countdown_) RemoveAction(countdown_.Get());
+    countdown_.Reset();
     state_.ClearLevel();
     quickHand_->SetValue(state_.quickHand);
     timerNumber_->SetValue(0);
@@ -219,28 +222,27 @@ void CGameScene::SetUpLevel() {
     quickHand_->SetValue(state_.quickHand);
     deckCount_->SetValue(table_.CardCount(CTable::kDeck));
     timer_ = new CTimerAction(this, mug_, timerNumber_, duration);
-    timer_->AddRef();
-    AddAction(timer_);
+    AddAction(timer_.Get());
     countdown_ =
         new CCountdownAction(quickHand_, CLevelRules::kQuickHandMs, CLevelRules::kQuickHandFull,
                              CLevelRules::kQuickHandEmpty, CLevelRules::kQuickHandSteps);
-    countdown_->AddRef();
-    AddAction(countdown_);
+    AddAction(countdown_.Get());
 }
 
 void CGameScene::ShowBanner(const CStr& text, int duration, CSoundEffect* jingle, bool levelStart) {
     StopMusic();
     if (gSettings.musicOn && jingle) jingle->Play(false);
-    CImageSprite* panel = AddImageFromResource(661, u"GIF", 65, 75, 10099, 0, 0, -1, -1, false);
-    auto* label =
-        new CTextImageSprite(text, gShared.largeFont, 160, 100, 10100, true, false, false, 0);
+    CImageSprite* panel =
+        AddImageFromResource(kGifBannerPanel, u"GIF", 65, 75, kLayerBanner, 0, 0, -1, -1, false);
+    auto* label = new CTextImageSprite(text, gShared.largeFont, 160, 100, kLayerBanner + 1, true,
+                                       false, false, 0);
     label->SetAnchor(kAnchorCentre, kAnchorCentre);
     SetColorKeyFromPixel(label, 0, 0);
     AddSprite(label);
     // "Paused" would print over the banner's words; a pause during the banner shows it after.
     bannerShown_ = true;
     pausedText_->SetVisible(false);
-    Wait(duration, false, false, false, true);
+    Wait(duration);
     bannerShown_ = false;
     pausedText_->SetVisible(paused_);
     RemoveSprite(label);
@@ -365,7 +367,7 @@ void CGameScene::ToggleSound() {
 void CGameScene::OnKeyDown(std::uint32_t, const GDKEYLIST&) {
     if (!playing_) return;
     if (!paused_) TogglePause(true);
-    if (CAppFrame* frame = CAppFrame::Current()) frame->RequestSuspend();
+    if (CFrameHost* frame = CFrameHost::Current()) frame->RequestSuspend();
 }
 
 void CGameScene::OnFocusLost() {
@@ -391,9 +393,8 @@ void CGameScene::ToggleSelection(int pile) {
     if (selection_.IsFull()) return;
     const CPileSprite* p = field_->PileAt(pile);
     CImageSprite* froth =
-        AddImageFromResource(1002, u"GIF", p->BaseRect().left - 7, p->BaseRect().top - 14,
-                             p->Layer() + 1, 0, 0, 51, 69, true);
-    froth->AddRef();
+        AddImageFromResource(kGifFrothFrames, u"GIF", p->BaseRect().left - 7,
+                             p->BaseRect().top - 14, p->Layer() + 1, 0, 0, 51, 69, true);
     auto* bubbling = new CFrameAction(froth, 300, false, kFramesSideBySide, false);
     AddAction(bubbling);
     bubbling->StartNow();
@@ -404,11 +405,9 @@ void CGameScene::ToggleSelection(int pile) {
 
 void CGameScene::RemoveEntry(int index) {
     const int pile = selection_.PileAt(index);
-    CImageSprite* froth = froth_[pile];
+    const CRefPtr<CImageSprite> froth = std::move(froth_[pile]);
     selection_.RemoveAt(index);
-    froth_[pile] = nullptr;
-    RemoveSprite(froth);
-    froth->Release();
+    RemoveSprite(froth.Get());
 }
 
 void CGameScene::ClearSelection() {
@@ -446,11 +445,11 @@ void CGameScene::RemoveCombination(CombinationKind kind) {
         CCardSprite* card = field_->TopCard(piles[i]);
         const int layer = field_->PileAt(piles[i])->Layer();
         if (gSettings.burstCards) {
-            auto* burst = new CBurstAction(this, card, 4, 4, 40, 1000, true, 0, 0);
+            auto* burst = new CBurstAction(this, card, 4, 4, 40, 1000, true, 0, 0, NextRandom);
             AddAction(burst);
             burst->StartNow();
         } else if (gSettings.flyingCards) {
-            auto* copy = new CImageSprite(card->Left(), card->Top(), layer + 100000,
+            auto* copy = new CImageSprite(card->Left(), card->Top(), layer + kLayerFlyingCard,
                                           card->Surface(), card->SourceX(), card->SourceY(),
                                           card->Width(), card->Height(), true, false, false);
             SetColorKeyFromPixel(copy, 0, 0);
@@ -493,17 +492,17 @@ void CGameScene::FlyToScore(int value, CNumberSprite* from, int duration) {
 void CGameScene::AwardLevelBonus() {
     const LevelBonus b = CLevelRules::BonusFor(state_.level, timer_ ? timer_->TenthsLeft() : 0,
                                                table_.CardCount(CTable::kDeck));
-    auto* bonus =
-        new CNumberImageSprite(b.clear, gShared.largeFont, 180, 20, 20000, true, false, false, 0);
+    auto* bonus = new CNumberImageSprite(b.clear, gShared.largeFont, 180, 20, kLayerFlyingBonus,
+                                         true, false, false, 0);
     SetColorKeyFromPixel(bonus, 0, 0);
     collector_->LaunchFlight(bonus, {140, 60}, nullptr, 1000);
     if (b.time > 0) {
-        Wait(CLevelRules::kTimeBonusWaitMs, false, false, false, true);
+        Wait(CLevelRules::kTimeBonusWaitMs);
         FlyToScore(b.time, timerNumber_, 700);
     }
     if (b.deck > 0) {
-        Wait(CLevelRules::kDeckBonusWaitMs, false, false, false, true);
+        Wait(CLevelRules::kDeckBonusWaitMs);
         FlyToScore(b.deck, deckCount_, 700);
     }
-    Wait(CLevelRules::kClosingWaitMs, false, false, false, true);
+    Wait(CLevelRules::kClosingWaitMs);
 }

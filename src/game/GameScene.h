@@ -9,12 +9,14 @@
 
 #include <memory>
 
+#include "base/RefPtr.h"
+#include "base/Str.h"
+#include "engine/Scene.h"
 #include "rules/Combination.h"
 #include "rules/GameState.h"
 #include "rules/LevelRules.h"
 #include "rules/Selection.h"
 #include "rules/Table.h"
-#include "screens/Screen.h"
 
 class CCardField;
 class CCountdownAction;
@@ -105,12 +107,12 @@ private:
     CNumberSprite* sameSuit_ = nullptr;
     CScoreAdderAction* collector_ = nullptr;
 
-    CTimerAction* timer_ = nullptr;          // one reference held
-    CCountdownAction* countdown_ = nullptr;  // one reference held
-    std::unique_ptr<CCardField> field_;      // the view of table_, none between levels
+    CRefPtr<CTimerAction> timer_;
+    CRefPtr<CCountdownAction> countdown_;
+    std::unique_ptr<CCardField> field_;  // the view of table_, none between levels
     CTable table_;
     CSelection selection_;
-    CImageSprite* froth_[CTable::kPileCount] = {};  // a selected pile's highlight, one reference
+    CRefPtr<CImageSprite> froth_[CTable::kPileCount];  // a selected pile's highlight
     CGameState state_;
     std::unique_ptr<CGameLog> log_;
     std::int32_t tournamentSeed_ = 0;  // of the current tournament, read on entering

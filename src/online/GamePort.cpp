@@ -4,9 +4,9 @@
 
 #include "online/HttpLink.h"
 #include "online/ReplyParser.h"
-#include "online/Tournament.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
+#include "stores/Tournament.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 

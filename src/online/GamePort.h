@@ -5,7 +5,7 @@
 // the tournament store. All three block until the reply is read: call them on the
 // synchronisation's worker, never on the thread that draws.
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 class CHttpLink;
 struct CTournament;

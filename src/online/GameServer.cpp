@@ -2,9 +2,10 @@
 
 #include <mutex>
 
-#include "app/Resources.h"
-#include "online/RegStore.h"
 #include "online/ServerAddress.h"
+#include "platform/resources/ModuleInstance.h"
+#include "platform/resources/ResourceIds.h"
+#include "stores/RegStore.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ CStr GameServerAddress() {
     CStr setting;
     if (CRegStore::ProductKey().ReadString(CStr("GAME_SERVER"), setting) && !setting.IsEmpty())
         return setting;
-    return LoadText(kGameServerString);
+    return LoadText(kStringGameServer);
 }
 
 CStr GameServerHostName() {

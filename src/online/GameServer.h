@@ -2,9 +2,7 @@
 // Where the game server is: --server for this run, else the string value "GAME_SERVER" under
 // the product key, else the game server's string resource ("localhost"). Any thread.
 
-#include "app/Str.h"
-
-constexpr int kGameServerString = 13;
+#include "base/Str.h"
 
 // The effective address as configured, e.g. "127.0.0.1:8080" or "https://example.org".
 CStr GameServerAddress();

@@ -1,12 +1,13 @@
 #include "online/HttpLink.h"
 
-#include "app/Resources.h"
 #include "online/GameServer.h"
 #include "online/ReplyText.h"
 #include "online/ServerAddress.h"
 #include "platform/inet/InetConnection.h"
 #include "platform/inet/InetRequest.h"
 #include "platform/inet/InetSession.h"
+#include "platform/resources/ModuleInstance.h"
+#include "platform/resources/ResourceIds.h"
 
 namespace {
 
@@ -42,8 +43,12 @@ bool CHttpLink::Open(CStr host, CStr object, CStr headers, CStr verb) {
     return false;
 }
 
+bool CHttpLink::CanGoOnline() {
+    return CInetSession::LibraryLoaded();
+}
+
 bool CHttpLink::OpenFromResource(int stringId, CStr object, CStr headers, CStr verb) {
-    const CStr host = stringId == kGameServerString ? GameServerAddress() : LoadText(stringId);
+    const CStr host = stringId == kStringGameServer ? GameServerAddress() : LoadText(stringId);
     return Open(host, object, headers, verb);
 }
 

@@ -14,7 +14,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 class CInetSession;
 class CInetConnection;
@@ -35,6 +35,8 @@ public:
     // As Open; the host is the text of a string resource, for the game server's string the
     // address the player configured (GameServerAddress).
     bool OpenFromResource(int stringId, CStr object, CStr headers, CStr verb);
+    // False when the network library is missing: then no link opens, whatever the server.
+    static bool CanGoOnline();
     // Posts the body and reads the reply to its end. True when the request went out and a
     // reply came back (a reply cut short by the peer stays as far as it got); false when it
     // could not be sent, the link is closed or aborted. The link stays open either way.

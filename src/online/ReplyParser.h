@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "app/GrowArray.h"
-#include "app/Str.h"
-#include "online/Tournament.h"
+#include "base/GrowArray.h"
+#include "base/Str.h"
+#include "stores/Tournament.h"
 
 // The records in reply order; empty records (a "<" at the start, two markers in a row) are
 // none.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 // One byte per character, its low 8 bits; no terminator.
 std::string BodyBytes(const CStr& body);

@@ -3,7 +3,7 @@
 // "https://" (or "http://"). HOST is a name of letters, digits, "-" and ".", or a bracketed
 // IPv6 address; nothing else is accepted, so an address can never lead to some other host.
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 struct CServerAddress {
     bool https = false;

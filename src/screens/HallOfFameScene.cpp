@@ -1,14 +1,15 @@
 #include "screens/HallOfFameScene.h"
 
-#include "app/Resources.h"
 #include "engine/ImageSprite.h"
 #include "engine/NumberImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextImageSprite.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
+#include "platform/resources/ResourceIds.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 
@@ -71,26 +72,25 @@ void CHallOfFameScene::Build() {
     const bool local = gSettings.currentTournamentId == 0;
 
     if (gCameFromChooser) {
-        SetColorKeyFromPixel(AddPicture(7, 4, 58, 10), 0, 0);
-        AddBox(4, 58, 50, 15, 11, RGB(0, 0, 0), 0, 0, false, kBackTag, true);
+        SetColorKeyFromPixel(AddPicture(kGifBackArrow, 4, 58, 10), 0, 0);
+        AddTapArea(4, 58, 50, 15, 11, kBackTag);
         AddText(CStr("Back"), 22, 59, 10, kAnchorStart, kAnchorStart);
     }
     if (local) {
-        AddBox(275, 85, 40, 17, 101, RGB(250, 30, 1), 100, RGB(250, 190, 80), true, kClearTag,
-               true);
+        AddBox(275, 85, 40, 17, 101, Edged(RGB(250, 30, 1), 100, RGB(250, 190, 80)), kClearTag);
         AddText(CStr("Clear"), 282, 87, 102, kAnchorStart, kAnchorStart);
     }
     AddRowText(local ? CStr("Tournament: Local till ...")
                      : FitTournamentLine(CStr("Tournament: "), *t, 313 - 10),
                10, 95, kAnchorStart);
-    AddBox(5, 85, 310, 17, 99, kPanelFill, 100, kPanelBorder, true, 0, true);
+    AddBox(5, 85, 310, 17, 99, Edged(kPanelFill, 100, kPanelBorder));
 
     int highlighted = -1;
     for (int i = 0; i < std::min(table.Count(), kShownRows); ++i) {
         const int y = 107 + 18 * i;
         AddRow(*table.EntryAt(i), *t, i, y + 10, false);
         if (highlighted < 0 && table.EntryAt(i)->playerName == t->player) {
-            AddBox(5, y, 310, 17, 99, RGB(0, 163, 15), 190, RGB(0, 163, 15), true, 0, true);
+            AddBox(5, y, 310, 17, 99, Filled(RGB(0, 163, 15), 190));
             highlighted = i;
         }
     }
@@ -98,17 +98,17 @@ void CHallOfFameScene::Build() {
     if (gResultLost) {
         // In place of the last result, which the store did not take.
         AddRowText(CStr("Your  result  could  not  be  saved!"), 160, 228, kAnchorCentre);
-        AddBox(5, 218, 310, 17, 99, kLostFill, 255, kPanelBorder, true, 0, true);
+        AddBox(5, 218, 310, 17, 99, Edged(kLostFill, 255, kPanelBorder));
     } else {
         if (const CScoreEntry* row = table.EntryAt(bottom)) AddRow(*row, *t, bottom, 228, true);
-        AddBox(5, 218, 310, 17, 99, kPanelFill, 100, kPanelBorder, true, 0, true);
+        AddBox(5, 218, 310, 17, 99, Edged(kPanelFill, 100, kPanelBorder));
     }
 }
 
 void CHallOfFameScene::TearDown() {
     RemoveAdded();
     ReleaseFurniture();
-    ReleaseSurface(7);
+    ReleaseSurface(kGifBackArrow);
 }
 
 void CHallOfFameScene::ClearTable() {
@@ -124,7 +124,7 @@ void CHallOfFameScene::ClearTable() {
     gLastPlace = -1;
     gNameEntryDue = false;
     TearDown();
-    Wait(10, true, false, false, true);
+    Wait(10, WaitOptions().StopOnTap());
     Build();
 }
 

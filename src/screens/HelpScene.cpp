@@ -1,7 +1,8 @@
 #include "screens/HelpScene.h"
 
-#include "app/Resources.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
+#include "platform/resources/ResourceIds.h"
 
 namespace {
 
@@ -12,14 +13,14 @@ constexpr int kPlayTag = 202;
 
 void CHelpScene::Enter() {
     AddFurniture(kMenuTag, kPlayTag, 228);
-    CImageSprite* rules = AddPicture(701, 0, 75, 10);
+    CImageSprite* rules = AddPicture(kGifRules, 0, 75, 10);
     SetColorKeyFromPixel(rules, 0, 0);
 }
 
 void CHelpScene::Leave() {
     RemoveAdded();
     ReleaseFurniture();
-    ReleaseSurface(701);
+    ReleaseSurface(kGifRules);
 }
 
 void CHelpScene::OnSpriteTapped(CSprite* sprite, int, int) {

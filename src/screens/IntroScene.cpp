@@ -1,47 +1,52 @@
 #include "screens/IntroScene.h"
 
-#include "app/AppFrame.h"
-#include "app/Resources.h"
+#include "engine/FrameHost.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/actions/FadeAction.h"
 #include "engine/actions/FrameAction.h"
-#include "online/Settings.h"
+#include "platform/resources/ResourceIds.h"
+#include "sound/Sound.h"
+#include "sound/SoundCache.h"
 #include "sound/SoundEffect.h"
+#include "stores/Settings.h"
 
 void CIntroScene::Load() {
-    start_ = AddImageFromResource(201, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
+    start_ = AddImageFromResource(kGifIntroBackground, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
 }
 
 void CIntroScene::LoadShared() {
     if (sharedLoaded_) return;
     sharedLoaded_ = true;
-    gShared.mainFont = GetFont(2, u"GIF", 0);
-    gShared.largeFont = GetFont(3, u"GIF", 0);
-    gShared.smallFont = GetFont(4, u"GIF", 0);
-    jingle_ = GetSoundEffect(104, u"WAVE");
-    gShared.buttonClick = GetSoundEffect(101, u"WAVE");
-    gShared.keyClick = GetSoundEffect(102, u"WAVE");
-    gShared.toggleClick = GetSoundEffect(103, u"WAVE");
-    gShared.backgroundLoop = GetSoundEffect(105, u"WAVE");
+    gShared.mainFont = GetFont(kGifMainFont, u"GIF", 0);
+    gShared.largeFont = GetFont(kGifLargeFont, u"GIF", 0);
+    gShared.smallFont = GetFont(kGifSmallFont, u"GIF", 0);
+    jingle_ = GetSoundEffect(kWaveIntroJingle, u"WAVE");
+    gShared.buttonClick = GetSoundEffect(kWaveButtonClick, u"WAVE");
+    gShared.keyClick = GetSoundEffect(kWaveKeyClick, u"WAVE");
+    gShared.toggleClick = GetSoundEffect(kWaveToggleClick, u"WAVE");
+    gShared.backgroundLoop = GetSoundEffect(kWaveMenuTune, u"WAVE");
     ReadSettings();
+    SetVolume(VolumeLevel(gSettings));
 }
 
 void CIntroScene::Update() {
     if (shown_) return;
     shown_ = true;
-    CImageSprite* title = AddImageFromResource(202, u"GIF", 93, 69, 3, 0, 0, 143, 84, false);
+    CImageSprite* title =
+        AddImageFromResource(kGifTitleFrames, u"GIF", 93, 69, 3, 0, 0, 143, 84, false);
     auto* curtain = new CRectSprite(0, 0, 101, 320, 240, RGB(0, 0, 0), true, false);
     curtain->SetAlpha(255);
     AddSprite(curtain);
-    CImageSprite* logo = AddImageFromResource(204, u"GIF", 122, 75, 105, 0, 0, -1, -1, false);
+    CImageSprite* logo = AddImageFromResource(kGifLogo, u"GIF", 122, 75, 105, 0, 0, -1, -1, false);
 
     auto* fadeIn = new CFadeAction(logo, 0, 255, 1000, 1, false);
     AddAction(fadeIn);
     fadeIn->StartNow();
     // The first picture needs none of the shared pieces: they load while it is on its way,
     // or here, when the pause ended before a frame was flipped.
-    CAppFrame* frame = CAppFrame::Current();
+    CFrameHost* frame = CFrameHost::Current();
     if (frame) frame->AfterNextFlip([this] { LoadShared(); });
     Pause(2000);
     if (frame) frame->AfterNextFlip(nullptr);
@@ -66,7 +71,7 @@ void CIntroScene::Update() {
     RemoveSprite(start_);
     RemoveSprite(title);
     start_ = nullptr;
-    ReleaseSurface(201);
-    ReleaseSurface(204);
-    ReleaseSurface(202);
+    ReleaseSurface(kGifIntroBackground);
+    ReleaseSurface(kGifLogo);
+    ReleaseSurface(kGifTitleFrames);
 }

@@ -16,7 +16,7 @@ public:
 
 private:
     void LoadShared();  // the fonts and sounds every screen shares, and the settings
-    void Pause(int milliseconds) { Wait(milliseconds, false, false, false, true); }
+    void Pause(int milliseconds) { Wait(milliseconds); }
 
     CImageSprite* start_ = nullptr;
     CSoundEffect* jingle_ = nullptr;

@@ -1,9 +1,11 @@
 #include "screens/MenuScene.h"
 
-#include "app/Resources.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
-#include "online/RegStore.h"
+#include "game/Layers.h"
+#include "platform/resources/ResourceIds.h"
+#include "stores/RegStore.h"
 
 #include <string>
 #include <vector>
@@ -79,10 +81,10 @@ const Entry kEntries[] = {
 }  // namespace
 
 void CMenuScene::Enter() {
-    AddPicture(301, 0, 0, 0);
+    AddPicture(kGifMainMenu, 0, 0, 0);
     AddText(CStr("v" FROTHEX_VERSION), 313, 10, 10, kAnchorEnd, kAnchorCentre);
     for (int i = 0; i < 6; ++i)
-        AddBox(73, kEntries[i].top, 175, 17, 10000, RGB(0, 0, 0), 0, 0, false, kEntryTag + i, true);
+        AddTapArea(73, kEntries[i].top, 175, 17, kLayerOverlay, kEntryTag + i);
     if (!shownOnce_) {
         int bottom = 238;
         if (!CRegStore::CanWrite())
@@ -102,11 +104,13 @@ int CMenuScene::AddNotice(const std::string& text, int bottom) {
     const std::vector<CStr> lines = WrapText(text, gShared.smallFont, kNoticeTextWidth);
     const int count = static_cast<int>(lines.size());
     const int top = bottom - 12 * count - 2;
-    notice_.Add(
-        AddBox(4, top, 312, bottom - top, 10050, kNoticeFill, 255, kNoticeBorder, true, 0, false));
+    CRectSprite* box =
+        AddBox(4, top, 312, bottom - top, kLayerNotice, Edged(kNoticeFill, 255, kNoticeBorder));
+    box->SetTappable(false);  // a tap goes through the notice to the menu under it
+    notice_.Add(box);
     for (int i = 0; i < count; ++i) {
-        CTextSprite* line =
-            AddText(lines[i], 160, top + 7 + 12 * i, 10051, kAnchorCentre, kAnchorCentre);
+        CTextSprite* line = AddText(lines[i], 160, top + 7 + 12 * i, kLayerNotice + 1,
+                                    kAnchorCentre, kAnchorCentre);
         line->SetFont(gShared.smallFont);
         notice_.Add(line);
     }
@@ -126,7 +130,7 @@ void CMenuScene::OnStylusDown(int, int) {
 void CMenuScene::Leave() {
     HideNotice();
     RemoveAdded();
-    ReleaseSurface(301);
+    ReleaseSurface(kGifMainMenu);
 }
 
 void CMenuScene::OnSpriteTapped(CSprite* sprite, int, int) {

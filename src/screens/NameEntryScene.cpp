@@ -3,13 +3,14 @@
 #include "engine/EditField.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
-#include "online/RegStore.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
-#include "online/TournamentTable.h"
 #include "platform/registry/RegTransaction.h"
+#include "platform/resources/ResourceIds.h"
 #include "screens/OnScreenKeyboard.h"
+#include "stores/RegStore.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
+#include "stores/TournamentTable.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ void CNameEntryScene::Enter() {
         return;
     }
 
-    AddBox(20, 40, 280, 160, 100, RGB(66, 0, 148), 255, RGB(255, 255, 255), true, 0, true);
+    AddBox(20, 40, 280, 160, 100, Edged(RGB(66, 0, 148), 255, RGB(255, 255, 255)));
     AddText(CStr("You  are  ") + CStr(gLastPlace + 1) + CStr(".  Score  =  ") +
                 CStr(static_cast<std::int32_t>(row_->score)) + CStr(".  Time :  ") +
                 (row_->scoreDate == 0
@@ -43,14 +44,14 @@ void CNameEntryScene::Enter() {
                      : FormatDate(static_cast<std::int64_t>(row_->scoreDate) + t->start)),
             30, 55, 101, kAnchorStart, kAnchorStart);
     AddText(CStr("Player :  "), 30, 80, 101, kAnchorStart, kAnchorStart);
-    keyboard_ = std::make_unique<COnScreenKeyboard>(4, RGB(0, 200, 8), RGB(0, 200, 8), 120, 1000,
-                                                    92, 113, 101);
+    keyboard_ = std::make_unique<COnScreenKeyboard>(kGifSmallFont, RGB(0, 200, 8), RGB(0, 200, 8),
+                                                    120, 1000, 92, 113, 101);
     keyboard_->SetKeySound(gShared.keyClick);
-    field_ = keyboard_->AddField(4, 85, 79, 101, 159, 20, row_->playerName, kMaxName);
+    field_ = keyboard_->AddField(kGifSmallFont, 85, 79, 101, 159, 20, row_->playerName, kMaxName);
     field_->SetBackground(true, RGB(0, 200, 8));
     CEditField::SetFocused(field_);
     AddText(CStr("OK"), 160, 185, 102, kAnchorCentre, kAnchorCentre);
-    AddBox(145, 175, 30, 16, 101, RGB(255, 255, 255), 180, RGB(255, 255, 255), true, kOkTag, true);
+    AddBox(145, 175, 30, 16, 101, Filled(RGB(255, 255, 255), 180), kOkTag);
 }
 
 void CNameEntryScene::OnSpriteTapped(CSprite* sprite, int, int) {

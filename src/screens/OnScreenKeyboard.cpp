@@ -1,8 +1,8 @@
 #include "screens/OnScreenKeyboard.h"
 
-#include "app/AppFrame.h"
-#include "app/Resources.h"
 #include "engine/EditField.h"
+#include "engine/FrameHost.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/Scene.h"
 #include "engine/TextSprite.h"
@@ -63,26 +63,26 @@ COnScreenKeyboard::COnScreenKeyboard(int labelFont, COLORREF fill, COLORREF bord
         }
     }
     gKeyboard = this;
-    if (CAppFrame* frame = CAppFrame::Current()) frame->SetTextInput(true);
+    if (CFrameHost* frame = CFrameHost::Current()) frame->SetTextInput(true);
 }
 
 COnScreenKeyboard::~COnScreenKeyboard() {
     if (CEditField::Focused()) CEditField::SetFocused(nullptr);
-    for (CEditField* field : fields_) {
-        if (scene_) scene_->RemoveSprite(field);
-        field->Release();
+    for (CRefPtr<CEditField>& field : fields_) {
+        if (scene_) scene_->RemoveSprite(field.Get());
+        field.Reset();
     }
-    for (CGrowArray<CSprite*>* list : {&special_, &sets_[0], &sets_[1]})
-        for (CSprite* sprite : *list) {
-            if (scene_) scene_->RemoveSprite(sprite);
-            sprite->Release();
+    for (CGrowArray<CRefPtr<CSprite>>* list : {&special_, &sets_[0], &sets_[1]})
+        for (CRefPtr<CSprite>& sprite : *list) {
+            if (scene_) scene_->RemoveSprite(sprite.Get());
+            sprite.Reset();
         }
     if (gKeyboard == this) gKeyboard = nullptr;
-    if (CAppFrame* frame = CAppFrame::Current()) frame->SetTextInput(false);
+    if (CFrameHost* frame = CFrameHost::Current()) frame->SetTextInput(false);
 }
 
-void COnScreenKeyboard::AddKey(CGrowArray<CSprite*>& list, int left, int top, int width, int tag,
-                               const CStr& label, bool labelLeft, bool visible) {
+void COnScreenKeyboard::AddKey(CGrowArray<CRefPtr<CSprite>>& list, int left, int top, int width,
+                               int tag, const CStr& label, bool labelLeft, bool visible) {
     auto* box = new CRectSprite(left, top, layer_, width, 13, fill_, visible, true);
     box->SetAlpha(opacity_);
     box->SetFrame(true, border_);
@@ -93,7 +93,6 @@ void COnScreenKeyboard::AddKey(CGrowArray<CSprite*>& list, int left, int top, in
     text->SetAnchor(labelLeft ? kAnchorStart : kAnchorCentre, kAnchorCentre);
     text->SetTag(tag);
     for (CSprite* sprite : {static_cast<CSprite*>(box), static_cast<CSprite*>(text)}) {
-        sprite->AddRef();
         list.Add(sprite);
         if (scene_) scene_->AddSprite(sprite);
     }
@@ -103,7 +102,6 @@ CEditField* COnScreenKeyboard::AddField(int font, int x, int y, int layer, int w
                                         const CStr& text, int maxLength) {
     auto* field = new CEditField(text, x, y, layer + 1, width, height, 0);
     field->SetMaxLength(maxLength);
-    field->AddRef();
     fields_.Add(field);
     if (scene_) scene_->AddSprite(field);
     field->SetFont(GetFont(font, u"GIF", 0));
@@ -111,7 +109,7 @@ CEditField* COnScreenKeyboard::AddField(int font, int x, int y, int layer, int w
 }
 
 void COnScreenKeyboard::ShowSet(int set, bool visible) {
-    for (CSprite* sprite : sets_[set])
+    for (const CRefPtr<CSprite>& sprite : sets_[set])
         sprite->SetVisible(visible);
 }
 
@@ -153,7 +151,7 @@ bool COnScreenKeyboard::Press(CSprite* sprite) {
     if (!character && (key < kBackspace || key > kSpace)) return false;
 
     sprite->SetAlpha(255);
-    if (scene_) scene_->Wait(kFlashMs, false, false, false, true, WaitTyping::kKeep);
+    if (scene_) scene_->Wait(kFlashMs, WaitOptions().KeepTyping());
     sprite->SetAlpha(120);
 
     switch (key) {

@@ -5,8 +5,9 @@
 // While it exists the window takes typed text, which Type hands to the same field.
 // Primary thread.
 
-#include "app/GrowArray.h"
-#include "app/Str.h"
+#include "base/GrowArray.h"
+#include "base/RefPtr.h"
+#include "base/Str.h"
 #include "platform/gapi/GapiTypes.h"
 
 class CEditField;
@@ -43,16 +44,16 @@ public:
     bool ShiftPending() const { return shiftPending_; }
 
 private:
-    void AddKey(CGrowArray<CSprite*>& list, int left, int top, int width, int tag,
+    void AddKey(CGrowArray<CRefPtr<CSprite>>& list, int left, int top, int width, int tag,
                 const CStr& label, bool labelLeft, bool visible);
     void ShowSet(int set, bool visible);
     void SwitchSets();
     void Sound() const;
 
     CScene* scene_;
-    CGrowArray<CEditField*> fields_;
-    CGrowArray<CSprite*> special_;
-    CGrowArray<CSprite*> sets_[2];
+    CGrowArray<CRefPtr<CEditField>> fields_;
+    CGrowArray<CRefPtr<CSprite>> special_;
+    CGrowArray<CRefPtr<CSprite>> sets_[2];
     int tagBase_;
     int currentSet_ = 0;
     bool shiftPending_ = false;

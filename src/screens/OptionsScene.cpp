@@ -1,18 +1,19 @@
 #include "screens/OptionsScene.h"
 
-#include "app/Resources.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/Slider.h"
 #include "engine/TextSprite.h"
 #include "engine/ToggleButton.h"
-#include "online/RegStore.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
 #include "platform/registry/RegTransaction.h"
+#include "platform/resources/ResourceIds.h"
 #include "sound/Sound.h"
 #include "sound/SoundEffect.h"
+#include "stores/RegStore.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
 
 namespace {
 
@@ -25,19 +26,20 @@ constexpr COLORREF kPanelBorder = RGB(249, 170, 1);
 }  // namespace
 
 void COptionsScene::Panel(int y, int h) {
-    AddBox(5, y, 310, h, 1, kPanelFill, 60, kPanelBorder, true, 0, true);
+    AddBox(5, y, 310, h, 1, Edged(kPanelFill, 60, kPanelBorder));
 }
 
 CToggleButton* COptionsScene::AddCheckBox(int x, int y, std::function<void(CToggleButton*)> rule) {
     auto* box = new CToggleButton([rule](CScene*, CToggleButton* b) { rule(b); }, x, y, 100,
-                                  GetSurface(8, u"GIF", false), false, 0, nullptr);
+                                  GetSurface(kGifCheckBox, u"GIF", false), false, 0, nullptr);
     return Add(box);
 }
 
 void COptionsScene::Enter() {
     AddFurniture(kMenuTag, kPlayTag, 114);
-    AddPicture(802, 65, 98, 1);
-    slider_ = Add(new CSlider(65, 100, 10, GetSurface(801, u"GIF", false), 48, 8, true, true));
+    AddPicture(kGifSliderTrack, 65, 98, 1);
+    slider_ =
+        Add(new CSlider(65, 100, 10, GetSurface(kGifSliderKnob, u"GIF", false), 48, 8, true, true));
     slider_->SetTag(kSliderTag);
     slider_->SetCallback([this](CScene*, CSlider*) { VolumeChanged(); });
     AddInputListener(slider_);
@@ -80,7 +82,7 @@ void COptionsScene::Enter() {
     tournament_->SetText(gSettings.currentTournamentId == 0
                              ? CStr("Tournament: Local  till ...")
                              : FitTournamentLine(CStr("Tournament: "), *t, 313 - 10));
-    Wait(10, false, false, false, true);
+    Wait(10);
 }
 
 void COptionsScene::VolumeChanged() {
@@ -141,7 +143,7 @@ void COptionsScene::Leave() {
     music_ = effects_ = flying_ = burst_ = hide_ = nullptr;
     tournament_ = nullptr;
     ReleaseFurniture();
-    ReleaseSurface(802);
-    ReleaseSurface(801);
-    ReleaseSurface(8);
+    ReleaseSurface(kGifSliderTrack);
+    ReleaseSurface(kGifSliderKnob);
+    ReleaseSurface(kGifCheckBox);
 }

@@ -2,16 +2,16 @@
 
 #include <ctime>
 
-#include "app/Resources.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
-#include "online/Settings.h"
-#include "online/Tournament.h"
+#include "platform/resources/ResourceIds.h"
 #include "screens/OnScreenKeyboard.h"
 #include "sound/SoundEffect.h"
+#include "stores/Settings.h"
+#include "stores/Tournament.h"
 
-SharedAssets gShared;
 bool gCameFromChooser = false;
 
 namespace {
@@ -90,13 +90,16 @@ CImageSprite* CScreen::AddPicture(int id, int x, int y, int layer) {
     return Add(sprite);
 }
 
-CRectSprite* CScreen::AddBox(int x, int y, int w, int h, int layer, COLORREF fill, int opacity,
-                             COLORREF border, bool hasBorder, int tag, bool tappable) {
-    auto* box = new CRectSprite(x, y, layer, w, h, fill, true, tappable);
-    box->SetAlpha(opacity);
-    if (hasBorder) box->SetFrame(true, border);
+CRectSprite* CScreen::AddBox(int x, int y, int w, int h, int layer, const BoxLook& look, int tag) {
+    auto* box = new CRectSprite(x, y, layer, w, h, look.fill, true, true);
+    box->SetAlpha(look.opacity);
+    if (look.hasBorder) box->SetFrame(true, look.border);
     box->SetTag(tag);
     return Add(box);
+}
+
+CRectSprite* CScreen::AddTapArea(int x, int y, int w, int h, int layer, int tag) {
+    return AddBox(x, y, w, h, layer, BoxLook(), tag);
 }
 
 CTextSprite* CScreen::AddText(const CStr& text, int x, int y, int layer, int horizontal,
@@ -108,15 +111,15 @@ CTextSprite* CScreen::AddText(const CStr& text, int x, int y, int layer, int hor
 }
 
 void CScreen::AddFurniture(int menuTag, int playTag, int titleX) {
-    AddPicture(302, 0, 0, 0);
-    AddBox(3, 6, 50, 23, 100, RGB(0, 0, 0), 0, 0, false, menuTag, true);
-    AddBox(267, 6, 50, 23, 100, RGB(0, 0, 0), 0, 0, false, playTag, true);
-    auto* title = new CImageSprite(105, 48, 1, GetSurface(303, u"GIF", false), titleX, 0, 114, 28,
-                                   true, false, false);
+    AddPicture(kGifBackdrop, 0, 0, 0);
+    AddTapArea(3, 6, 50, 23, 100, menuTag);
+    AddTapArea(267, 6, 50, 23, 100, playTag);
+    auto* title = new CImageSprite(105, 48, 1, GetSurface(kGifTitleStrip, u"GIF", false), titleX, 0,
+                                   114, 28, true, false, false);
     Add(title);
 }
 
 void CScreen::ReleaseFurniture() {
-    ReleaseSurface(302);
-    ReleaseSurface(303);
+    ReleaseSurface(kGifBackdrop);
+    ReleaseSurface(kGifTitleStrip);
 }

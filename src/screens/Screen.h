@@ -1,12 +1,14 @@
 #pragma once
-// The screen numbers, the assets and state the screens share, and a scene that remembers what
+// The helpers the screens share (dates, fitted texts, effects), and a scene that remembers what
 // it adds for a visit, so that leaving takes it all off again. Primary thread.
 
 #include <cstdint>
 
-#include "app/GrowArray.h"
-#include "app/Str.h"
+#include "base/GrowArray.h"
+#include "base/Str.h"
 #include "engine/Scene.h"
+#include "game/ScreenId.h"
+#include "game/SharedAssets.h"
 #include "platform/gapi/GapiTypes.h"
 
 class CGapiBitmapFont;
@@ -16,28 +18,6 @@ class CSoundEffect;
 class CTextSprite;
 struct CTournament;
 
-enum ScreenId {
-    kIntroScreen = 0,
-    kMenuScreen = 1,
-    kGameScreen = 2,
-    kHelpScreen = 3,
-    kHallOfFameScreen = 4,
-    kOptionsScreen = 5,
-    kTournamentScreen = 9,
-    kNameEntryScreen = 100,
-};
-
-// Loaded by the intro and kept for the whole run.
-struct SharedAssets {
-    CGapiBitmapFont* mainFont = nullptr;
-    CGapiBitmapFont* largeFont = nullptr;
-    CGapiBitmapFont* smallFont = nullptr;
-    CSoundEffect* buttonClick = nullptr;
-    CSoundEffect* keyClick = nullptr;
-    CSoundEffect* toggleClick = nullptr;
-    CSoundEffect* backgroundLoop = nullptr;
-};
-extern SharedAssets gShared;
 extern bool gCameFromChooser;  // the hall of fame was opened from the tournament chooser
 
 // "7/4/2004 7:9" for a time in seconds since 1970, in local time; FormatDate without the time.
@@ -53,6 +33,21 @@ CStr FitText(const CStr& head, const CStr& middle, const CStr& tail, int width);
 CStr FitTournamentLine(const CStr& head, const CTournament& tournament, int width);
 // Plays a shared effect when the effects are on.
 void PlayEffect(CSoundEffect* effect);
+
+// How a box looks: its fill at an opacity (255 opaque), and its border, if any.
+struct BoxLook {
+    COLORREF fill = RGB(0, 0, 0);
+    int opacity = 0;
+    COLORREF border = 0;
+    bool hasBorder = false;
+};
+// A box filled and edged in one colour, and one edged in another.
+inline BoxLook Filled(COLORREF colour, int opacity) {
+    return {colour, opacity, colour, true};
+}
+inline BoxLook Edged(COLORREF fill, int opacity, COLORREF border) {
+    return {fill, opacity, border, true};
+}
 
 class CScreen : public CScene {
 public:
@@ -72,9 +67,10 @@ protected:
     }
     void RemoveAdded();
     CImageSprite* AddPicture(int id, int x, int y, int layer);
-    // A box: opacity 0 draws nothing and only takes taps; border 0 means none.
-    CRectSprite* AddBox(int x, int y, int w, int h, int layer, COLORREF fill, int opacity,
-                        COLORREF border, bool hasBorder, int tag, bool tappable);
+    // A box that takes the taps of its tag (0: none of its own).
+    CRectSprite* AddBox(int x, int y, int w, int h, int layer, const BoxLook& look, int tag = 0);
+    // A box that draws nothing and only takes the taps of its tag.
+    CRectSprite* AddTapArea(int x, int y, int w, int h, int layer, int tag);
     CTextSprite* AddText(const CStr& text, int x, int y, int layer, int horizontal, int vertical);
     // The backdrop with its Menu and Play corners and one frame of the title strip.
     void AddFurniture(int menuTag, int playTag, int titleX);

@@ -1,21 +1,24 @@
 #include "screens/Synchronization.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
-#include "app/AppFrame.h"
+#include "engine/FrameHost.h"
 #include "engine/RectSprite.h"
 #include "engine/Scene.h"
 #include "engine/TextSprite.h"
+#include "game/Layers.h"
 #include "online/GamePort.h"
 #include "online/GameServer.h"
 #include "online/HttpLink.h"
-#include "online/RegStore.h"
-#include "online/TournamentList.h"
 #include "platform/os/AutoResetEvent.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Thread.h"
+#include "platform/resources/ResourceIds.h"
 #include "screens/Screen.h"
+#include "stores/RegStore.h"
+#include "stores/TournamentList.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ constexpr int kStatusTextWidth = 268;  // inside the status box
 // On the virtual clock a reply takes no program time, so the same script gives the same run.
 // A request that has hung this long in real time lets program time run on, so the time-out
 // can come; a reply over the loopback is far quicker.
-constexpr int kHungRequestPolls = 10000 / kPollMs;
+std::atomic<int> gHungRequestPolls{CSynchronization::kHungRequestMs / kPollMs};
 constexpr std::uint32_t kHungRequestStepMs = 500;
 
 const char16_t* LoginError(int result) {
@@ -71,11 +74,15 @@ bool SentMessage(int result, std::int32_t id, CStr& message) {
 }
 
 bool Quitting() {
-    CAppFrame* frame = CAppFrame::Current();
+    CFrameHost* frame = CFrameHost::Current();
     return frame && frame->IsQuitting();
 }
 
 }  // namespace
+
+void CSynchronization::SetHungRequestMs(int ms) {
+    gHungRequestPolls = std::max(ms, kPollMs) / kPollMs;
+}
 
 SyncEnd CSynchronization::Run(const CStr& user, const CStr& password) {
     if (user.IsEmpty() || password.IsEmpty()) return SyncEnd::kKeepLogin;
@@ -112,7 +119,7 @@ SyncEnd CSynchronization::Run(const CStr& user, const CStr& password) {
             watchedRequest = requestsStarted_;
             pollsInRequest = 0;
         }
-        if (++pollsInRequest > kHungRequestPolls)
+        if (++pollsInRequest > gHungRequestPolls)
             CClock::Sleep(std::min(kHungRequestStepMs, kTimeoutMs - waited));
     }
     worker.Join();
@@ -157,11 +164,11 @@ int CSynchronization::Call(Command command) {
 
 void CSynchronization::Status(const CStr& text) {
     if (!statusBox_) {
-        statusBox_ = new CRectSprite(20, 80, 10000, 280, 80, RGB(0, 0, 0), true, false);
+        statusBox_ = new CRectSprite(20, 80, kLayerOverlay, 280, 80, RGB(0, 0, 0), true, false);
         statusBox_->SetAlpha(255);
         statusBox_->SetFrame(true, RGB(250, 190, 80));
         scene_.AddSprite(statusBox_);
-        statusText_ = new CTextSprite(text, 160, 120, 10001, true, false, -1);
+        statusText_ = new CTextSprite(text, 160, 120, kLayerOverlay + 1, true, false, -1);
         statusText_->SetFont(gShared.mainFont);
         statusText_->SetAnchor(kAnchorCentre, kAnchorCentre);
         scene_.AddSprite(statusText_);
@@ -172,9 +179,7 @@ void CSynchronization::Status(const CStr& text) {
 
 void CSynchronization::Hold(int milliseconds) {
     // A closed window does not wait for the messages. No key pressed meanwhile acts later.
-    if (!Quitting())
-        scene_.Wait(milliseconds, /*stopOnTap=*/true, /*acceptInput=*/false, /*update=*/false,
-                    /*runActions=*/true, WaitTyping::kDrop);
+    if (!Quitting()) scene_.Wait(milliseconds, WaitOptions().StopOnTap());
 }
 
 void CSynchronization::RemoveStatus() {
@@ -196,10 +201,12 @@ SyncEnd CSynchronization::Flow(const CStr& user, const CStr& password) {
         link_ = ownLink_;
     }
     SyncEnd end = SyncEnd::kBackToChooser;
-    if (!ownLink_->OpenFromResource(kGameServerString, CStr(kGamePortObject),
+    if (!ownLink_->OpenFromResource(kStringGameServer, CStr(kGamePortObject),
                                     CStr(kGamePortHeaders), CStr(kGamePortVerb))) {
         DropLink();
-        Status(CStr("ERROR: Can't open connection!"));
+        // A missing library is the player's system, not the server: say which.
+        Status(CStr(CHttpLink::CanGoOnline() ? "ERROR: Can't open connection!"
+                                             : "ERROR: libcurl is missing!"));
         Hold(kErrorMs);
     } else {
         end = Steps(prefix);

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/Str.h"
+#include "base/Str.h"
 
 class CHttpLink;
 class CScene;
@@ -26,6 +26,11 @@ enum class SyncEnd {
 class CSynchronization {
 public:
     static constexpr std::uint32_t kTimeoutMs = 120000;
+    static constexpr int kHungRequestMs = 10000;
+
+    // On the virtual clock: how long a request may hang in real time before program time runs
+    // on, so that the time-out can come. Set before the first synchronisation.
+    static void SetHungRequestMs(int ms);
 
     explicit CSynchronization(CScene& scene) : scene_(scene) {}
     CSynchronization(const CSynchronization&) = delete;

@@ -1,15 +1,17 @@
 #include "screens/TournamentsScene.h"
 
-#include "app/Resources.h"
 #include "engine/EditField.h"
 #include "engine/ImageSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
-#include "online/RegStore.h"
-#include "online/Results.h"
-#include "online/Settings.h"
-#include "online/TournamentList.h"
+#include "game/Layers.h"
+#include "platform/resources/ResourceIds.h"
 #include "screens/OnScreenKeyboard.h"
+#include "stores/RegStore.h"
+#include "stores/Results.h"
+#include "stores/Settings.h"
+#include "stores/TournamentList.h"
 
 namespace {
 
@@ -22,7 +24,6 @@ constexpr int kSyncTag = 306;
 constexpr int kFirstRowTag = 307;
 constexpr int kLastRowTag = 315;
 constexpr int kListedRows = 8;
-constexpr int kArrowsPicture = 6;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kStrip = RGB(255, 211, 0);
 constexpr COLORREF kCurrentRow = RGB(0, 163, 15);
@@ -30,8 +31,8 @@ constexpr COLORREF kOtherRow = RGB(100, 100, 100);
 
 constexpr COLORREF kLoginGrey = RGB(200, 200, 200);
 constexpr COLORREF kLoginBorder = RGB(250, 190, 80);
-constexpr int kLoginKeyFont = 4;
-constexpr int kLoginFieldFont = 2;
+constexpr int kLoginKeyFont = kGifSmallFont;
+constexpr int kLoginFieldFont = kGifMainFont;
 constexpr int kLoginMaxLength = 32;
 
 struct Button {
@@ -78,24 +79,24 @@ void CTournamentsScene::Build() {
     list.Load(TournamentsKeyPath());
     const CTournament* current = CurrentTournament(list);
 
-    AddBox(0, 0, 320, 240, 0, kWhite, 255, kWhite, true, 0, true);
-    AddBox(5, 7, 310, 17, 1, kStrip, 100, kStrip, true, 0, true);
+    AddBox(0, 0, 320, 240, 0, Filled(kWhite, 255));
+    AddBox(5, 7, 310, 17, 1, Filled(kStrip, 100));
     AddText(CStr("Tournaments:"), 7, 9, 2, kAnchorStart, kAnchorStart);
-    CGapiSurface* arrows = GetSurface(kArrowsPicture, u"GIF", false);
+    CGapiSurface* arrows = GetSurface(kGifArrows, u"GIF", false);
     for (int frame = 0; frame < 2; ++frame) {
         const int x = 280 + 20 * frame;
         // The picture's corners carry its key colour, which stays off the strip.
         SetColorKeyFromPixel(
             Add(new CImageSprite(x, 10, 3, arrows, 11 * frame, 0, 11, 11, true, false, false)), 0,
             0);
-        AddBox(x, 10, 11, 11, 4, RGB(0, 0, 0), 0, 0, false, frame == 0 ? kUpTag : kDownTag, true);
+        AddTapArea(x, 10, 11, 11, 4, frame == 0 ? kUpTag : kDownTag);
     }
 
-    AddBox(5, 186, 310, 17, 1, kStrip, 100, kStrip, true, 0, true);
+    AddBox(5, 186, 310, 17, 1, Filled(kStrip, 100));
     AddText(FitTournamentLine(CStr(), *current, kTextRight - 8), 8, 188, 2, kAnchorStart,
             kAnchorStart);
     for (const Button& b : kButtons) {
-        AddBox(b.boxX, 211, b.boxWidth, 20, 1, kWhite, 150, kWhite, true, b.tag, true);
+        AddBox(b.boxX, 211, b.boxWidth, 20, 1, Filled(kWhite, 150), b.tag);
         AddText(CStr(b.label), b.labelX, 223, 2, kAnchorStart, kAnchorCentre);
     }
 
@@ -104,7 +105,7 @@ void CTournamentsScene::Build() {
         const CTournament& t = *list.At(scrollOffset_ + i);
         const int y = 30 + 19 * i;
         const COLORREF colour = t.id == gSettings.currentTournamentId ? kCurrentRow : kOtherRow;
-        AddBox(5, y, 310, 17, 99, colour, 190, colour, true, kFirstRowTag + i, true);
+        AddBox(5, y, 310, 17, 99, Filled(colour, 190), kFirstRowTag + i);
         AddText(RowText(scrollOffset_ + i, t, kTextRight - 7), 7, y + 2, 100, kAnchorStart,
                 kAnchorStart);
     }
@@ -112,14 +113,14 @@ void CTournamentsScene::Build() {
 
 void CTournamentsScene::Rebuild() {
     RemoveAdded();
-    ReleaseSurface(kArrowsPicture);
+    ReleaseSurface(kGifArrows);
     Build();
 }
 
 void CTournamentsScene::Leave() {
     if (loginShown_) HideLogin();
     RemoveAdded();
-    ReleaseSurface(kArrowsPicture);
+    ReleaseSurface(kGifArrows);
 }
 
 void CTournamentsScene::Select(int index) {
@@ -219,11 +220,11 @@ void CTournamentsScene::AddLoginSprite(CSprite* sprite) {
 void CTournamentsScene::ShowLogin() {
     loginShown_ = true;
     // Tappable, so that the chooser's rows and buttons beneath it take no taps.
-    auto* cover = new CRectSprite(0, 0, 1000, 320, 240, RGB(0, 0, 0), true, true);
+    auto* cover = new CRectSprite(0, 0, kLayerDialog, 320, 240, RGB(0, 0, 0), true, true);
     cover->SetAlpha(255);
     AddLoginSprite(cover);
     auto text = [this](const char* label, int x, int y, int horizontal) {
-        auto* sprite = new CTextSprite(CStr(label), x, y, 1002, true, false, -1);
+        auto* sprite = new CTextSprite(CStr(label), x, y, kLayerDialog + 2, true, false, -1);
         sprite->SetFont(gShared.mainFont);
         sprite->SetAnchor(horizontal, kAnchorStart);
         AddLoginSprite(sprite);
@@ -233,26 +234,26 @@ void CTournamentsScene::ShowLogin() {
     text("User password :", 7, 90, kAnchorStart);
 
     keyboard_ = std::make_unique<COnScreenKeyboard>(kLoginKeyFont, kLoginGrey, kLoginGrey, 120,
-                                                    1000, 97, 125, 1003);
+                                                    1000, 97, 125, kLayerDialog + 3);
     keyboard_->SetKeySound(gShared.keyClick);
-    userField_ =
-        keyboard_->AddField(kLoginFieldFont, 90, 49, 1003, 225, 21, CStr(), kLoginMaxLength);
+    userField_ = keyboard_->AddField(kLoginFieldFont, 90, 49, kLayerDialog + 3, 225, 21, CStr(),
+                                     kLoginMaxLength);
     userField_->SetBackground(true, kLoginGrey);
     CEditField::SetFocused(userField_);
     CStr alias;
     if (CRegStore::ProductKey().ReadString(CStr("USER_ALIAS"), alias)) userField_->SetText(alias);
-    passwordField_ =
-        keyboard_->AddField(kLoginFieldFont, 90, 86, 1003, 225, 21, CStr(), kLoginMaxLength);
+    passwordField_ = keyboard_->AddField(kLoginFieldFont, 90, 86, kLayerDialog + 3, 225, 21, CStr(),
+                                         kLoginMaxLength);
     passwordField_->SetBackground(true, kLoginGrey);
     passwordField_->SetMasked(true);
 
     auto button = [this](int x, int width, COLORREF fill, int tag, const char* label, int labelX) {
-        auto* box = new CRectSprite(x, 215, 1001, width, 17, fill, true, true);
+        auto* box = new CRectSprite(x, 215, kLayerDialog + 1, width, 17, fill, true, true);
         box->SetAlpha(100);
         box->SetFrame(true, kLoginBorder);
         box->SetTag(tag);
         AddLoginSprite(box);
-        auto* text = new CTextSprite(CStr(label), labelX, 217, 1002, true, false, -1);
+        auto* text = new CTextSprite(CStr(label), labelX, 217, kLayerDialog + 2, true, false, -1);
         text->SetFont(gShared.mainFont);
         text->SetAnchor(kAnchorCentre, kAnchorStart);
         AddLoginSprite(text);

@@ -2,8 +2,8 @@
 // The game music from a PTMOD resource, on the output's one music player. Reference-counted
 // like the effects; destroying it stops the music.
 
-#include "app/Str.h"
-#include "engine/RefCounted.h"
+#include "base/RefCounted.h"
+#include "base/Str.h"
 #include "platform/soundkit/KitModule.h"
 
 class CResourceModule;

@@ -3,8 +3,8 @@
 // destroying any effect silences every effect. Reference-counted: the resource cache holds
 // one reference and every sprite or screen that keeps the effect adds its own.
 
-#include "app/Str.h"
-#include "engine/RefCounted.h"
+#include "base/RefCounted.h"
+#include "base/Str.h"
 #include "platform/soundkit/KitSample.h"
 
 class CResourceModule;

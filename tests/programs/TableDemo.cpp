@@ -1,14 +1,14 @@
 #include "TableDemo.h"
 
-#include "app/Resources.h"
 #include "engine/ImageSprite.h"
 #include "engine/NumberSprite.h"
+#include "engine/PictureCache.h"
 #include "engine/actions/FrameAction.h"
 #include "engine/actions/TimerAction.h"
 #include "game/CardField.h"
+#include "platform/gapi/GapiBitmapFont.h"
 #include "rules/Random.h"
 #include "rules/Table.h"
-#include "platform/gapi/GapiBitmapFont.h"
 
 namespace {
 

@@ -5,7 +5,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 /usr/bin/python3 "$root/tools/assets/make_assets.py" --out "$scratch/resources" \
-    --icons-out "$scratch/icons"
+    --icons-out "$scratch/icons" --ids-out "$scratch/ResourceIds.h"
 diff -r "$root/resources" "$scratch/resources"
 diff -r "$root/desktop/icons" "$scratch/icons"
-echo "the generator reproduces resources/ and desktop/icons/ byte for byte"
+diff "$root/src/platform/resources/ResourceIds.h" "$scratch/ResourceIds.h"
+echo "the generator reproduces resources/, desktop/icons/ and the resource ids byte for byte"

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -37,14 +39,15 @@ public:
 };
 
 const char* const kUsage =
-    "usage: frothex-server [--db FILE|URI] serve|add-account|set-alias|lock|unlock|add-tournament|"
-    "tournaments|table|suspects|remove-result ...";
+    "usage: frothex-server [--db FILE|URI] serve|add-account|set-alias|set-password|lock|unlock|"
+    "accounts|remove-account|add-tournament|set-title|tournaments|table|suspects|remove-result|"
+    "remove-tournament|backup ...";
 
 const char* const kHelp =
     "frothex-server " FROTHEX_SERVER_VERSION
     ", the tournament server of Frothex\n"
     "\n"
-    "Usage: frothex-server [--db FILE] COMMAND [ARGUMENT]...\n"
+    "Usage: frothex-server [--db FILE|URI] COMMAND [ARGUMENT]... (options in any order)\n"
     "\n"
     "Commands:\n"
     "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--trust-proxy ADDRESS]\n"
@@ -56,21 +59,28 @@ const char* const kHelp =
     "  add-account NAME [--alias ALIAS]\n"
     "                        add an account; its password is read from standard input\n"
     "  set-alias NAME ALIAS  change the name an account's results show\n"
+    "  set-password NAME     change an account's password, read from standard input\n"
     "  lock NAME, unlock NAME\n"
     "                        refuse or allow an account's logins\n"
+    "  accounts              list the accounts: name, alias, locked or open, last login\n"
+    "  remove-account NAME   remove an account and its results\n"
     "  add-tournament --title TEXT --start now|YYYY-MM-DDTHH:MM:SSZ --days N [--seed N]\n"
     "                        add a tournament and print its id\n"
-    "  tournaments           list the tournaments: id, start, end, title\n"
+    "  set-title ID TITLE    change a tournament's title\n"
+    "  tournaments           list the tournaments: id, start, end, seed, players, title\n"
     "  table ID              show a tournament's results: rank, alias, score, days\n"
     "  suspects ID           list the results whose timing no person reaches, best first:\n"
     "                        rank, alias, score, combinations, combinations a minute,\n"
     "                        median ms a combination, full QuickHands, why\n"
     "  remove-result ID ALIAS\n"
     "                        take a result out of a tournament\n"
+    "  remove-tournament ID  remove a tournament and its results\n"
+    "  backup FILE           copy a SQLite store, also while it serves, into a new file\n"
     "\n"
     "Options:\n"
-    "  --db FILE             the server's database (default\n"
-    "                        $XDG_DATA_HOME/frothex-server/server.sqlite3)\n"
+    "  --db FILE|URI         the server's database (default\n"
+    "                        $XDG_DATA_HOME/frothex-server/server.sqlite3); only add-account\n"
+    "                        and add-tournament make a file that does not exist\n"
     "  -h, --help            show this text, and exit\n"
     "  --version             show the version, and exit\n";
 
@@ -85,16 +95,17 @@ struct Words {
     }
 };
 
-Words SplitWords(const std::vector<std::string>& args, std::size_t from,
+// Splits the words around a command (the command itself taken out).
+Words SplitWords(const std::vector<std::string>& args, const std::string& command,
                  const std::vector<std::string>& allowed, std::size_t positionals) {
     Words words;
-    for (std::size_t i = from; i < args.size(); ++i) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             bool known = false;
             for (const auto& name : allowed)
                 known = known || name == a;
-            if (!known) throw CUsageError("unknown option " + a + " for " + args[from - 1]);
+            if (!known) throw CUsageError("unknown option " + a + " for " + command);
             if (i + 1 >= args.size()) throw CUsageError(a + " needs a value");
             if (!words.options.emplace(a, args[i + 1]).second)
                 throw CUsageError(a + " given twice");
@@ -104,7 +115,7 @@ Words SplitWords(const std::vector<std::string>& args, std::size_t from,
         }
     }
     if (words.positional.size() != positionals)
-        throw CUsageError(args[from - 1] + " takes " + std::to_string(positionals) +
+        throw CUsageError(command + " takes " + std::to_string(positionals) +
                           (positionals == 1 ? " argument" : " arguments"));
     return words;
 }
@@ -282,7 +293,6 @@ ServeOptions ParseServeOptions(const Words& w) {
         options.port = std::atoi(port.c_str());
         if (options.port > 65535) throw CUsageError("--listen port above 65535: " + *listen);
     }
-    if (const std::string* play = w.Option("--play")) options.playDir = *play;
     const std::string* cert = w.Option("--tls-cert");
     const std::string* key = w.Option("--tls-key");
     if (!cert != !key) throw CUsageError("--tls-cert and --tls-key go together");
@@ -294,20 +304,24 @@ ServeOptions ParseServeOptions(const Words& w) {
         if (proxy->empty()) throw CUsageError("--trust-proxy needs the proxy's address");
         options.trustProxy = *proxy;
     }
+    if (const std::string* play = w.Option("--play")) options.playDir = *play;
     return options;
 }
 
 int Serve(CStore& store, const Words& w, std::ostream& err) {
     const ServeOptions options = ParseServeOptions(w);
+    if (store.Accounts().empty())
+        err << "frothex-server: the store holds no account: every login is refused until "
+               "add-account makes one\n";
     CLoginGate gate(store);
     CGamePortHandler handler(store, gate);
     CStandingsView standings(store);
     CHttpService service(handler, standings);
+    // Without the installed game /play/ says so to the browser; only a folder asked for must be
+    // there.
     CPlayFiles play;
     std::string playError;
     const std::string playDir = options.playDir.empty() ? FROTHEX_PLAY_DIR : options.playDir;
-    // Without the installed game /play/ says so to the browser; only a folder asked for must be
-    // there.
     if (play.Load(playDir, playError)) {
         service.SetPlayFiles(&play);
     } else if (!options.playDir.empty()) {
@@ -339,10 +353,169 @@ int Serve(CStore& store, const Words& w, std::ostream& err) {
     return 0;
 }
 
+// The operator's commands beside the first ones.
+int SetPassword(CStore& store, const Words& w, std::istream& in) {
+    const std::string hash = CLoginGate::HashPassword(ReadPassword(in));
+    if (store.SetPasswordHash(w.positional[0], hash) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + w.positional[0]);
+    return 0;
+}
+
+int ListAccounts(CStore& store, std::ostream& out) {
+    for (const AccountRecord& a : store.Accounts())
+        out << a.name << '\t' << a.alias << '\t' << (a.locked ? "locked" : "open") << '\t'
+            << (a.lastLogin > 0 ? FormatIsoTime(a.lastLogin) : "never") << '\n';
+    return 0;
+}
+
+int RemoveAccount(CStore& store, const Words& w) {
+    if (store.RemoveAccount(w.positional[0]) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + w.positional[0]);
+    return 0;
+}
+
+int SetTitle(CStore& store, const Words& w) {
+    const std::int64_t id = ParseId(w.positional[0]);
+    Require("the title", TitleProblem(w.positional[1]));
+    if (store.SetTitle(id, w.positional[1]) == StoreOutcome::kNoTournament)
+        throw CUsageError("no tournament " + w.positional[0]);
+    return 0;
+}
+
+int RemoveTournament(CStore& store, const Words& w) {
+    if (store.RemoveTournament(ParseId(w.positional[0])) == StoreOutcome::kNoTournament)
+        throw CUsageError("no tournament " + w.positional[0]);
+    return 0;
+}
+
+int Backup(CStore& store, const Words& w) {
+    auto* sqlite = dynamic_cast<CSqliteStore*>(&store);
+    if (!sqlite) throw CUsageError("backup copies a SQLite store; for PostgreSQL use pg_dump");
+    if (access(w.positional[0].c_str(), F_OK) == 0)
+        throw CUsageError(w.positional[0] + " exists; backup writes a new file only");
+    sqlite->Backup(w.positional[0]);
+    return 0;
+}
+
+struct Streams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
+};
+
+// A command's shape and what runs it; only the commands that add something make a store.
+struct Command {
+    std::vector<std::string> options;
+    std::size_t positionals;
+    bool makesStore;
+    int (*run)(CStore& store, const Words& w, const Streams& io);
+};
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> kCommands = {
+        {"serve",
+         {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy", "--play"},
+          0,
+          false,
+          [](CStore& s, const Words& w, const Streams& io) { return Serve(s, w, io.err); }}},
+        {"add-account",
+         {{"--alias"},
+          1,
+          true,
+          [](CStore& s, const Words& w, const Streams& io) { return AddAccount(s, w, io.in); }}},
+        {"set-alias",
+         {{}, 2, false, [](CStore& s, const Words& w, const Streams&) { return SetAlias(s, w); }}},
+        {"set-password",
+         {{},
+          1,
+          false,
+          [](CStore& s, const Words& w, const Streams& io) { return SetPassword(s, w, io.in); }}},
+        {"lock",
+         {{},
+          1,
+          false,
+          [](CStore& s, const Words& w, const Streams&) { return SetLocked(s, w, true); }}},
+        {"unlock",
+         {{},
+          1,
+          false,
+          [](CStore& s, const Words& w, const Streams&) { return SetLocked(s, w, false); }}},
+        {"accounts",
+         {{},
+          0,
+          false,
+          [](CStore& s, const Words&, const Streams& io) { return ListAccounts(s, io.out); }}},
+        {"remove-account",
+         {{},
+          1,
+          false,
+          [](CStore& s, const Words& w, const Streams&) { return RemoveAccount(s, w); }}},
+        {"add-tournament",
+         {{"--title", "--start", "--days", "--seed"},
+          0,
+          true,
+          [](CStore& s, const Words& w, const Streams& io) {
+              return AddTournament(s, w, io.out);
+          }}},
+        {"set-title",
+         {{}, 2, false, [](CStore& s, const Words& w, const Streams&) { return SetTitle(s, w); }}},
+        {"tournaments",
+         {{},
+          0,
+          false,
+          [](CStore& s, const Words&, const Streams& io) { return ListTournaments(s, io.out); }}},
+        {"table",
+         {{},
+          1,
+          false,
+          [](CStore& s, const Words& w, const Streams& io) { return ShowTable(s, w, io.out); }}},
+        {"suspects",
+         {{},
+          1,
+          false,
+          [](CStore& s, const Words& w, const Streams& io) { return ShowSuspects(s, w, io.out); }}},
+        {"remove-result",
+         {{},
+          2,
+          false,
+          [](CStore& s, const Words& w, const Streams&) { return RemoveResult(s, w); }}},
+        {"remove-tournament",
+         {{},
+          1,
+          false,
+          [](CStore& s, const Words& w, const Streams&) { return RemoveTournament(s, w); }}},
+        {"backup",
+         {{}, 1, false, [](CStore& s, const Words& w, const Streams&) { return Backup(s, w); }}},
+    };
+    return kCommands;
+}
+
+bool IsOption(const std::string& word) {
+    return word.size() > 2 && word.compare(0, 2, "--") == 0;
+}
+
+void MakeFolders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos) break;
+    }
+}
+
+// The store a command runs on. A file that does not exist is made only by a command that adds
+// something: any other would run on an empty store, as a mistyped --db would.
+std::unique_ptr<CStore> OpenStore(std::string db, const Command& command) {
+    if (CPgStore::IsUri(db)) return std::make_unique<CPgStore>(db);
+    if (db.empty()) {
+        db = DefaultDatabasePath();
+        if (command.makesStore) MakeFolders(db.substr(0, db.rfind('/')));
+    }
+    if (!command.makesStore && access(db.c_str(), F_OK) != 0)
+        throw CUsageError("no database " + db + " (add-account or add-tournament makes one)");
+    return std::make_unique<CSqliteStore>(db);
+}
+
 int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err) {
-    std::size_t at = 0;
-    std::string db;
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         out << kHelp;
         return 0;
@@ -351,60 +524,32 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         out << "frothex-server " << FROTHEX_SERVER_VERSION << "\n";
         return 0;
     }
-    if (at < args.size() && args[at] == "--db") {
-        if (at + 1 >= args.size()) throw CUsageError("--db needs a file or a postgresql:// URI");
-        db = args[at + 1];
-        at += 2;
-    }
-    if (at >= args.size()) throw CUsageError(kUsage);
-    const std::string& command = args[at];
-    const std::size_t from = at + 1;
-
-    struct Shape {
-        std::vector<std::string> options;
-        std::size_t positionals;
-    };
-    static const std::map<std::string, Shape> kShapes = {
-        {"serve", {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy", "--play"}, 0}},
-        {"suspects", {{}, 1}},
-        {"add-account", {{"--alias"}, 1}},
-        {"set-alias", {{}, 2}},
-        {"lock", {{}, 1}},
-        {"unlock", {{}, 1}},
-        {"add-tournament", {{"--title", "--start", "--days", "--seed"}, 0}},
-        {"tournaments", {{}, 0}},
-        {"table", {{}, 1}},
-        {"remove-result", {{}, 2}},
-    };
-    auto shape = kShapes.find(command);
-    if (shape == kShapes.end()) throw CUsageError("unknown command " + command + "; " + kUsage);
-    const Words w = SplitWords(args, from, shape->second.options, shape->second.positionals);
-
-    std::unique_ptr<CStore> store;
-    if (CPgStore::IsUri(db)) {
-        store = std::make_unique<CPgStore>(db);
-    } else {
-        if (db.empty()) {
-            db = DefaultDatabasePath();
-            const std::string folder = db.substr(0, db.rfind('/'));
-            for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-                mkdir(folder.substr(0, slash).c_str(), 0700);
-                if (slash == std::string::npos) break;
-            }
+    // --db may stand anywhere; the command is the first word that is neither an option nor an
+    // option's value.
+    std::optional<std::string> db;
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] != "--db") {
+            words.push_back(args[i]);
+            continue;
         }
-        store = std::make_unique<CSqliteStore>(db);
+        if (i + 1 >= args.size()) throw CUsageError("--db needs a file or a postgresql:// URI");
+        if (db) throw CUsageError("--db given twice");
+        db = args[++i];
     }
+    std::size_t at = 0;
+    while (at < words.size() && IsOption(words[at]))
+        at += 2;
+    if (at >= words.size()) throw CUsageError(kUsage);
+    const std::string command = words[at];
+    words.erase(words.begin() + static_cast<std::ptrdiff_t>(at));
 
-    if (command == "serve") return Serve(*store, w, err);
-    if (command == "add-account") return AddAccount(*store, w, in);
-    if (command == "set-alias") return SetAlias(*store, w);
-    if (command == "lock") return SetLocked(*store, w, true);
-    if (command == "unlock") return SetLocked(*store, w, false);
-    if (command == "add-tournament") return AddTournament(*store, w, out);
-    if (command == "tournaments") return ListTournaments(*store, out);
-    if (command == "table") return ShowTable(*store, w, out);
-    if (command == "suspects") return ShowSuspects(*store, w, out);
-    return RemoveResult(*store, w);
+    auto found = Commands().find(command);
+    if (found == Commands().end()) throw CUsageError("unknown command " + command + "; " + kUsage);
+    const Command& shape = found->second;
+    const Words w = SplitWords(words, command, shape.options, shape.positionals);
+    std::unique_ptr<CStore> store = OpenStore(db.value_or(""), shape);
+    return shape.run(*store, w, Streams{in, out, err});
 }
 
 }  // namespace

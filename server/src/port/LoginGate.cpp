@@ -105,6 +105,8 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
         if (checked == Checked::kHeld) check.verdict = LoginVerdict::kHeld;
         if (checked != Checked::kRight || !account) return check;
         store_.ClearLoginFailures(name, source);
+        // Stamped when the password is checked, so at most the remembering time late.
+        store_.NoteLogin(name, WallMilliseconds() / 1000);
         NoteSuccess(key, account->hash, now);
     }
     check.account = std::move(*account);

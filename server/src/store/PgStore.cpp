@@ -138,6 +138,15 @@ INSERT INTO frothex_schema VALUES (2);
 // Failed logins a day old are forgotten.
 constexpr std::int64_t kForgetFailuresMs = 24 * 3600 * 1000;
 
+// Version 3, as the SQLite store's version 4: each account's last checked login; a title's
+// change and a tournament's removal count as changes of its table.
+const char* const kSchemaV3 = R"(
+ALTER TABLE accounts ADD COLUMN last_login bigint NOT NULL DEFAULT 0;
+CREATE TRIGGER tournaments_change AFTER UPDATE OF title OR DELETE ON tournaments
+    FOR EACH ROW EXECUTE FUNCTION frothex_count_change();
+INSERT INTO frothex_schema VALUES (3);
+)";
+
 std::string Num(std::int64_t value) {
     return std::to_string(value);
 }
@@ -204,6 +213,7 @@ void CPgStore::CreateSchema(CPgConnection& db) {
                           std::to_string(version) + ")");
     if (version < 1) db.Exec(kSchemaV1);
     if (version < 2) db.Exec(kSchemaV2);
+    if (version < 3) db.Exec(kSchemaV3);
     tx.Commit();
 }
 
@@ -417,4 +427,63 @@ void CPgStore::ClearLoginFailures(const std::string& name, const std::string& so
     db->Run("DELETE FROM login_sources WHERE name = $1 AND source = $2", {name, source});
     db->Run("DELETE FROM login_accounts WHERE name = $1", {name});
     tx.Commit();
+}
+
+StoreOutcome CPgStore::SetPasswordHash(const std::string& name, const std::string& hash) {
+    CLease db(*this);
+    const CPgResult r = db->Run("UPDATE accounts SET hash = $1 WHERE name = $2", {hash, name});
+    return r.Changed() == 0 ? StoreOutcome::kNoAccount : StoreOutcome::kDone;
+}
+
+std::vector<AccountRecord> CPgStore::Accounts() {
+    CLease db(*this);
+    const CPgResult r = db->Run(
+        "SELECT id, name, '', COALESCE(alias, ''), locked::integer, last_login FROM accounts "
+        "ORDER BY name COLLATE \"C\"");
+    std::vector<AccountRecord> list;
+    for (int row = 0; row < r.Rows(); ++row) {
+        AccountRecord a;
+        a.id = r.Int(row, 0);
+        a.name = r.Text(row, 1);
+        a.alias = r.Text(row, 3);
+        a.locked = r.Int(row, 4) != 0;
+        a.lastLogin = r.Int(row, 5);
+        list.push_back(std::move(a));
+    }
+    return list;
+}
+
+StoreOutcome CPgStore::RemoveAccount(const std::string& name) {
+    CLease db(*this);
+    CPgTransaction tx(*db);
+    db->Run("DELETE FROM results WHERE account = (SELECT id FROM accounts WHERE name = $1)",
+            {name});
+    db->Run("DELETE FROM login_sources WHERE name = $1", {name});
+    db->Run("DELETE FROM login_accounts WHERE name = $1", {name});
+    if (db->Run("DELETE FROM accounts WHERE name = $1", {name}).Changed() == 0)
+        return StoreOutcome::kNoAccount;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+StoreOutcome CPgStore::SetTitle(std::int64_t tournamentId, const std::string& title) {
+    CLease db(*this);
+    const CPgResult r =
+        db->Run("UPDATE tournaments SET title = $1 WHERE id = $2", {title, Num(tournamentId)});
+    return r.Changed() == 0 ? StoreOutcome::kNoTournament : StoreOutcome::kDone;
+}
+
+StoreOutcome CPgStore::RemoveTournament(std::int64_t tournamentId) {
+    CLease db(*this);
+    CPgTransaction tx(*db);
+    db->Run("DELETE FROM results WHERE tournament = $1", {Num(tournamentId)});
+    if (db->Run("DELETE FROM tournaments WHERE id = $1", {Num(tournamentId)}).Changed() == 0)
+        return StoreOutcome::kNoTournament;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+void CPgStore::NoteLogin(const std::string& name, std::int64_t when) {
+    CLease db(*this);
+    db->Run("UPDATE accounts SET last_login = $1 WHERE name = $2", {Num(when), name});
 }

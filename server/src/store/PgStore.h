@@ -25,7 +25,7 @@ public:
     CPgStore(const CPgStore&) = delete;
     CPgStore& operator=(const CPgStore&) = delete;
 
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     // Connections one process keeps at most; requests beyond them wait for one to come free, so
     // that a few processes stay within the database's max_connections.
     static constexpr int kMaxConnections = 16;
@@ -51,6 +51,13 @@ public:
     void NoteLoginFailure(const std::string& name, const std::string& source, std::int64_t nowMs,
                           const LoginSlowDown& rule) override;
     void ClearLoginFailures(const std::string& name, const std::string& source) override;
+
+    StoreOutcome SetPasswordHash(const std::string& name, const std::string& hash) override;
+    std::vector<AccountRecord> Accounts() override;
+    StoreOutcome RemoveAccount(const std::string& name) override;
+    StoreOutcome SetTitle(std::int64_t tournamentId, const std::string& title) override;
+    StoreOutcome RemoveTournament(std::int64_t tournamentId) override;
+    void NoteLogin(const std::string& name, std::int64_t when) override;
 
 private:
     class CLease;  // a connection taken from the pool for one call

@@ -1,6 +1,12 @@
 #include "store/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "store/SqliteConnection.h"
 #include "store/SqliteQuery.h"
@@ -116,6 +122,17 @@ PRAGMA user_version = 3;
 // Failed logins a day old are forgotten.
 constexpr std::int64_t kForgetFailuresMs = 24 * 3600 * 1000;
 
+// Version 4: each account's last checked login; a title's change and a tournament's removal
+// count as changes of its table.
+const char* const kSchemaV4 = R"(
+ALTER TABLE accounts ADD COLUMN last_login INTEGER NOT NULL DEFAULT 0;
+CREATE TRIGGER tournaments_title AFTER UPDATE OF title ON tournaments
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+CREATE TRIGGER tournaments_delete AFTER DELETE ON tournaments
+    BEGIN UPDATE changes SET generation = generation + 1; END;
+PRAGMA user_version = 4;
+)";
+
 AccountRecord ReadAccount(const CSqliteQuery& q) {
     AccountRecord a;
     a.id = q.Int(0);
@@ -179,6 +196,7 @@ void CSqliteStore::CreateSchema(CSqliteConnection& db) {
     if (version < 1) db.Exec(kSchemaV1);
     if (version < 2) db.Exec(kSchemaV2);
     if (version < 3) db.Exec(kSchemaV3);
+    if (version < 4) db.Exec(kSchemaV4);
     tx.Commit();
 }
 
@@ -418,4 +436,106 @@ void CSqliteStore::ClearLoginFailures(const std::string& name, const std::string
     q.Bind(name);
     q.Run();
     tx.Commit();
+}
+
+StoreOutcome CSqliteStore::SetPasswordHash(const std::string& name, const std::string& hash) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteQuery update(*db, "UPDATE accounts SET hash = ? WHERE name = ?");
+    update.Bind(hash).Bind(name);
+    update.Run();
+    return sqlite3_changes((*db).Handle()) == 0 ? StoreOutcome::kNoAccount : StoreOutcome::kDone;
+}
+
+std::vector<AccountRecord> CSqliteStore::Accounts() {
+    CLease db(*this);
+    CSqliteQuery q(*db,
+                   "SELECT id, name, '', COALESCE(alias, ''), locked, last_login FROM accounts "
+                   "ORDER BY name");
+    std::vector<AccountRecord> list;
+    while (q.Step()) {
+        list.push_back(ReadAccount(q));
+        list.back().lastLogin = q.Int(5);
+    }
+    return list;
+}
+
+StoreOutcome CSqliteStore::RemoveAccount(const std::string& name) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    {
+        CSqliteQuery results(*db,
+                             "DELETE FROM results WHERE account = "
+                             "(SELECT id FROM accounts WHERE name = ?)");
+        results.Bind(name);
+        results.Run();
+    }
+    for (const char* failures : {"DELETE FROM login_sources WHERE name = ?",
+                                 "DELETE FROM login_accounts WHERE name = ?"}) {
+        CSqliteQuery q(*db, failures);
+        q.Bind(name);
+        q.Run();
+    }
+    CSqliteQuery remove(*db, "DELETE FROM accounts WHERE name = ?");
+    remove.Bind(name);
+    remove.Run();
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+StoreOutcome CSqliteStore::SetTitle(std::int64_t tournamentId, const std::string& title) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteQuery update(*db, "UPDATE tournaments SET title = ? WHERE id = ?");
+    update.Bind(title).Bind(tournamentId);
+    update.Run();
+    return sqlite3_changes((*db).Handle()) == 0 ? StoreOutcome::kNoTournament : StoreOutcome::kDone;
+}
+
+StoreOutcome CSqliteStore::RemoveTournament(std::int64_t tournamentId) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
+    {
+        CSqliteQuery results(*db, "DELETE FROM results WHERE tournament = ?");
+        results.Bind(tournamentId);
+        results.Run();
+    }
+    CSqliteQuery remove(*db, "DELETE FROM tournaments WHERE id = ?");
+    remove.Bind(tournamentId);
+    remove.Run();
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoTournament;
+    tx.Commit();
+    return StoreOutcome::kDone;
+}
+
+void CSqliteStore::NoteLogin(const std::string& name, std::int64_t when) {
+    CLease db(*this, CLease::kWrite);
+    CSqliteQuery update(*db, "UPDATE accounts SET last_login = ? WHERE name = ?");
+    update.Bind(when).Bind(name);
+    update.Run();
+}
+
+void CSqliteStore::Backup(const std::string& file) {
+    // A new file only: a mistyped name must not overwrite another store.
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) throw CStoreError(file + ": " + std::strerror(errno));
+    close(fd);
+    sqlite3* copy = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &copy, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(copy);
+        sqlite3_close(copy);
+        std::remove(file.c_str());
+        throw CStoreError(file + ": " + error);
+    }
+    CLease db(*this);
+    // One step copies every page under one read transaction: a snapshot, while writers go on
+    // in the journal.
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", (*db).Handle(), "main");
+    const int stepped = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(copy);
+    const int finished = backup ? sqlite3_backup_finish(backup) : stepped;
+    const std::string error = sqlite3_errmsg(copy);
+    sqlite3_close(copy);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        std::remove(file.c_str());
+        throw CStoreError(file + ": the copy failed: " + error);
+    }
 }

@@ -26,7 +26,7 @@ public:
     CSqliteStore(const CSqliteStore&) = delete;
     CSqliteStore& operator=(const CSqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
 
     std::optional<AccountRecord> FindAccount(const std::string& name) override;
     StoreOutcome AddAccount(const std::string& name, const std::string& hash,
@@ -47,6 +47,16 @@ public:
     void NoteLoginFailure(const std::string& name, const std::string& source, std::int64_t nowMs,
                           const LoginSlowDown& rule) override;
     void ClearLoginFailures(const std::string& name, const std::string& source) override;
+
+    StoreOutcome SetPasswordHash(const std::string& name, const std::string& hash) override;
+    std::vector<AccountRecord> Accounts() override;
+    StoreOutcome RemoveAccount(const std::string& name) override;
+    StoreOutcome SetTitle(std::int64_t tournamentId, const std::string& title) override;
+    StoreOutcome RemoveTournament(std::int64_t tournamentId) override;
+    void NoteLogin(const std::string& name, std::int64_t when) override;
+    // A consistent copy of the whole store into a new SQLite file, while others read and write
+    // (SQLite's online backup); throws CStoreError, also when the file exists.
+    void Backup(const std::string& file);
 
 private:
     class CLease;  // a connection taken from the pool for one call, with writeMutex_ to write

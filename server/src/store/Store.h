@@ -16,6 +16,7 @@ struct AccountRecord {
     std::string hash;   // Argon2id string of the password, never the password itself
     std::string alias;  // empty: no game alias yet
     bool locked = false;
+    std::int64_t lastLogin = 0;  // seconds since 1970 of the last checked password; 0: never
 };
 
 struct TournamentRecord {
@@ -124,4 +125,16 @@ public:
                                   std::int64_t nowMs, const LoginSlowDown& rule) = 0;
     // A right password from the source: its failures and the account's count go.
     virtual void ClearLoginFailures(const std::string& name, const std::string& source) = 0;
+
+    // The operator's calls.
+    virtual StoreOutcome SetPasswordHash(const std::string& name, const std::string& hash) = 0;
+    // Every account by name; their hashes stay out.
+    virtual std::vector<AccountRecord> Accounts() = 0;
+    // The account with its results and its failed logins.
+    virtual StoreOutcome RemoveAccount(const std::string& name) = 0;
+    virtual StoreOutcome SetTitle(std::int64_t tournamentId, const std::string& title) = 0;
+    // The tournament with its results.
+    virtual StoreOutcome RemoveTournament(std::int64_t tournamentId) = 0;
+    // A login whose password was checked, at seconds since 1970.
+    virtual void NoteLogin(const std::string& name, std::int64_t when) = 0;
 };

@@ -1,8 +1,9 @@
 #include "engine/actions/BurstAction.h"
 
+#include <utility>
+
 #include "engine/CardSprite.h"
 #include "engine/Scene.h"
-#include "rules/Random.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ constexpr int kPieceLayerAbove = 100000;
 }  // namespace
 
 CBurstAction::CBurstAction(CScene* scene, CCardSprite* card, int columns, int rows, int spread,
-                           int duration, bool explode, float accelerationX, float accelerationY)
+                           int duration, bool explode, float accelerationX, float accelerationY,
+                           RandomSource random)
     : scene_(scene),
       card_(card),
       columns_(columns),
@@ -21,6 +23,7 @@ CBurstAction::CBurstAction(CScene* scene, CCardSprite* card, int columns, int ro
       explode_(explode),
       accelerationX_(accelerationX),
       accelerationY_(accelerationY),
+      random_(std::move(random)),
       pieceWidth_(static_cast<float>(card->Width()) / static_cast<float>(columns)),
       pieceHeight_(static_cast<float>(card->Height()) / static_cast<float>(rows)) {
     BuildPieces();
@@ -34,9 +37,8 @@ CBurstAction::~CBurstAction() {
 void CBurstAction::BuildPieces() {
     const auto scatter = [this] {
         const int range = 2 * spread_;
-        return range > 0
-                   ? static_cast<int>(NextRandom() % static_cast<std::uint32_t>(range)) - spread_
-                   : 0;
+        return range > 0 ? static_cast<int>(random_() % static_cast<std::uint32_t>(range)) - spread_
+                         : 0;
     };
     for (int i = 0; i < columns_ * rows_; ++i) {
         const int column = i / rows_, row = i % rows_;

@@ -1,8 +1,11 @@
 #pragma once
 // Breaks a card into columns by rows pieces that fly apart and fade out (explode), or fly in
-// from scattered places and fade in (not explode). Each piece's scatter is drawn from the one
-// random generator, within -spread to spread - 1 on both axes.
+// from scattered places and fade in (not explode). Each piece's scatter is drawn from the
+// random source it is given (the game's shared generator), within -spread to spread - 1 on
+// both axes.
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/actions/PausableAction.h"
@@ -13,8 +16,9 @@ class CImageSprite;
 
 class CBurstAction : public CPausableAction {
 public:
+    using RandomSource = std::function<std::uint32_t()>;
     CBurstAction(CScene* scene, CCardSprite* card, int columns, int rows, int spread, int duration,
-                 bool explode, float accelerationX, float accelerationY);
+                 bool explode, float accelerationX, float accelerationY, RandomSource random);
     ~CBurstAction() override;
 
     void Start(std::int32_t tick) override;
@@ -39,6 +43,7 @@ private:
     bool explode_;
     float accelerationX_;
     float accelerationY_;
+    RandomSource random_;
     float pieceWidth_;
     float pieceHeight_;
     std::vector<Piece> pieces_;

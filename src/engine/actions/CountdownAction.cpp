@@ -10,13 +10,9 @@ CCountdownAction::CCountdownAction(CNumberSprite* target, int duration, int from
       from_(from),
       to_(to),
       steps_(std::max(1, steps)),
-      current_(from) {
-    if (target_) target_->AddRef();
-}
+      current_(from) {}
 
-CCountdownAction::~CCountdownAction() {
-    if (target_) target_->Release();
-}
+CCountdownAction::~CCountdownAction() = default;
 
 void CCountdownAction::Start(std::int32_t tick) {
     CAction::Start(tick);

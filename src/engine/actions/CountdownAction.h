@@ -2,6 +2,7 @@
 // Counts a number down from one value to another in equal steps over a duration (the QuickHand
 // bonus), then stays at the end value; it never finishes by itself.
 
+#include "base/RefPtr.h"
 #include "engine/actions/PausableAction.h"
 
 class CNumberSprite;
@@ -17,7 +18,7 @@ public:
     int Current() const { return current_; }
 
 private:
-    CNumberSprite* target_;  // one reference held, or none
+    CRefPtr<CNumberSprite> target_;  // or none
     int duration_;
     int from_;
     int to_;

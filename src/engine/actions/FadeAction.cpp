@@ -13,15 +13,12 @@ CFadeAction::CFadeAction(CSprite* target, int from, int to, int duration, int re
       duration_(duration),
       repetitions_(repetitions),
       remaining_(repetitions == 0 ? -1 : repetitions),
-      removeAtEnd_(removeAtEnd) {
-    target_->AddRef();
-}
+      removeAtEnd_(removeAtEnd) {}
 
 CFadeAction::~CFadeAction() {
     if (removeAtEnd_) {
-        if (CScene* scene = CurrentScene()) scene->RemoveSprite(target_);
+        if (CScene* scene = CurrentScene()) scene->RemoveSprite(target_.Get());
     }
-    target_->Release();
 }
 
 void CFadeAction::Start(std::int32_t tick) {

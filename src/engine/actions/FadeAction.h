@@ -2,6 +2,7 @@
 // Ramps a sprite's opacity from one value to another over a duration, a number of times
 // (0: for ever). It runs on while the scene is paused.
 
+#include "base/RefPtr.h"
 #include "engine/Action.h"
 
 class CSprite;
@@ -16,7 +17,7 @@ public:
     void Advance(std::int32_t now) override;
 
 private:
-    CSprite* target_;  // one reference held
+    CRefPtr<CSprite> target_;
     int from_;
     int to_;
     int duration_;

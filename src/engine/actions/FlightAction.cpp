@@ -5,13 +5,11 @@
 CFlightAction::CFlightAction(CScene* scene, CSprite* target, FlightPoint from, FlightPoint to,
                              int duration)
     : scene_(scene), target_(target), from_(from), to_(to), duration_(duration) {
-    target_->AddRef();  // the flight's own hold, so the target outlives the scene's
-    scene_->AddSprite(target_);
+    scene_->AddSprite(target_.Get());
 }
 
 CFlightAction::~CFlightAction() {
-    scene_->RemoveSprite(target_);
-    target_->Release();
+    scene_->RemoveSprite(target_.Get());
 }
 
 void CFlightAction::Start(std::int32_t tick) {

@@ -3,6 +3,7 @@
 // over a duration while it fades out. The flight adds its sprite to the scene and takes it off
 // again when it is destroyed.
 
+#include "base/RefPtr.h"
 #include "engine/actions/PausableAction.h"
 
 class CScene;
@@ -23,11 +24,11 @@ public:
     void Advance(std::int32_t now) override;
 
 protected:
-    CSprite* Target() const { return target_; }
+    CSprite* Target() const { return target_.Get(); }
 
 private:
     CScene* scene_;
-    CSprite* target_;
+    CRefPtr<CSprite> target_;  // the flight's own hold, so the target outlives the scene's
     FlightPoint from_;
     FlightPoint to_;
     int duration_;

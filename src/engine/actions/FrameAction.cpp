@@ -5,16 +5,13 @@
 
 CFrameAction::CFrameAction(CImageSprite* target, int duration, bool loop, int layout, bool pingPong)
     : target_(target), duration_(duration), loop_(loop), pingPong_(pingPong), layout_(layout) {
-    target_->AddRef();
     const CGapiSurface* s = target_->Surface();
     const int frame = layout_ == kFramesStacked ? target_->Height() : target_->Width();
     const int whole = !s ? 0 : layout_ == kFramesStacked ? s->GetHeight() : s->GetWidth();
     frameCount_ = frame > 0 && whole / frame > 0 ? whole / frame : 1;
 }
 
-CFrameAction::~CFrameAction() {
-    target_->Release();
-}
+CFrameAction::~CFrameAction() = default;
 
 void CFrameAction::Advance(std::int32_t now) {
     if (duration_ <= 0) return;

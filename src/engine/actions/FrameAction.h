@@ -2,6 +2,7 @@
 // Steps an image sprite through the frames of its picture over a duration: once (ending on the
 // last frame), looping, or looping back and forth. It runs on while the scene is paused.
 
+#include "base/RefPtr.h"
 #include "engine/Action.h"
 
 class CImageSprite;
@@ -18,7 +19,7 @@ public:
     int FrameCount() const { return frameCount_; }
 
 private:
-    CImageSprite* target_;  // one reference held
+    CRefPtr<CImageSprite> target_;
     int duration_;
     bool loop_;
     bool pingPong_;

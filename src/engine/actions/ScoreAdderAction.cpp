@@ -11,10 +11,7 @@ CScoreAdderAction::CScoreAdderAction(CScene* scene, CNumberSprite* score,
                                      std::function<void(int)> onLand)
     : scene_(scene), score_(score), onLand_(std::move(onLand)) {}
 
-CScoreAdderAction::~CScoreAdderAction() {
-    for (CScoreFlightAction* flight : flights_)
-        flight->Release();
-}
+CScoreAdderAction::~CScoreAdderAction() = default;
 
 void CScoreAdderAction::Land(CScoreFlightAction* flight) {
     const int value = flight->Label()->GetValue();
@@ -30,14 +27,13 @@ void CScoreAdderAction::Land(CScoreFlightAction* flight) {
 void CScoreAdderAction::Advance(std::int32_t /*now*/) {
     if (IsPaused()) return;
     for (int i = 0; i < flights_.Count();) {
-        CScoreFlightAction* flight = flights_[i];
+        CScoreFlightAction* flight = flights_[i].Get();
         if (!flight->IsFinished()) {
             ++i;
             continue;
         }
         Land(flight);
-        flights_.RemoveAt(i);
-        flight->Release();
+        flights_.RemoveAt(i);  // lets go of the flight
     }
 }
 
@@ -49,23 +45,22 @@ void CScoreAdderAction::Stop() {
 
 void CScoreAdderAction::LandAll() {
     while (!flights_.IsEmpty()) {
-        CScoreFlightAction* flight = flights_[0];
+        const CRefPtr<CScoreFlightAction> flight = flights_[0];
         flights_.RemoveAt(0);
-        Land(flight);
+        Land(flight.Get());
         if (!flight->IsFinished()) flight->Stop();
-        flight->Release();
     }
 }
 
 void CScoreAdderAction::Pause(std::int32_t now) {
     CPausableAction::Pause(now);
-    for (CScoreFlightAction* flight : flights_)
+    for (const auto& flight : flights_)
         flight->Pause(now);
 }
 
 void CScoreAdderAction::Resume(std::int32_t now) {
     CPausableAction::Resume(now);
-    for (CScoreFlightAction* flight : flights_)
+    for (const auto& flight : flights_)
         flight->Resume(now);
 }
 
@@ -75,7 +70,6 @@ void CScoreAdderAction::LaunchFlight(CNumberImageSprite* label, FlightPoint from
     score_->GetRect(r);
     const FlightPoint target = to ? *to : FlightPoint{r.left, r.top};
     auto* flight = new CScoreFlightAction(scene_, label, from, target, duration);
-    flight->AddRef();
     flights_.Add(flight);
     scene_->AddAction(flight);
     flight->StartNow();

@@ -7,7 +7,8 @@
 #include <functional>
 #include <utility>
 
-#include "app/GrowArray.h"
+#include "base/GrowArray.h"
+#include "base/RefPtr.h"
 #include "engine/actions/FlightAction.h"
 #include "engine/actions/PausableAction.h"
 
@@ -46,5 +47,5 @@ private:
     CNumberSprite* score_;
     std::function<void(int)> onLand_;
     CNumberSprite* hiScore_ = nullptr;
-    CGrowArray<CScoreFlightAction*> flights_;  // one reference each
+    CGrowArray<CRefPtr<CScoreFlightAction>> flights_;
 };

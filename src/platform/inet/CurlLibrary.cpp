@@ -4,6 +4,16 @@
 
 using shared_library::Find;
 
+namespace {
+
+constexpr const char* kWithout = "the game cannot go online";
+
+bool Missing(const std::string& reason) {
+    return shared_library::ReportMissing("libcurl", reason, kWithout);
+}
+
+}  // namespace
+
 const CCurlLibrary* CCurlLibrary::Get() {
     static const CCurlLibrary* const loaded = [] {
         static CCurlLibrary library;
@@ -13,8 +23,10 @@ const CCurlLibrary* CCurlLibrary::Get() {
 }
 
 bool CCurlLibrary::Load() {
-    void* library = shared_library::Open("libcurl.so.4");
-    if (!library) return false;
+    // The GnuTLS build is the one some systems have instead of the OpenSSL one: same functions.
+    std::string error;
+    void* library = shared_library::OpenFirst({"libcurl.so.4", "libcurl-gnutls.so.4"}, error);
+    if (!library) return Missing(error);
     decltype(&::curl_global_init) globalInit = nullptr;
     const bool found = Find(library, "curl_global_init", globalInit) &&
                        Find(library, "curl_easy_init", easyInit) &&
@@ -32,5 +44,7 @@ bool CCurlLibrary::Load() {
                        Find(library, "curl_slist_append", slistAppend) &&
                        Find(library, "curl_slist_free_all", slistFreeAll);
     // A library without all of these is not one this program can use.
-    return found && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!found) return Missing(shared_library::LastError());
+    if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return Missing("curl_global_init failed");
+    return true;
 }

@@ -2,7 +2,8 @@
 // libcurl, loaded when the first HTTP session opens rather than with the program: the library
 // and the many it brings along cost every start some milliseconds before the first picture,
 // and most runs never go online. Loaded once, never unloaded; any thread.
-// Stands on libcurl (the library of soname libcurl.so.4), through the dynamic loader.
+// Stands on libcurl (the library of soname libcurl.so.4, or its GnuTLS build libcurl-gnutls.so.4),
+// through the dynamic loader. A library that cannot be used is told once on standard error.
 
 #include <curl/curl.h>
 

@@ -18,6 +18,10 @@ CInetSession::CInetSession(const std::string& agent, const std::atomic<bool>& ca
     if (const CCurlLibrary* curl = CCurlLibrary::Get()) multi_ = curl->multiInit();
 }
 
+bool CInetSession::LibraryLoaded() {
+    return CCurlLibrary::Get() != nullptr;
+}
+
 CInetSession::~CInetSession() {
     if (multi_) CCurlLibrary::Loaded().multiCleanup(Multi(multi_));
 }

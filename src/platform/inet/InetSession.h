@@ -17,6 +17,8 @@ public:
     CInetSession& operator=(const CInetSession&) = delete;
 
     bool IsOpen() const { return multi_ != nullptr; }
+    // Whether libcurl could be loaded; without it no session ever opens.
+    static bool LibraryLoaded();
     const std::string& Agent() const { return agent_; }
     bool Cancelled() const { return cancel_.load(); }
     // Any thread: a transfer waiting for the network looks at the cancel flag now.

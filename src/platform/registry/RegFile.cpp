@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/Str.h"
+#include "base/Str.h"
 #include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
 

@@ -3,7 +3,7 @@
 // library and the decoders it brings along cost every start some milliseconds before the first
 // picture. Loaded once, never unloaded; any thread.
 // Stands on SDL_mixer 2 (the library of soname libSDL2_mixer-2.0.so.0), through the dynamic
-// loader.
+// loader. A library that cannot be used is told once on standard error.
 
 #include <SDL_mixer.h>
 

@@ -5,6 +5,10 @@
 CInetSession::CInetSession(const std::string& agent, const std::atomic<bool>& cancel)
     : agent_(agent), cancel_(cancel), multi_(this) {}
 
+bool CInetSession::LibraryLoaded() {
+    return true;  // fetch is always there
+}
+
 CInetSession::~CInetSession() = default;
 
 void CInetSession::Wake() {}

@@ -1,0 +1,3 @@
+#include "game/SharedAssets.h"
+
+SharedAssets gShared;

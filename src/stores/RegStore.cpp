@@ -1,0 +1,113 @@
+#include "stores/RegStore.h"
+
+#include <vector>
+
+#include "platform/registry/Registry.h"
+#include "platform/resources/ModuleInstance.h"
+#include "platform/resources/ResourceIds.h"
+#include "stores/Settings.h"
+
+namespace {
+
+constexpr int kStringCharacters = 1023;
+
+}  // namespace
+
+bool CRegStore::OpenProductKey(int stringId, CRegStore& store) {
+    store = CRegStore(kCurrentUser, LoadText(stringId));
+    return !store.Path().IsEmpty();
+}
+
+CRegStore CRegStore::ProductKey() {
+    CRegStore store(kCurrentUser, CStr());
+    OpenProductKey(kStringProductKey, store);
+    return store;
+}
+
+std::int32_t CRegStore::ReadNumberOrWrite(const CStr& name, std::int32_t fallback) const {
+    std::int32_t value = fallback;
+    if (!ReadNumber(name, value)) WriteNumber(name, fallback);
+    return value;
+}
+
+bool CRegStore::ReadText(const CStr& name, CStr& out, int maxCharacters) const {
+    RegType type;
+    std::vector<unsigned char> data;
+    if (!CRegistry::Instance().QueryValue(path_.ToUtf8(), name.ToUtf8(), type, data)) return false;
+    // The reader's buffer holds maxCharacters and a zero; what does not fit fails the read.
+    if (data.size() > static_cast<std::size_t>(maxCharacters) * 2 + 1) return false;
+    std::u16string text;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const auto c = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (c == 0) break;
+        text += c;
+    }
+    out = text.c_str();
+    return true;
+}
+
+bool CRegStore::ReadString(const CStr& name, CStr& out) const {
+    return ReadText(name, out, kStringCharacters);
+}
+
+bool CRegStore::ReadStringOfLength(const CStr& name, CStr& out, int length) const {
+    return length >= 0 && ReadText(name, out, length);
+}
+
+bool CRegStore::WriteString(const CStr& name, const CStr& text) const {
+    std::vector<unsigned char> data;
+    data.reserve(static_cast<std::size_t>(text.Length()) * 2);
+    for (int i = 0; i < text.Length(); ++i) {
+        data.push_back(static_cast<unsigned char>(text.At(i) & 0xFF));
+        data.push_back(static_cast<unsigned char>(text.At(i) >> 8));
+    }
+    return CRegistry::Instance().SetValue(path_.ToUtf8(), name.ToUtf8(), RegType::kString, data);
+}
+
+bool CRegStore::ReadNumber(const CStr& name, std::int32_t& out) const {
+    RegType type;
+    std::vector<unsigned char> data;
+    if (!CRegistry::Instance().QueryValue(path_.ToUtf8(), name.ToUtf8(), type, data) ||
+        data.size() != 4)
+        return false;
+    out = static_cast<std::int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) |
+                                    (static_cast<std::uint32_t>(data[3]) << 24));
+    return true;
+}
+
+bool CRegStore::WriteNumber(const CStr& name, std::int32_t value) const {
+    const auto v = static_cast<std::uint32_t>(value);
+    const std::vector<unsigned char> data{
+        static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+        static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return CRegistry::Instance().SetValue(path_.ToUtf8(), name.ToUtf8(), RegType::kNumber, data);
+}
+
+bool CRegStore::EnumSubKey(int index, CStr& name) const {
+    std::string sub;
+    if (!CRegistry::Instance().EnumSubKey(path_.ToUtf8(), index, sub)) return false;
+    name = CStr::FromUtf8(sub);
+    return true;
+}
+
+bool CRegStore::ListSubKeys(std::vector<CStr>& names) const {
+    std::vector<std::string> subs;
+    names.clear();
+    if (!CRegistry::Instance().ListSubKeys(path_.ToUtf8(), subs)) return false;
+    names.reserve(subs.size());
+    for (const std::string& sub : subs)
+        names.push_back(CStr::FromUtf8(sub));
+    return true;
+}
+
+bool CRegStore::DeleteTree() const {
+    return CRegistry::Instance().DeleteTree(path_.ToUtf8());
+}
+
+bool CRegStore::CanWrite() {
+    return CRegistry::Instance().IsWritable();
+}
+
+CStr CRegStore::DamagedFileKeptAs() {
+    return CStr::FromUtf8(CRegistry::Instance().DamagedFileKeptAs());
+}
