@@ -7,6 +7,8 @@
 // in from the page, and the settings the page kept hold its alias and the fetched tournament.
 // A phone-sized page (390 by 844, three device pixels to one) plays with touches; its portrait
 // and landscape screenshots land in FROTHEX_WEB_SHOTS (default: the temporary folder).
+// A browser that refuses the page its storage gets the game all the same, with the menu's
+// notice that results will not be saved.
 // Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
 const assert = require('assert');
 const { spawn, execFileSync } = require('child_process');
@@ -104,9 +106,10 @@ function desktopShots(script, names, dataDir) {
   return shots;
 }
 
-// How many pixels of a PNG differ from the canvas (canvas: null) or from another PNG.
-async function differingPixels(page, expectedPng, actualPng) {
-  return page.evaluate(async (expected, actual) => {
+// How many pixels of a PNG differ from the canvas (canvas: null) or from another PNG, in the
+// rows from top up to (not with) bottom.
+async function differingPixels(page, expectedPng, actualPng, top = 0, bottom = 240) {
+  return page.evaluate(async (expected, actual, first, last) => {
     async function pixels(source) {
       const c = new OffscreenCanvas(320, 240);
       const g = c.getContext('2d');
@@ -124,11 +127,12 @@ async function differingPixels(page, expectedPng, actualPng) {
     const b = await pixels(actual);
     if (!a || !b) return -1;
     let differ = 0;
-    for (let i = 0; i < a.length; i += 4) {
+    for (let i = first * 320 * 4; i < last * 320 * 4; i += 4) {
       if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) differ++;
     }
     return differ;
-  }, expectedPng.toString('base64'), actualPng ? actualPng.toString('base64') : null);
+  }, expectedPng.toString('base64'), actualPng ? actualPng.toString('base64') : null, top,
+  bottom);
 }
 
 // Waits, without a time limit of its own (the test runner's holds), until the canvas shows the
@@ -309,6 +313,37 @@ test('a phone-sized page plays with touches, in portrait and in landscape', asyn
         Math.round(r.height * devicePixelRatio) === 960;
     }, { timeout: 0, polling: 100 });
     await page.screenshot({ path: path.join(shotDir, 'phone-landscape.png') });
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a browser that refuses the storage gets the game and the menu\'s notice', async () => {
+  const expected = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png']);
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    // As in a private window that allows no IndexedDB.
+    await page.evaluateOnNewDocument(() => {
+      Object.defineProperty(window, 'indexedDB', {
+        get() { throw new DOMException('The user denied permission', 'SecurityError'); },
+      });
+    });
+    await page.goto(`${origin}/play/`);
+    // The menu above, and at its foot the notice in place of the menu's own line.
+    let above = -1;
+    let foot = 0;
+    for (let i = 0; i < 480 && !(above === 0 && foot > 1000); i++) {
+      await new Promise((r) => setTimeout(r, 250));
+      above = await differingPixels(page, expected['menu.png'], null, 0, 200);
+      foot = await differingPixels(page, expected['menu.png'], null, 200, 240);
+    }
+    assert.strictEqual(above, 0, 'the menu never appeared');
+    assert.ok(foot > 1000, `the notice is not at the menu's foot (${foot} pixels differ)`);
+    assert.strictEqual(await page.evaluate(() => Module.storeReady), false);
     assert.deepStrictEqual(errors, []);
   } finally {
     await browser.close();

@@ -281,7 +281,15 @@ bool CRegistry::Open(const std::string& file) {
         result = TryOpen(file, true, false);
         if (result == OpenResult::kOk) notice_ = aside;
     }
-    if (result == OpenResult::kOk) return true;
+    if (result == OpenResult::kOk) {
+        // As with a file that cannot be written: the game plays on and saves nothing.
+        if (!CStoreFlush::Kept()) {
+            writable_ = false;
+            notice_ = "the browser keeps nothing for this page (private mode, or no room): the "
+                      "game reads its defaults, but results will not be saved.";
+        }
+        return true;
+    }
     if (result == OpenResult::kUnwritable) {
         const std::string why = notice_;
         writable_ = false;

@@ -6,4 +6,7 @@
 class CStoreFlush {
 public:
     static void AfterCommit();
+    // Whether what is committed outlives the program: false in a page whose browser refused
+    // it storage (private mode, no room); the store then works in memory only.
+    static bool Kept();
 };

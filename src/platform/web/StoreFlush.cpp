@@ -7,6 +7,7 @@
 #include <emscripten/threading.h>
 
 EM_JS(void, frothex_flush_store, (), {
+    if (!Module.storeReady) return;
     var flush = Module.frothexFlush || (Module.frothexFlush = {running: false, again: false});
     function run() {
         flush.running = true;
@@ -38,4 +39,9 @@ void CStoreFlush::AfterCommit() {
         FlushOnMainThread();
     else
         emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, &FlushOnMainThread);
+}
+
+bool CStoreFlush::Kept() {
+    // The page mounted the store's folder and loaded it from IndexedDB before the program began.
+    return MAIN_THREAD_EM_ASM_INT({ return Module.storeReady ? 1 : 0; }) != 0;
 }

@@ -43,7 +43,14 @@
   function mountStore() {
     const fs = Module.FS;
     fs.mkdir(kDataDir);
-    fs.mount(IDBFS, {}, kDataDir);
+    // A browser may refuse the storage (private mode, no room): the game then plays on in
+    // memory and says so.
+    try {
+      fs.mount(IDBFS, {}, kDataDir);
+    } catch (e) {
+      Module.storeReady = false;
+      return;
+    }
     Module.addRunDependency('store');
     fs.syncfs(true, function (error) {
       Module.storeReady = !error;
