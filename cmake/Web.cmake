@@ -47,3 +47,8 @@ foreach(file IN LISTS web_page)
     get_filename_component(name ${file} NAME)
     configure_file(${file} ${CMAKE_BINARY_DIR}/play/${name} COPYONLY)
 endforeach()
+# The installed page's icons are the desktop's.
+foreach(size 128 256)
+    configure_file(${CMAKE_SOURCE_DIR}/desktop/icons/hicolor/${size}x${size}/apps/com.qorvel.frothex.png
+        ${CMAKE_BINARY_DIR}/play/icon-${size}.png COPYONLY)
+endforeach()

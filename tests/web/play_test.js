@@ -9,6 +9,7 @@
 // and landscape screenshots land in FROTHEX_WEB_SHOTS (default: the temporary folder).
 // A browser that refuses the page its storage gets the game all the same, with the menu's
 // notice that results will not be saved.
+// Once opened, the page starts and reaches the menu with its server gone.
 // Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
 const assert = require('assert');
 const { spawn, execFileSync } = require('child_process');
@@ -77,10 +78,11 @@ function admin(args, input) {
   return execFileSync(server, ['--db', serverDb, ...args], { input: input || '' }).toString();
 }
 
-function startServer() {
+// listen: the address, by default a free port of 127.0.0.1.
+function startServer(listen = '127.0.0.1:0') {
   return new Promise((resolve, reject) => {
-    const child = spawn(server, ['--db', serverDb, 'serve', '--listen',
-      '127.0.0.1:0', '--play', playDir], { stdio: ['ignore', 'pipe', 'pipe'] });
+    const child = spawn(server, ['--db', serverDb, 'serve', '--listen', listen, '--play', playDir],
+      { stdio: ['ignore', 'pipe', 'pipe'] });
     let out = '';
     child.stdout.on('data', (chunk) => {
       out += chunk;
@@ -347,5 +349,32 @@ test('a browser that refuses the storage gets the game and the menu\'s notice', 
     assert.deepStrictEqual(errors, []);
   } finally {
     await browser.close();
+  }
+});
+
+test('a page opened once starts again with its server gone', async () => {
+  const menu = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png'])['menu.png'];
+  const own = await startServer();
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${own.origin}/play/`);
+    assert.strictEqual(await untilCanvasShows(page, menu, 480), 0, 'the menu never appeared');
+    // Every file kept, by the worker that now controls the page.
+    await page.waitForFunction(async () => {
+      const cache = await caches.open('frothex-play');
+      return (await cache.keys()).length >= 10 && navigator.serviceWorker.controller !== null;
+    }, { timeout: 0, polling: 250 });
+    own.child.kill('SIGTERM');
+    await new Promise((r) => own.child.once('exit', r));
+    await page.reload();
+    assert.strictEqual(await untilCanvasShows(page, menu, 480), 0,
+      'the menu did not appear without the server');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+    own.child.kill('SIGTERM');
   }
 });

@@ -32,6 +32,9 @@
     return;
   }
 
+  // The files kept for a start without the network (sw.js).
+  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+
   const params = new URLSearchParams(window.location.search);
   const args = ['--data-dir', kDataDir];
   // For the tests: a script played as on the desktop with --script --fast. Its text comes only
