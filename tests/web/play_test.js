@@ -9,6 +9,7 @@
 // and landscape screenshots land in FROTHEX_WEB_SHOTS (default: the temporary folder).
 // A browser that refuses the page its storage gets the game all the same, with the menu's
 // notice that results will not be saved.
+// Hiding the page (another tab, another app, the phone locked) pauses a running level.
 // Once opened, the page starts and reaches the menu with its server gone.
 // Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
 const assert = require('assert');
@@ -376,5 +377,55 @@ test('a page opened once starts again with its server gone', async () => {
   } finally {
     await browser.close();
     own.child.kill('SIGTERM');
+  }
+});
+
+test('hiding the page pauses a running level', async () => {
+  const menu = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png'])['menu.png'];
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 640, height: 480 });
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${origin}/play/`);
+    assert.strictEqual(await untilCanvasShows(page, menu, 480), 0, 'the menu never appeared');
+    await page.mouse.click(2 * 160 + 1, 2 * 60 + 1);  // Play
+    const frame = () => page.evaluate(() => {
+      const c = new OffscreenCanvas(320, 240);
+      const g = c.getContext('2d');
+      g.drawImage(document.getElementById('canvas'), 0, 0);
+      return Array.from(g.getImageData(0, 0, 320, 240).data.filter((_, i) => i % 4 === 0))
+        .join(',');
+    });
+    // The level runs: its clock and mug change the picture from one second to the next.
+    let before = await frame();
+    let moving = false;
+    for (let i = 0; i < 120 && !moving; i++) {
+      await new Promise((r) => setTimeout(r, 1000));
+      const now = await frame();
+      moving = now !== before && i > 3;
+      before = now;
+    }
+    assert.ok(moving, 'the level never ran');
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      Object.defineProperty(document, 'visibilityState', { configurable: true,
+        get: () => 'hidden' });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    // Paused: once the pause is drawn, nothing moves for two seconds.
+    let still = false;
+    let last = await frame();
+    for (let i = 0; i < 60 && !still; i++) {
+      await new Promise((r) => setTimeout(r, 2000));
+      const now = await frame();
+      still = now === last;
+      last = now;
+    }
+    assert.ok(still, 'the level went on behind the hidden page');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
   }
 });
