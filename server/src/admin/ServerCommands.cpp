@@ -309,24 +309,24 @@ ServeOptions ParseServeOptions(const Words& w) {
 }
 
 int Serve(CStore& store, const Words& w, std::ostream& err) {
-    const ServeOptions options = ParseServeOptions(w);
-    if (store.Accounts().empty())
-        err << "frothex-server: the store holds no account: every login is refused until "
-               "add-account makes one\n";
-    CLoginGate gate(store);
-    CGamePortHandler handler(store, gate);
-    CStandingsView standings(store);
-    CHttpService service(handler, standings);
+    ServeOptions options = ParseServeOptions(w);
     // Without the installed game /play/ says so to the browser; only a folder asked for must be
     // there.
     CPlayFiles play;
     std::string playError;
     const std::string playDir = options.playDir.empty() ? FROTHEX_PLAY_DIR : options.playDir;
     if (play.Load(playDir, playError)) {
-        service.SetPlayFiles(&play);
+        options.play = &play;
     } else if (!options.playDir.empty()) {
         throw CUsageError("--play: " + playError);
     }
+    if (store.Accounts().empty())
+        err << "frothex-server: the store holds no account: every login is refused until "
+               "add-account makes one\n";
+    CLoginGate gate(store);
+    CGamePortHandler handler(store, gate);
+    CStandingsView standings(store);
+    CHttpService service(handler, standings, store);
 
     // SIGTERM and SIGINT end the service cleanly; a thread of our own waits for them, so no
     // other thread is ever interrupted. A peer that hangs up must not kill the process.
