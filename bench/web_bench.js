@@ -29,8 +29,12 @@ const kEpoch = 1100000000;
 const kTicks = 100;  // clock ticks a second in /proc/PID/stat (USER_HZ)
 
 function startServer(work) {
+  const db = path.join(work, 'server.sqlite3');
+  // serve needs a store; a tournament's adding makes one.
+  execFileSync(server, ['--db', db, 'add-tournament', '--title', 'Bench', '--start', 'now',
+    '--days', '1'], { stdio: 'ignore' });
   return new Promise((resolve, reject) => {
-    const child = spawn(server, ['--db', path.join(work, 'server.sqlite3'), 'serve', '--listen',
+    const child = spawn(server, ['--db', db, 'serve', '--listen',
       '127.0.0.1:0', '--play', playDir], { stdio: ['ignore', 'pipe', 'ignore'] });
     let out = '';
     child.stdout.on('data', (chunk) => {
