@@ -103,6 +103,8 @@ async function firstVisit(origin) {
   const browser = await launch();
   try {
     const page = await browser.newPage();
+    // The page's own transfers; the service worker's copies come from the HTTP cache after.
+    await page.setBypassServiceWorker(true);
     const cdp = await page.createCDPSession();
     await cdp.send('Network.enable');
     let bytes = 0;

@@ -32,9 +32,6 @@
     return;
   }
 
-  // The files kept for a start without the network (sw.js).
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
-
   const params = new URLSearchParams(window.location.search);
   const args = ['--data-dir', kDataDir];
   // For the tests: a script played as on the desktop with --script --fast. Its text comes only
@@ -72,6 +69,11 @@
     canvas: canvas,
     arguments: args,
     preRun: [mountStore, loadScript],
+    // The files kept for a start without the network (sw.js), once the game has loaded them:
+    // the worker's copies then come from the browser's cache, not the network again.
+    onRuntimeInitialized: function () {
+      if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+    },
     print: function (text) { console.log(text); },
     printErr: function (text) { console.warn(text); },
     onExit: function (status) {
