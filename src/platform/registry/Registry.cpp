@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/os/DataDir.h"
+#include "platform/registry/StoreFlush.h"
 #include "platform/registry/WalCheck.h"
 
 namespace {
@@ -300,7 +301,15 @@ bool CRegistry::Open(const std::string& file) {
         result = TryOpen(file, true, false);
         if (result == OpenResult::kOk) notice_ = aside;
     }
-    if (result == OpenResult::kOk) return true;
+    if (result == OpenResult::kOk) {
+        // As with a file that cannot be written: the game plays on and saves nothing.
+        if (!CStoreFlush::Kept()) {
+            writable_ = false;
+            notice_ = "the browser keeps nothing for this page (private mode, or no room): the "
+                      "game reads its defaults, but results will not be saved.";
+        }
+        return true;
+    }
     if (result == OpenResult::kUnwritable) {
         const std::string why = notice_;
         writable_ = false;
@@ -563,8 +572,11 @@ bool CRegistry::VisitTree(
 // Transactions
 
 bool CRegistry::Begin(bool write) {
-    if (depth_++ > 0) return !failed_;
-    writing_ = write;
+    if (depth_++ > 0) {
+        if (write) writes_ = true;
+        return !failed_;
+    }
+    writes_ = write;
     failed_ = !db_ || (write && !writable_) ||
               Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK;
     return !failed_;
@@ -581,9 +593,10 @@ bool CRegistry::End(bool ok) {
         // Into the main file at once: a copy of that file alone holds every committed write.
         // Passive, so a reader of another program is never waited for; what it keeps from
         // the main file goes in with the next commit or at Close.
-        if (done && writing_)
+        if (done && writes_)
             sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
+    if (done && writes_) CStoreFlush::AfterCommit();
     failed_ = false;
     return done;
 }

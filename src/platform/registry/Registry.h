@@ -104,8 +104,8 @@ private:
     bool tried_ = false;  // Instance has opened (or failed to open) the data directory's store
     int busyWaitMs_ = kBusyWaitMs;
     int depth_ = 0;        // nesting of Begin
-    bool writing_ = false;  // the open transaction may write
     bool failed_ = false;  // a write of the open transaction failed
+    bool writes_ = false;  // the open transaction may write
     std::string notice_;
     std::string keptAs_;
     std::string file_;   // of the last Open
