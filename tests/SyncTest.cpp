@@ -389,6 +389,81 @@ TEST_F(RealServerTest, AResultIsSentOnlyByThePlayerWhoseNameItWasPlayedUnder) {
         << stored;
 }
 
+// How Dan's run is cut short after the list came: the proxy in front of the real server
+// answers the table request with 503, or holds it till the time-out, or till the window closes.
+enum class Interruption { kServiceUnavailable, kTimeOut, kWindowClosed };
+
+class InterruptedRunTest : public RealServerTest,
+                           public testing::WithParamInterface<Interruption> {};
+
+// Ann synchronises fully; Dan's run is interrupted at the table; Dan plays; Ann synchronises:
+// Dan's result is not sent under Ann's account, and it waits in the store for Dan.
+TEST_P(InterruptedRunTest, AResultIsNeverSentUnderTheAccountThatSynchronisedBefore) {
+    const int seed = 31;
+    const int id = AddTournament("Club Night", "now", "7", seed);
+    MoveTournamentBack(id, 7200);
+    ASSERT_EQ(Tool({"add-account", "dan", "--alias", "Dan"}, "danpass\n"), 0);
+    Serve();
+    ProgramResult r = Play(kToLogin + LogIn("ann", kPassword) + "wait 12000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(Has(game_.Export(), "\"USER_ALIAS\"=\"ann\""));
+
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    const std::string real = address_;
+    CGamePortStub proxy([&](const FormFields& form) {
+        if (form.at("cmd") != "getTourTable") return ForwardForm(real, form);
+        if (GetParam() == Interruption::kServiceUnavailable)
+            return StubReply{503, "<html><body>Service Unavailable</body></html>"};
+        std::unique_lock<std::mutex> guard(lock);
+        released.wait_for(guard, std::chrono::seconds(120), [&] { return release; });
+        return StubReply{503, ""};
+    });
+    const std::string clearName = "key BackSpace\nkey BackSpace\nkey BackSpace\n";
+    const std::string danLogsIn = kToLogin + clearName + LogIn("dan", "danpass");
+    const std::string ends = GetParam() == Interruption::kWindowClosed ? "wait 6000\n"
+                             : GetParam() == Interruption::kTimeOut    ? "wait 132000\n"
+                                                                       : "wait 12000\n";
+    r = game_.Play(danLogsIn + ends, {"--server", proxy.Address(), "--hung-request", "1000"});
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string stored = game_.Export();
+    ASSERT_TRUE(Has(stored, "\"USER_ALIAS\"=\"ann\"")) << "Dan's run did not complete\n" << stored;
+    ASSERT_TRUE(
+        Has(Section(stored, "Tournaments\\" + std::to_string(id)), "\"TOURNAMENT_PLAYER\"=\"Dan\""))
+        << stored;
+
+    // Dan's game, an hour into the tournament, as the game records it.
+    const std::string log = MakeGameLog(seed, 3500, 3600 - 242);
+    ASSERT_FALSE(log.empty());
+    game_.Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
+        "\\0]\n\"PLAYER_NAME\"=\"Dan\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" + Dword(3500) +
+        "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(log.size())) +
+        "\n\"SCORE_LOG\"=\"" + log + "\"\n\n");
+    r = Play(kToLogin + kFocusPassword + TypeLines(kPassword, 97, 125) + kSynchronize +
+             "wait 4500\n" + game_.ShotLine("waits.png") + "wait 12000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("waits.png"),
+                            CStr("Tournament: ") + CStr(id) + CStr(" waits for Dan!")));
+    std::uint32_t score = 0;
+    std::string serverLog;
+    EXPECT_FALSE(ServerResult(id, "Ann", score, serverLog)) << "Dan's game is not Ann's";
+    stored = game_.Export();
+    EXPECT_TRUE(Has(Section(stored, "Tournaments\\" + std::to_string(id) + "\\0"), log))
+        << "Dan's result waits for him\n"
+        << stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interruptions, InterruptedRunTest,
+                         testing::Values(Interruption::kServiceUnavailable, Interruption::kTimeOut,
+                                         Interruption::kWindowClosed));
+
 // The test's own servers, for the answers the real one never gives.
 class OwnServerTest : public testing::Test {
 protected:
@@ -440,13 +515,15 @@ TEST_F(OwnServerTest, AStoredServerAddressThatIsNoAddressCannotBeOpened) {
     EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
 }
 
+// The two minutes are those spent waiting for the reply: the request goes out after the two
+// first messages, two seconds in.
 TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTime) {
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();
     const ProgramResult r = PlaySilent(
         server.Address(),
         kToLogin + LogIn("ann", "pw") + "wait 1500\n" + game_.ShotLine("sending.png") +
-            "wait 118000\n" + game_.ShotLine("waiting.png") + "wait 2000\n" +
+            "wait 120000\n" + game_.ShotLine("waiting.png") + "wait 1500\n" +
             game_.ShotLine("timedout.png") + "wait 3000\n" + game_.ShotLine("after.png"));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
@@ -455,7 +532,7 @@ TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTim
     EXPECT_GE(server.Accepted(), 1);
     EXPECT_TRUE(ShowsStatus(*game_.Shot("sending.png"), CStr("Sending results...")));
     EXPECT_TRUE(ShowsStatus(*game_.Shot("waiting.png"), CStr("Sending results...")))
-        << "still waiting at 119.5 s";
+        << "still waiting 119.5 s into the request";
     EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: Can't send request!")));
     EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
     EXPECT_LT(seconds, 100) << "program time, not real time";
@@ -477,9 +554,52 @@ TEST_F(OwnServerTest, ClosingTheWindowDuringASyncEndsTheProgram) {
     EXPECT_LT(seconds, 60);
 }
 
-// Two tournaments without a result of the player, then 39 whose results have expired: the two
-// minutes run out during the last one's message, after the last request.
-class TimeOutTest : public OwnServerTest {
+// Keys and taps given while a request hangs: the window takes them at once, Cancel (tapped or
+// Escape) aborts the request and ends the run with its message, and nothing else given then
+// acts later (the tap on the chooser's Play starts no game). The run ends long before the
+// time-out could come.
+TEST_F(OwnServerTest, CancelDuringAHungRequestEndsTheRunAtOnce) {
+    for (const char* cancel : {"tap 37 223\n", "key Escape\n"}) {
+        SCOPED_TRACE(cancel);
+        CSilentServer server;
+        const ProgramResult r = PlaySilent(
+            server.Address(),
+            kToLogin + LogIn("ann", "pw") + "wait 2500\n" + "key Return\ntap 294 221\nkey a\n" +
+                cancel + "wait 300\n" + game_.ShotLine("cancelled.png") + "tap 160 120\n" +
+                "wait 2000\n" + game_.ShotLine("held.png") + "wait 1000\n" +
+                game_.ShotLine("after.png") + "wait 2000\n" + game_.ShotLine("later.png"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_GE(server.Accepted(), 1);
+        const CStr cancelled("Synchronization cancelled!");
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("cancelled.png"), cancelled));
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("held.png"), cancelled)) << "its full time";
+        EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+        EXPECT_FALSE(ShowsLogin(*game_.Shot("after.png")));
+        EXPECT_TRUE(ShowsChooser(*game_.Shot("later.png"))) << "no game started by itself";
+        const std::string stored = game_.Export();
+        EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+    }
+}
+
+// A key pressed while the request hangs leaves the window free: closing it ends the program
+// at once, not when program time would have reached the time-out.
+TEST_F(OwnServerTest, ClosingTheWindowAfterAKeyDuringAHungRequestEndsTheProgram) {
+    CSilentServer server;
+    const auto began = std::chrono::steady_clock::now();
+    const ProgramResult r =
+        PlaySilent(server.Address(),
+                   kToLogin + LogIn("ann", "pw") + "wait 2500\nkey a\nkey Return\nwait 100\n");
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_GE(server.Accepted(), 1);
+    EXPECT_LT(seconds, 60);
+}
+
+// Two tournaments without a result of the player, then 39 whose results have expired: their
+// messages take more than two minutes, which is the player's time, not the server's.
+class ManyResultsTest : public OwnServerTest {
 protected:
     void SetUp() override {
         std::string reg = "REGEDIT4\n\n";
@@ -495,53 +615,47 @@ protected:
     }};
 };
 
-TEST_F(TimeOutTest, ATimeOutAfterTheLastRequestKeepsTheLoginScreen) {
-    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
-                                                       game_.ShotLine("last.png") + "wait 2500\n" +
-                                                       game_.ShotLine("timedout.png") +
-                                                       "wait 3500\n" + game_.ShotLine("after.png"));
+TEST_F(ManyResultsTest, TheMessagesDoNotCountAgainstTheTwoMinutes) {
+    const ProgramResult r =
+        Play(server.Address(),
+             kToLogin + LogIn("ann", "pw") + "wait 121000\n" + game_.ShotLine("last.png") +
+                 "wait 1500\n" + game_.ShotLine("received.png") + "wait 2000\n" +
+                 game_.ShotLine("done.png") + "wait 3000\n" + game_.ShotLine("after.png"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(ShowsStatus(*game_.Shot("last.png"), CStr("ERROR: Tournament: 41 is EXPIRED!")));
-    EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: TimeOUT!")));
-    auto after = game_.Shot("after.png");
-    EXPECT_TRUE(ShowsLogin(*after)) << "the login screen stays";
-    EXPECT_TRUE(ShowsText(*after, Rect{91, 50, 314, 69}, CStr("ann"), 92,
-                          49 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("received.png"), CStr("Tournaments have been received!")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("done.png"), CStr("Synchronization has been done!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
     int sends = 0;
     for (const FormFields& f : server.Requests())
         sends += f.at("cmd") == "setTourGame";
     EXPECT_EQ(sends, 39);
-    EXPECT_EQ(server.Requests().size(), 40u) << "nothing after the time-out";
+    EXPECT_EQ(server.Requests().size(), 41u) << "both lists and every result";
     const std::string stored = game_.Export();
     EXPECT_FALSE(Has(stored, "Tournaments\\41]")) << "handled tournaments go";
-    EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+    EXPECT_TRUE(Has(stored, "\"USER_ALIAS\"=\"ann\"")) << stored;
 }
 
-// Keys pressed while the messages show do nothing then, and nothing once the run is over: Enter
-// starts no second round on the login screen that stays, and the fields keep what they held.
-TEST_F(TimeOutTest, KeysPressedDuringTheMessagesDoNotActAfterwards) {
+// Keys pressed while the messages show do nothing then, and nothing once the run is over:
+// Enter starts no second round on the chooser it returns to.
+TEST_F(ManyResultsTest, KeysPressedDuringTheMessagesDoNotActAfterwards) {
     const ProgramResult r =
         Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 60000\nkey Return\ntext x\n" +
-                                   "key Tab\nkey BackSpace\nkey Escape\nwait 61000\nkey Return\n" +
-                                   "wait 2500\n" + game_.ShotLine("timedout.png") +
-                                   "key Return\nwait 3500\n" + game_.ShotLine("after.png") +
-                                   "tap 150 59\nwait 3000\n" + game_.ShotLine("password.png"));
+                                   "key Tab\nkey BackSpace\ntap 294 221\nwait 66500\nkey Return\n" +
+                                   "wait 500\n" + game_.ShotLine("after.png") + "wait 2000\n" +
+                                   game_.ShotLine("later.png"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: TimeOUT!")));
     auto after = game_.Shot("after.png");
-    EXPECT_TRUE(ShowsLogin(*after));
+    EXPECT_TRUE(ShowsChooser(*after));
     EXPECT_NE(after->GetPixel(20, 80), RGB(250, 190, 80)) << "no status box: no second round";
-    EXPECT_EQ(server.Requests().size(), 40u);
-    EXPECT_TRUE(ShowsText(*after, Rect{91, 50, 314, 69}, CStr("ann"), 92,
-                          49 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
-    EXPECT_TRUE(ShowsText(*game_.Shot("password.png"), Rect{91, 87, 314, 106}, CStr("**"), 92,
-                          86 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("later.png"))) << "no game started by the tap";
+    EXPECT_EQ(server.Requests().size(), 41u);
 }
 
 }  // namespace
 
-// The server lists two tournaments and hangs on the first table: after the time-out the
-// second table is not asked for on the aborted link, and neither table is written.
+// The server lists two tournaments and hangs on the first table, six seconds in: after the
+// time-out the second table is not asked for on the aborted link, and neither table is written.
 TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
     std::mutex lock;
     std::condition_variable released;
@@ -558,7 +672,7 @@ TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
         return StubReply{200, "Ann#|500#|0.5 <br>STATE=OK%"};
     });
     const ProgramResult r =
-        PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
+        PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 127000\n" +
                                          game_.ShotLine("first.png") + "wait 3500\n" +
                                          game_.ShotLine("second.png") + "wait 3000\n" +
                                          game_.ShotLine("after.png"));

@@ -74,10 +74,10 @@ int StateOf(const CHttpLink& link, const StateResult (&states)[N]) {
 }
 
 // The player's first row, in rank order, when it carries a game log: the result to send.
-const CScoreEntry* WaitingRow(const CTournamentTable& table) {
+CScoreEntry* WaitingRow(const CTournamentTable& table) {
     const CTournament& t = *table.Tournament();
     for (int i = 0; i < table.Count(); ++i) {
-        const CScoreEntry* row = table.EntryAt(i);
+        CScoreEntry* row = table.EntryAt(i);
         if (row->playerName == t.player) return row->log.IsEmpty() ? nullptr : row;
     }
     return nullptr;
@@ -89,7 +89,8 @@ CStr LoginPrefix(const CStr& user, const CStr& password) {
     return CStr("login=") + FormEncode(user) + CStr("&pass=") + FormEncode(password);
 }
 
-int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut) {
+int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut,
+                        CGrowArray<CTournament>* receivedOut) {
     if (!link.Send(Body(loginPrefix, CStr("cmd=getTourList")))) return kProtocolFailed;
     const int state = StateOf(link, kListStates);
     if (state != kProtocolOk) return state;
@@ -104,6 +105,10 @@ int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut
         t.player = alias;
         // Id 0 is the local tournament, the hall of fame: never one of the server's.
         if (t.id != 0) received.Add(t);
+    }
+    if (receivedOut) {
+        *receivedOut = received;
+        return kProtocolOk;
     }
     CTournamentList list;
     list.Load(TournamentsKeyPath());
@@ -137,6 +142,14 @@ bool HasWaitingResult(const CTournament& t) {
     const bool waiting = row != nullptr;
     table.Destroy(false);
     return waiting;
+}
+
+void MarkResultAnswered(const CTournament& t) {
+    CTournamentTable table;
+    table.Load(t);
+    CScoreEntry* row = WaitingRow(table);
+    if (row) row->log = CStr();
+    table.Destroy(row != nullptr);
 }
 
 int SendTournamentResult(const CTournament& t, CHttpLink& link, const CStr& loginPrefix) {

@@ -5,10 +5,11 @@
 // the tournament store. All three block until the reply is read: call them on the
 // synchronisation's worker, never on the thread that draws.
 
+#include "base/GrowArray.h"
 #include "base/Str.h"
+#include "stores/Tournament.h"
 
 class CHttpLink;
-struct CTournament;
 
 // What the link is opened with for the game port.
 constexpr const char16_t* kGamePortObject = u"qorvel/qoGamePort.jsp";
@@ -32,11 +33,15 @@ CStr LoginPrefix(const CStr& user, const CStr& password);
 
 // Stores every listed tournament the store does not hold yet, with the reply's alias as its
 // player; tournaments already stored are left as they are. The alias, when the reply has one,
-// goes to aliasOut too.
-int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut = nullptr);
+// goes to aliasOut too. With receivedOut the whole list goes there instead and nothing is
+// stored.
+int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut = nullptr,
+                        CGrowArray<CTournament>* receivedOut = nullptr);
 // Adds the server's rows to the tournament's table and saves it.
 int FetchTournamentTable(const CTournament& t, CHttpLink& link, const CStr& loginPrefix);
 // Whether the tournament's player has a row with its game log, which a sync would send.
 bool HasWaitingResult(const CTournament& t);
 // Sends the player's best row with its game log; no request when there is none.
 int SendTournamentResult(const CTournament& t, CHttpLink& link, const CStr& loginPrefix);
+// The waiting result has been answered: its row stays, without the log, so it waits no more.
+void MarkResultAnswered(const CTournament& t);
