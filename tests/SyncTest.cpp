@@ -464,6 +464,75 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, InterruptedRunTest,
                          testing::Values(Interruption::kServiceUnavailable, Interruption::kTimeOut,
                                          Interruption::kWindowClosed));
 
+// A run that fails after results were answered leaves the tournaments, the current one and
+// the results not yet answered as they were; the answered ones wait no more. The proxy in front
+// of the real server fails the second list, or the second result.
+TEST_F(RealServerTest, AFailedRunKeepsThePlayersTournaments) {
+    struct Case {
+        const char* failing;
+        bool secondWaits;  // the second result was not answered and still waits
+    };
+    const Case cases[] = {{"getTourList", false}, {"setTourGame", true}};
+    Serve();
+    int seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        // The tournaments of the case before stay, with nothing more to send.
+        const int firstSeed = ++seed, secondSeed = ++seed;
+        const int first = AddTournament("First", "now", "7", firstSeed);
+        const int second = AddTournament("Second", "now", "7", secondSeed);
+        MoveTournamentBack(first, 7200);
+        MoveTournamentBack(second, 7200);
+        std::string reg = "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=" +
+                          Dword(static_cast<std::uint32_t>(first)) + "\n\n";
+        for (const int id : {first, second}) {
+            const int idSeed = id == first ? firstSeed : secondSeed;
+            const std::string log = MakeGameLog(idSeed, 3500, 3600 - 242);
+            ASSERT_FALSE(log.empty());
+            reg +=
+                TournamentKey(id, id == first ? "First" : "Second", kStart, kEnd, "Ann", idSeed) +
+                "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
+                "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" +
+                Dword(3500) +
+                "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(log.size())) +
+                "\n\"SCORE_LOG\"=\"" + log + "\"\n\n";
+        }
+        game_.Import(reg);
+        int seen = 0;
+        std::mutex lock;
+        const std::string real = address_;
+        CGamePortStub proxy([&](const FormFields& form) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (form.at("cmd") == c.failing && ++seen == 2)
+                return StubReply{503, "<html><body>Service Unavailable</body></html>"};
+            return ForwardForm(real, form);
+        });
+        const ProgramResult r = game_.Play(kToLogin + LogIn("ann", kPassword) + "wait 7500\n" +
+                                               game_.ShotLine("failed.png") + "wait 4000\n" +
+                                               game_.ShotLine("after.png"),
+                                           {"--server", proxy.Address()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("failed.png"), CStr("ERROR: Can't send request!")));
+        auto after = game_.Shot("after.png");
+        EXPECT_TRUE(ShowsChooser(*after));
+        const CStr footer = CStr(first) + CStr("  First  till  ");
+        EXPECT_TRUE(ShowsText(*after, Rect{6, 187, 8 + MainFontWidth(footer), 202}, footer, 8, 188,
+                              kAnchorStart, kAnchorStart))
+            << "the current tournament is still there";
+        const std::string stored = game_.Export();
+        for (const int id : {first, second}) {
+            const std::string row = Section(stored, "Tournaments\\" + std::to_string(id) + "\\0");
+            EXPECT_TRUE(Has(row, "\"SCORE\"=" + Dword(3500))) << id << "\n" << stored;
+            const bool waits = id == second && c.secondWaits;
+            EXPECT_EQ(Has(row, "\"SCORE_LOG_LEN\"=dword:00000000"), !waits) << id << "\n" << row;
+        }
+        std::uint32_t score = 0;
+        std::string log;
+        EXPECT_TRUE(ServerResult(first, "Ann", score, log));
+        EXPECT_EQ(ServerResult(second, "Ann", score, log), !c.secondWaits);
+    }
+}
+
 // The test's own servers, for the answers the real one never gives.
 class OwnServerTest : public testing::Test {
 protected:
