@@ -2,6 +2,8 @@
 // headless on the virtual clock, with its frames and its store read back.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "ScriptedGame.h"
 #include "engine/Sprite.h"
 #include "platform/gapi/GapiSurface.h"
@@ -120,6 +122,27 @@ TEST(Chooser, ALongTitleIsCutSoTheEndDateStaysInTheBox) {
 bool ShowsField(const CGapiSurface& shot, int top, const char* text, int left = 91) {
     return ShowsText(shot, Rect{left, top + 1, 314, top + 20}, CStr(text), 92,
                      top + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0);
+}
+
+// 22:04 on the local clock reads so, not as 22:4.
+TEST(Chooser, MinutesAreWrittenWithTwoDigits) {
+    std::tm end{};
+    end.tm_year = 2026 - 1900;
+    end.tm_mon = 11;
+    end.tm_mday = 21;
+    end.tm_hour = 22;
+    end.tm_min = 4;
+    end.tm_isdst = -1;
+    const auto endSeconds = static_cast<int>(std::mktime(&end));
+    CScriptedGame game;
+    game.Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=dword:00000007\n\n" +
+        TournamentKey(7, "Spring", kStart, endSeconds));
+    const ProgramResult r = game.Play(kToChooser + game.ShotLine("chooser.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto shot = game.Shot("chooser.png");
+    EXPECT_TRUE(ShowsRow(*shot, 0, CStr("0. 7  Spring  till  12/21/2026 22:04")));
+    EXPECT_TRUE(ShowsFooter(*shot, CStr("7  Spring  till  12/21/2026 22:04")));
 }
 
 TEST(Chooser, TheLoginScreenTakesNameAndMaskedPasswordAndCancelReturns) {
