@@ -464,6 +464,31 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, InterruptedRunTest,
                          testing::Values(Interruption::kServiceUnavailable, Interruption::kTimeOut,
                                          Interruption::kWindowClosed));
 
+// A tournament of a day and two seconds is stored a day and two seconds long: six decimals of
+// a day, read back truncated, would make it a second short.
+TEST_F(RealServerTest, TournamentDatesLandOnTheirSecond) {
+    const int id = AddTournament("Odd", "now", "1", 8);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "UPDATE tournaments SET end_time = start_time + 86402 WHERE id = " + std::to_string(id);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Serve();
+    const ProgramResult r = Play(kToLogin + LogIn("ann", kPassword) + "wait 12000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string tournament = Section(game_.Export(), "Tournaments\\" + std::to_string(id));
+    const auto value = [&](const std::string& name) {
+        const std::string head = "\"" + name + "\"=dword:";
+        const std::size_t at = tournament.find(head);
+        return at == std::string::npos ? -1L
+                                       : static_cast<long>(std::stoul(
+                                             tournament.substr(at + head.size(), 8), nullptr, 16));
+    };
+    ASSERT_GT(value("TOURNAMENT_START_DATE"), 0) << tournament;
+    EXPECT_EQ(value("TOURNAMENT_END_DATE") - value("TOURNAMENT_START_DATE"), 86402) << tournament;
+}
+
 // A run that fails after results were answered leaves the tournaments, the current one and
 // the results not yet answered as they were; the answered ones wait no more. The proxy in front
 // of the real server fails the second list, or the second result.

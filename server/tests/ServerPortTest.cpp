@@ -74,10 +74,10 @@ protected:
 };
 
 const std::string kSpring =
-    "1#\\|Spring Cup#\\|%d#\\|3000\\.000000#\\|-[0-9]+\\.[0-9]{6}#\\|2034-03-20T00:00:00Z#\\|1234 "
+    "1#\\|Spring Cup#\\|%d#\\|3000\\.000006#\\|-[0-9]+\\.[0-9]{6}#\\|2034-03-20T00:00:00Z#\\|1234 "
     "<br>";
 const std::string kSummer =
-    "3#\\|Summer Cup#\\|0#\\|1\\.500000#\\|[0-9]+\\.[0-9]{6}#\\|2037-06-02T12:00:00Z#\\|-99 <br>";
+    "3#\\|Summer Cup#\\|0#\\|1\\.500006#\\|[0-9]+\\.[0-9]{6}#\\|2037-06-02T12:00:00Z#\\|-99 <br>";
 
 std::string Players(int n) {
     return std::regex_replace(kSpring, std::regex("%d"), std::to_string(n));
@@ -220,24 +220,29 @@ TEST_P(ServerPortTest, OtherRoutesAndMethodsAreNotFound) {
     EXPECT_EQ(other.body, "Not Found");
 }
 
-TEST_P(ServerPortTest, StartOffsetIsDaysFromNow) {
+// Read back as the game reads them, truncated towards zero, the offset is the whole seconds
+// from the server's second of the request to the start, and the length the tournament's whole
+// seconds: both go out as the middle of their last second, which six decimals of a day (0.0432
+// s) cannot round past.
+TEST_P(ServerPortTest, StartOffsetAndLengthLandOnTheirSecond) {
     const auto before = std::chrono::system_clock::now();
     const PortAnswer a = Post(List("bob", "pw"));
     const auto after = std::chrono::system_clock::now();
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(a.body, m, std::regex("^1#\\|[^#]*#\\|0#\\|[^#]*#\\|([^#]*)#")))
+    ASSERT_TRUE(std::regex_search(a.body, m, std::regex("^1#\\|[^#]*#\\|0#\\|([^#]*)#\\|([^#]*)#")))
         << a.body;
-    const double offsetSeconds = std::stod(m[1]) * 86400.0;
-    const double start = 1767225600.0;  // 2026-01-01T00:00:00Z
-    // The server counts from its whole second of the request, which lies between the two below,
-    // and six decimals of a day round by up to 0.0432 s.
+    const double lengthSeconds = std::stod(m[1]) * 86400.0;
+    const double offsetSeconds = std::stod(m[2]) * 86400.0;
+    const std::int64_t start = 1767225600;  // 2026-01-01T00:00:00Z
     auto second = [](auto t) {
-        return static_cast<double>(
-            std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count());
+        return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
     };
-    const double rounding = 0.044;
-    EXPECT_LE(offsetSeconds, start - second(before) + rounding) << std::fixed << offsetSeconds;
-    EXPECT_GE(offsetSeconds, start - second(after) - rounding) << std::fixed << offsetSeconds;
+    const auto offset = static_cast<std::int64_t>(std::trunc(offsetSeconds));
+    EXPECT_LE(offset, start - second(before)) << std::fixed << offsetSeconds;
+    EXPECT_GE(offset, start - second(after)) << std::fixed << offsetSeconds;
+    EXPECT_NEAR(offsetSeconds - static_cast<double>(offset), -0.5, 0.044);
+    EXPECT_EQ(static_cast<std::int64_t>(std::trunc(lengthSeconds)), 3000 * 86400)
+        << std::fixed << lengthSeconds;
 }
 
 TEST_P(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {
