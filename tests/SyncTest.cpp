@@ -464,6 +464,37 @@ INSTANTIATE_TEST_SUITE_P(Interruptions, InterruptedRunTest,
                          testing::Values(Interruption::kServiceUnavailable, Interruption::kTimeOut,
                                          Interruption::kWindowClosed));
 
+// A game played in time and synchronised ten minutes after the end is taken within the grace
+// time; the list holds no tournament that has not started.
+TEST_F(RealServerTest, AResultPlayedInTimeIsTakenAfterTheEndWithinTheGraceTime) {
+    const int seed = 23;
+    const int late = AddTournament("Late", "now", "1", seed);
+    const int upcoming = AddTournament("Next March", "2037-03-01T00:00:00Z", "7", 24);
+    MoveTournamentBack(late, 86400 + 600);
+    Serve();
+    const std::string log = MakeGameLog(seed, 3500, 3600 - 242);
+    ASSERT_FALSE(log.empty());
+    game_.Import(
+        "REGEDIT4\n\n" + TournamentKey(late, "Late", kStart, kEnd, "Ann", seed) +
+        "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(late) +
+        "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" + Dword(3500) +
+        "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(log.size())) +
+        "\n\"SCORE_LOG\"=\"" + log + "\"\n\n");
+    const ProgramResult r = Play(kToLogin + LogIn("ann", kPassword) + "wait 3500\n" +
+                                 game_.ShotLine("sent.png") + "wait 10000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("sent.png"),
+                            CStr("Tournament: ") + CStr(late) + CStr(" has been sent!")));
+    std::uint32_t score = 0;
+    std::string serverLog;
+    ASSERT_TRUE(ServerResult(late, "Ann", score, serverLog)) << server_->ErrorText();
+    EXPECT_EQ(score, 3500u);
+    const std::string stored = game_.Export();
+    EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(upcoming) + "]"))
+        << "not started: not listed\n"
+        << stored;
+}
+
 // A tournament of a day and two seconds is stored a day and two seconds long: six decimals of
 // a day, read back truncated, would make it a second short.
 TEST_F(RealServerTest, TournamentDatesLandOnTheirSecond) {

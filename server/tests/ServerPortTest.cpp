@@ -76,8 +76,6 @@ protected:
 const std::string kSpring =
     "1#\\|Spring Cup#\\|%d#\\|3000\\.000006#\\|-[0-9]+\\.[0-9]{6}#\\|2034-03-20T00:00:00Z#\\|1234 "
     "<br>";
-const std::string kSummer =
-    "3#\\|Summer Cup#\\|0#\\|1\\.500006#\\|[0-9]+\\.[0-9]{6}#\\|2037-06-02T12:00:00Z#\\|-99 <br>";
 
 std::string Players(int n) {
     return std::regex_replace(kSpring, std::regex("%d"), std::to_string(n));
@@ -87,8 +85,8 @@ std::string Players(int n) {
 
 TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
     const std::vector<PortCase> cases = {
-        {"the list: open tournaments only, then the alias", List("bob", "pw"), 200,
-         Players(0) + kSummer + "STATE=OK%ALIAS=Bob%", true},
+        {"the list: started tournaments not over, then the alias", List("bob", "pw"), 200,
+         Players(0) + "STATE=OK%ALIAS=Bob%", true},
         {"wrong password", List("bob", "pW"), 200, "STATE=LOGIN_FAILED%"},
         {"unknown user", List("bobby", "pw"), 200, "STATE=LOGIN_FAILED%"},
         {"no login at all", "cmd=getTourList&productid=7", 200, "STATE=LOGIN_FAILED%"},
@@ -109,7 +107,7 @@ TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
          "STATE=BAD_REQUEST%"},
         {"over-long login", List(std::string(300, 'a'), "pw"), 400, "STATE=BAD_REQUEST%"},
         {"unknown fields are ignored", GameBody("bob", "pw", "cmd=getTourList&colour=red"), 200,
-         Players(0) + kSummer + "STATE=OK%ALIAS=Bob%", true},
+         Players(0) + "STATE=OK%ALIAS=Bob%", true},
 
         {"an empty table", Table("bob", "pw", "1"), 200, "STATE=OK%"},
         {"table without a tour", GameBody("bob", "pw", "cmd=getTourTable"), 400,
@@ -190,9 +188,9 @@ TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
              "#|1500#|1.500006 <br>STATE=OK%"},
         {"the table of an ended tournament", Table("bob", "pw", "2"), 200, "STATE=OK%"},
         {"the list counts players", List(kJoergLogin, kJoergPass), 200,
-         Players(3) + kSummer + "STATE=OK%ALIAS=" + kJoerg + "%", true},
+         Players(3) + "STATE=OK%ALIAS=" + kJoerg + "%", true},
         {"the list for a name of SQL meta characters", List(kSqlName, kSqlPass), 200,
-         Players(3) + kSummer + "STATE=OK%ALIAS=O'Brien \"--%", true},
+         Players(3) + "STATE=OK%ALIAS=O'Brien \"--%", true},
     };
     for (const PortCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -182,7 +182,8 @@ PortReply CGamePortHandler::TournamentGame(const AccountRecord& account, const s
     const auto t = store_.FindTournament(id);
     if (!t) return StateReply("TOUR_UNAVAILABLE", 200, "unknown tournament");
     if (now < t->start) return StateReply("TOUR_UNAVAILABLE", 200, "not started");
-    if (now >= t->end) return StateReply("EXPIRED");
+    // A game that ended in time may come a while after the end; its log tells when it ended.
+    if (now >= t->end + t->grace) return StateReply("EXPIRED");
 
     std::int64_t points = 0;
     double days = 0;
