@@ -145,6 +145,39 @@ TEST(Chooser, MinutesAreWrittenWithTwoDigits) {
     EXPECT_TRUE(ShowsFooter(*shot, CStr("7  Spring  till  12/21/2026 22:04")));
 }
 
+// Play in a tournament that is over, or has not started, by its stored dates: no game is dealt,
+// a banner says why, and the chooser comes back.
+TEST(Chooser, NoGameIsDealtOutsideTheTournamentsDates) {
+    struct Case {
+        int start;
+        int end;
+        const char* banner;
+    };
+    // The game's clock stands at 1100000000 and some seconds.
+    const Case cases[] = {{kStart, 1099500000, "Tournament over!"},
+                          {1100500000, kEnd, "Not started yet!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.banner);
+        CScriptedGame game;
+        game.Import(
+            "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"="
+            "dword:00000007\n\n" +
+            TournamentKey(7, "Cup", c.start, c.end));
+        const ProgramResult r =
+            game.Play(kToChooser + "tap 294 221\nwait 800\n" + game.ShotLine("banner.png") +
+                      "wait 3000\n" + game.ShotLine("back.png"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        auto banner = game.Shot("banner.png");
+        // The banner's panel is up in place of a deal (its words stand on wood, which the text
+        // check cannot read).
+        EXPECT_NE(banner->GetPixel(160, 100), banner->GetPixel(160, 150));
+        EXPECT_TRUE(
+            ShowsRow(*game.Shot("back.png"), 0, CStr("0. 7  Cup  till  ") + FormatDateTime(c.end)));
+        EXPECT_FALSE(game.Export().find("Tournaments\\7\\0]") != std::string::npos)
+            << "no result of a game never dealt";
+    }
+}
+
 TEST(Chooser, TheLoginScreenTakesNameAndMaskedPasswordAndCancelReturns) {
     CScriptedGame game;
     const std::string focusUser = "tap 150 59\nwait 100\n",
