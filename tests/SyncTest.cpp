@@ -280,7 +280,7 @@ TEST_F(RealServerTest, ALongServerNameIsCutToFitTheStatusBox) {
     EXPECT_GT(cut, 3) << "the message with the name's beginning, inside the box";
 }
 
-TEST_F(RealServerTest, ExpiredAndRefusedResultsAreDroppedAndTheListFetchedAgain) {
+TEST_F(RealServerTest, ARefusedResultIsDroppedAndAnExpiredOneKeptNotCounted) {
     const int refused = AddTournament("Open", "now", "7", 5);
     const int expired = AddTournament("Old", "2020-01-01T00:00:00Z", "1", 6);
     Serve();
@@ -310,9 +310,13 @@ TEST_F(RealServerTest, ExpiredAndRefusedResultsAreDroppedAndTheListFetchedAgain)
     EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(refused) + "\\0]"))
         << "its refused row went with it\n"
         << stored;
-    EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(expired) + "]"))
-        << "an ended tournament is no longer listed\n"
-        << stored;
+    // The result too late for the server stays in that tournament's table, not counted, and no
+    // synchronisation sends it again.
+    const std::string old = Section(stored, "Tournaments\\" + std::to_string(expired));
+    EXPECT_TRUE(Has(old, "\"TOURNAMENT_RESULT_EXPIRED\"=dword:00000001")) << stored;
+    const std::string oldRow = Section(stored, "Tournaments\\" + std::to_string(expired) + "\\0");
+    EXPECT_TRUE(Has(oldRow, "\"SCORE\"=dword:00000064")) << stored;
+    EXPECT_TRUE(Has(oldRow, "\"SCORE_LOG_LEN\"=dword:00000000")) << stored;
     EXPECT_TRUE(Has(stored, "\"USER_ALIAS\"=\"ann\"")) << stored;
     std::uint32_t score = 0;
     std::string log;
@@ -757,7 +761,10 @@ TEST_F(ManyResultsTest, TheMessagesDoNotCountAgainstTheTwoMinutes) {
     EXPECT_EQ(sends, 39);
     EXPECT_EQ(server.Requests().size(), 41u) << "both lists and every result";
     const std::string stored = game_.Export();
-    EXPECT_FALSE(Has(stored, "Tournaments\\41]")) << "handled tournaments go";
+    EXPECT_FALSE(Has(stored, "Tournaments\\1]")) << "handled tournaments go";
+    EXPECT_TRUE(
+        Has(Section(stored, "Tournaments\\41"), "\"TOURNAMENT_RESULT_EXPIRED\"=dword:00000001"))
+        << "expired ones stay, not counted";
     EXPECT_TRUE(Has(stored, "\"USER_ALIAS\"=\"ann\"")) << stored;
 }
 

@@ -353,7 +353,7 @@ bool CSynchronization::SendResults(const CStr& prefix, const CStr& alias) {
     list.Load(TournamentsKeyPath());
     for (int i = 0; i < list.Count(); ++i) {
         const CTournament& t = *list.At(i);
-        if (t.id == 0) continue;
+        if (t.id == 0 || t.resultExpired) continue;
         // Another player's result is never sent as this account's.
         if (!IsOwn(t, sameUser, alias) && HasWaitingResult(t)) {
             kept_.push_back(t.id);
@@ -371,10 +371,23 @@ bool CSynchronization::SendResults(const CStr& prefix, const CStr& alias) {
             Hold(kErrorMs);
             return false;
         }
-        handled_.push_back(t.id);
+        if (result == kProtocolExpired) {
+            KeepExpired(t);
+        } else {
+            handled_.push_back(t.id);
+        }
         Hold(result == kProtocolOk ? kProgressMs : kErrorMs);
     }
     return true;
+}
+
+void CSynchronization::KeepExpired(const CTournament& t) {
+    MarkResultAnswered(t);
+    CTournament kept = t;
+    kept.resultExpired = true;
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    list.Store(kept);
 }
 
 void CSynchronization::RemoveHandled() {
@@ -409,7 +422,7 @@ bool CSynchronization::RefillTables(const CStr& prefix) {
     bool failed = false;
     for (int i = 0; i < list.Count(); ++i) {
         const CTournament& t = *list.At(i);
-        if (t.id == 0 || IsKept(t.id)) continue;
+        if (t.id == 0 || t.resultExpired || IsKept(t.id)) continue;
         const int result =
             Call([&](CHttpLink& link) { return FetchTournamentTable(t, link, prefix); });
         if (result == kProtocolOk) continue;

@@ -62,6 +62,8 @@ private:
     // Whether the tournament's results were played under this account.
     bool IsOwn(const CTournament& t, bool sameUser, const CStr& alias) const;
     bool SendResults(const CStr& prefix, const CStr& alias);
+    // A result too late for the server stays in the tournament's table, not counted.
+    void KeepExpired(const CTournament& t);
     void RemoveHandled();  // the new list has come whole
     void KeepHandled();    // it has not: they stay, their answered results waiting no more
     bool RefillTables(const CStr& prefix);

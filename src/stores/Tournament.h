@@ -12,6 +12,9 @@ struct CTournament {
     // "TOURNAMENT_LOGIN": the account that player is; set with the player, empty in a store
     // written before it was kept.
     CStr login;
+    // "TOURNAMENT_RESULT_EXPIRED": the server refused the player's result as too late; the
+    // table stays here as it was, that row not counted, and no synchronisation touches it.
+    bool resultExpired = false;
     CStr title;                    // "TOURNAMENT_TITLE"
     CStr keyPath;                  // the tournament's key, set when it is loaded or stored
     std::int32_t start = 0;        // "TOURNAMENT_START_DATE"

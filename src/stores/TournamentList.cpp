@@ -20,6 +20,8 @@ bool CTournamentList::Load(const CStr& basePath) {
         const CRegStore key(CRegStore::kCurrentUser, t->keyPath);
         key.ReadString(CStr("TOURNAMENT_PLAYER"), t->player);
         key.ReadString(CStr("TOURNAMENT_LOGIN"), t->login);
+        std::int32_t expired = 0;
+        t->resultExpired = key.ReadNumber(CStr("TOURNAMENT_RESULT_EXPIRED"), expired) && expired;
         key.ReadString(CStr("TOURNAMENT_TITLE"), t->title);
         key.ReadNumber(CStr("TOURNAMENT_START_DATE"), t->start);
         key.ReadNumber(CStr("TOURNAMENT_END_DATE"), t->end);
@@ -41,6 +43,7 @@ bool CTournamentList::Store(const CTournament& tournament) {
     }
     target->player = tournament.player;
     target->login = tournament.login;
+    target->resultExpired = tournament.resultExpired;
     target->start = tournament.start;
     target->end = tournament.end;
     target->title = tournament.title;
@@ -54,6 +57,7 @@ bool CTournamentList::Store(const CTournament& tournament) {
     const CRegStore key(CRegStore::kCurrentUser, target->keyPath);
     key.WriteString(CStr("TOURNAMENT_PLAYER"), target->player);
     if (!target->login.IsEmpty()) key.WriteString(CStr("TOURNAMENT_LOGIN"), target->login);
+    if (target->resultExpired) key.WriteNumber(CStr("TOURNAMENT_RESULT_EXPIRED"), 1);
     key.WriteString(CStr("TOURNAMENT_TITLE"), target->title);
     key.WriteNumber(CStr("TOURNAMENT_START_DATE"), target->start);
     key.WriteNumber(CStr("TOURNAMENT_END_DATE"), target->end);
