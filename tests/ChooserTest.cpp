@@ -2,6 +2,8 @@
 // headless on the virtual clock, with its frames and its store read back.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "ScriptedGame.h"
 #include "engine/Sprite.h"
 #include "platform/gapi/GapiSurface.h"
@@ -120,6 +122,60 @@ TEST(Chooser, ALongTitleIsCutSoTheEndDateStaysInTheBox) {
 bool ShowsField(const CGapiSurface& shot, int top, const char* text, int left = 91) {
     return ShowsText(shot, Rect{left, top + 1, 314, top + 20}, CStr(text), 92,
                      top + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0);
+}
+
+// 22:04 on the local clock reads so, not as 22:4.
+TEST(Chooser, MinutesAreWrittenWithTwoDigits) {
+    std::tm end{};
+    end.tm_year = 2026 - 1900;
+    end.tm_mon = 11;
+    end.tm_mday = 21;
+    end.tm_hour = 22;
+    end.tm_min = 4;
+    end.tm_isdst = -1;
+    const auto endSeconds = static_cast<int>(std::mktime(&end));
+    CScriptedGame game;
+    game.Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=dword:00000007\n\n" +
+        TournamentKey(7, "Spring", kStart, endSeconds));
+    const ProgramResult r = game.Play(kToChooser + game.ShotLine("chooser.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto shot = game.Shot("chooser.png");
+    EXPECT_TRUE(ShowsRow(*shot, 0, CStr("0. 7  Spring  till  12/21/2026 22:04")));
+    EXPECT_TRUE(ShowsFooter(*shot, CStr("7  Spring  till  12/21/2026 22:04")));
+}
+
+// Play in a tournament that is over, or has not started, by its stored dates: no game is dealt,
+// a banner says why, and the chooser comes back.
+TEST(Chooser, NoGameIsDealtOutsideTheTournamentsDates) {
+    struct Case {
+        int start;
+        int end;
+        const char* banner;
+    };
+    // The game's clock stands at 1100000000 and some seconds.
+    const Case cases[] = {{kStart, 1099500000, "Tournament over!"},
+                          {1100500000, kEnd, "Not started yet!"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.banner);
+        CScriptedGame game;
+        game.Import(
+            "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"="
+            "dword:00000007\n\n" +
+            TournamentKey(7, "Cup", c.start, c.end));
+        const ProgramResult r =
+            game.Play(kToChooser + "tap 294 221\nwait 800\n" + game.ShotLine("banner.png") +
+                      "wait 3000\n" + game.ShotLine("back.png"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        auto banner = game.Shot("banner.png");
+        // The banner's panel is up in place of a deal (its words stand on wood, which the text
+        // check cannot read).
+        EXPECT_NE(banner->GetPixel(160, 100), banner->GetPixel(160, 150));
+        EXPECT_TRUE(
+            ShowsRow(*game.Shot("back.png"), 0, CStr("0. 7  Cup  till  ") + FormatDateTime(c.end)));
+        EXPECT_FALSE(game.Export().find("Tournaments\\7\\0]") != std::string::npos)
+            << "no result of a game never dealt";
+    }
 }
 
 TEST(Chooser, TheLoginScreenTakesNameAndMaskedPasswordAndCancelReturns) {

@@ -36,6 +36,16 @@ std::vector<FormFields> CGamePortStub::Requests() const {
     return forms;
 }
 
+StubReply ForwardForm(const std::string& address, const FormFields& form) {
+    httplib::Client client("http://" + address);
+    const httplib::Params params(form.begin(), form.end());
+    const auto reply =
+        client.Post("/qorvel/qoGamePort.jsp", httplib::detail::params_to_query_str(params),
+                    "application/x-www-form-urlencoded");
+    if (!reply) return StubReply{502, ""};
+    return StubReply{reply->status, reply->body};
+}
+
 CSilentServer::CSilentServer() {
     listenFd_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -57,5 +57,9 @@ private:
     std::vector<int> clients_;
 };
 
+// Posts the form to the game port at address (host:port) and hands its reply back, as a proxy
+// in front of the real server would; 502 when it gives none.
+StubReply ForwardForm(const std::string& address, const FormFields& form);
+
 // A tournament-list record as the game port writes it.
 std::string ListRecord(int id, const std::string& title, double days, double startDays, int seed);

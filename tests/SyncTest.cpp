@@ -280,7 +280,7 @@ TEST_F(RealServerTest, ALongServerNameIsCutToFitTheStatusBox) {
     EXPECT_GT(cut, 3) << "the message with the name's beginning, inside the box";
 }
 
-TEST_F(RealServerTest, ExpiredAndRefusedResultsAreDroppedAndTheListFetchedAgain) {
+TEST_F(RealServerTest, ARefusedResultIsDroppedAndAnExpiredOneKeptNotCounted) {
     const int refused = AddTournament("Open", "now", "7", 5);
     const int expired = AddTournament("Old", "2020-01-01T00:00:00Z", "1", 6);
     Serve();
@@ -310,9 +310,13 @@ TEST_F(RealServerTest, ExpiredAndRefusedResultsAreDroppedAndTheListFetchedAgain)
     EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(refused) + "\\0]"))
         << "its refused row went with it\n"
         << stored;
-    EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(expired) + "]"))
-        << "an ended tournament is no longer listed\n"
-        << stored;
+    // The result too late for the server stays in that tournament's table, not counted, and no
+    // synchronisation sends it again.
+    const std::string old = Section(stored, "Tournaments\\" + std::to_string(expired));
+    EXPECT_TRUE(Has(old, "\"TOURNAMENT_RESULT_EXPIRED\"=dword:00000001")) << stored;
+    const std::string oldRow = Section(stored, "Tournaments\\" + std::to_string(expired) + "\\0");
+    EXPECT_TRUE(Has(oldRow, "\"SCORE\"=dword:00000064")) << stored;
+    EXPECT_TRUE(Has(oldRow, "\"SCORE_LOG_LEN\"=dword:00000000")) << stored;
     EXPECT_TRUE(Has(stored, "\"USER_ALIAS\"=\"ann\"")) << stored;
     std::uint32_t score = 0;
     std::string log;
@@ -387,6 +391,206 @@ TEST_F(RealServerTest, AResultIsSentOnlyByThePlayerWhoseNameItWasPlayedUnder) {
     EXPECT_TRUE(Has(Section(stored, "Tournaments\\" + std::to_string(id)),
                     "\"TOURNAMENT_PLAYER\"=\"Annie\""))
         << stored;
+}
+
+// How Dan's run is cut short after the list came: the proxy in front of the real server
+// answers the table request with 503, or holds it till the time-out, or till the window closes.
+enum class Interruption { kServiceUnavailable, kTimeOut, kWindowClosed };
+
+class InterruptedRunTest : public RealServerTest,
+                           public testing::WithParamInterface<Interruption> {};
+
+// Ann synchronises fully; Dan's run is interrupted at the table; Dan plays; Ann synchronises:
+// Dan's result is not sent under Ann's account, and it waits in the store for Dan.
+TEST_P(InterruptedRunTest, AResultIsNeverSentUnderTheAccountThatSynchronisedBefore) {
+    const int seed = 31;
+    const int id = AddTournament("Club Night", "now", "7", seed);
+    MoveTournamentBack(id, 7200);
+    ASSERT_EQ(Tool({"add-account", "dan", "--alias", "Dan"}, "danpass\n"), 0);
+    Serve();
+    ProgramResult r = Play(kToLogin + LogIn("ann", kPassword) + "wait 12000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(Has(game_.Export(), "\"USER_ALIAS\"=\"ann\""));
+
+    std::mutex lock;
+    std::condition_variable released;
+    bool release = false;
+    const std::string real = address_;
+    CGamePortStub proxy([&](const FormFields& form) {
+        if (form.at("cmd") != "getTourTable") return ForwardForm(real, form);
+        if (GetParam() == Interruption::kServiceUnavailable)
+            return StubReply{503, "<html><body>Service Unavailable</body></html>"};
+        std::unique_lock<std::mutex> guard(lock);
+        released.wait_for(guard, std::chrono::seconds(120), [&] { return release; });
+        return StubReply{503, ""};
+    });
+    const std::string clearName = "key BackSpace\nkey BackSpace\nkey BackSpace\n";
+    const std::string danLogsIn = kToLogin + clearName + LogIn("dan", "danpass");
+    const std::string ends = GetParam() == Interruption::kWindowClosed ? "wait 6000\n"
+                             : GetParam() == Interruption::kTimeOut    ? "wait 132000\n"
+                                                                       : "wait 12000\n";
+    r = game_.Play(danLogsIn + ends, {"--server", proxy.Address(), "--hung-request", "1000"});
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        release = true;
+    }
+    released.notify_all();
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::string stored = game_.Export();
+    ASSERT_TRUE(Has(stored, "\"USER_ALIAS\"=\"ann\"")) << "Dan's run did not complete\n" << stored;
+    ASSERT_TRUE(
+        Has(Section(stored, "Tournaments\\" + std::to_string(id)), "\"TOURNAMENT_PLAYER\"=\"Dan\""))
+        << stored;
+
+    // Dan's game, an hour into the tournament, as the game records it.
+    const std::string log = MakeGameLog(seed, 3500, 3600 - 242);
+    ASSERT_FALSE(log.empty());
+    game_.Import(
+        "REGEDIT4\n\n[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
+        "\\0]\n\"PLAYER_NAME\"=\"Dan\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" + Dword(3500) +
+        "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(log.size())) +
+        "\n\"SCORE_LOG\"=\"" + log + "\"\n\n");
+    r = Play(kToLogin + kFocusPassword + TypeLines(kPassword, 97, 125) + kSynchronize +
+             "wait 4500\n" + game_.ShotLine("waits.png") + "wait 12000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("waits.png"),
+                            CStr("Tournament: ") + CStr(id) + CStr(" waits for Dan!")));
+    std::uint32_t score = 0;
+    std::string serverLog;
+    EXPECT_FALSE(ServerResult(id, "Ann", score, serverLog)) << "Dan's game is not Ann's";
+    stored = game_.Export();
+    EXPECT_TRUE(Has(Section(stored, "Tournaments\\" + std::to_string(id) + "\\0"), log))
+        << "Dan's result waits for him\n"
+        << stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interruptions, InterruptedRunTest,
+                         testing::Values(Interruption::kServiceUnavailable, Interruption::kTimeOut,
+                                         Interruption::kWindowClosed));
+
+// A game played in time and synchronised ten minutes after the end is taken within the grace
+// time; the list holds no tournament that has not started.
+TEST_F(RealServerTest, AResultPlayedInTimeIsTakenAfterTheEndWithinTheGraceTime) {
+    const int seed = 23;
+    const int late = AddTournament("Late", "now", "1", seed);
+    const int upcoming = AddTournament("Next March", "2037-03-01T00:00:00Z", "7", 24);
+    MoveTournamentBack(late, 86400 + 600);
+    Serve();
+    const std::string log = MakeGameLog(seed, 3500, 3600 - 242);
+    ASSERT_FALSE(log.empty());
+    game_.Import(
+        "REGEDIT4\n\n" + TournamentKey(late, "Late", kStart, kEnd, "Ann", seed) +
+        "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(late) +
+        "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" + Dword(3500) +
+        "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(log.size())) +
+        "\n\"SCORE_LOG\"=\"" + log + "\"\n\n");
+    const ProgramResult r = Play(kToLogin + LogIn("ann", kPassword) + "wait 3500\n" +
+                                 game_.ShotLine("sent.png") + "wait 10000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("sent.png"),
+                            CStr("Tournament: ") + CStr(late) + CStr(" has been sent!")));
+    std::uint32_t score = 0;
+    std::string serverLog;
+    ASSERT_TRUE(ServerResult(late, "Ann", score, serverLog)) << server_->ErrorText();
+    EXPECT_EQ(score, 3500u);
+    const std::string stored = game_.Export();
+    EXPECT_FALSE(Has(stored, "Tournaments\\" + std::to_string(upcoming) + "]"))
+        << "not started: not listed\n"
+        << stored;
+}
+
+// A tournament of a day and two seconds is stored a day and two seconds long: six decimals of
+// a day, read back truncated, would make it a second short.
+TEST_F(RealServerTest, TournamentDatesLandOnTheirSecond) {
+    const int id = AddTournament("Odd", "now", "1", 8);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+    const std::string sql =
+        "UPDATE tournaments SET end_time = start_time + 86402 WHERE id = " + std::to_string(id);
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Serve();
+    const ProgramResult r = Play(kToLogin + LogIn("ann", kPassword) + "wait 12000\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string tournament = Section(game_.Export(), "Tournaments\\" + std::to_string(id));
+    const auto value = [&](const std::string& name) {
+        const std::string head = "\"" + name + "\"=dword:";
+        const std::size_t at = tournament.find(head);
+        return at == std::string::npos ? -1L
+                                       : static_cast<long>(std::stoul(
+                                             tournament.substr(at + head.size(), 8), nullptr, 16));
+    };
+    ASSERT_GT(value("TOURNAMENT_START_DATE"), 0) << tournament;
+    EXPECT_EQ(value("TOURNAMENT_END_DATE") - value("TOURNAMENT_START_DATE"), 86402) << tournament;
+}
+
+// A run that fails after results were answered leaves the tournaments, the current one and
+// the results not yet answered as they were; the answered ones wait no more. The proxy in front
+// of the real server fails the second list, or the second result.
+TEST_F(RealServerTest, AFailedRunKeepsThePlayersTournaments) {
+    struct Case {
+        const char* failing;
+        bool secondWaits;  // the second result was not answered and still waits
+    };
+    const Case cases[] = {{"getTourList", false}, {"setTourGame", true}};
+    Serve();
+    int seed = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        // The tournaments of the case before stay, with nothing more to send.
+        const int firstSeed = ++seed, secondSeed = ++seed;
+        const int first = AddTournament("First", "now", "7", firstSeed);
+        const int second = AddTournament("Second", "now", "7", secondSeed);
+        MoveTournamentBack(first, 7200);
+        MoveTournamentBack(second, 7200);
+        std::string reg = "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=" +
+                          Dword(static_cast<std::uint32_t>(first)) + "\n\n";
+        for (const int id : {first, second}) {
+            const int idSeed = id == first ? firstSeed : secondSeed;
+            const std::string log = MakeGameLog(idSeed, 3500, 3600 - 242);
+            ASSERT_FALSE(log.empty());
+            reg +=
+                TournamentKey(id, id == first ? "First" : "Second", kStart, kEnd, "Ann", idSeed) +
+                "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +
+                "\\0]\n\"PLAYER_NAME\"=\"Ann\"\n\"SCORE_DATE\"=dword:00000e10\n\"SCORE\"=" +
+                Dword(3500) +
+                "\n\"SCORE_LOG_LEN\"=" + Dword(static_cast<std::uint32_t>(log.size())) +
+                "\n\"SCORE_LOG\"=\"" + log + "\"\n\n";
+        }
+        game_.Import(reg);
+        int seen = 0;
+        std::mutex lock;
+        const std::string real = address_;
+        CGamePortStub proxy([&](const FormFields& form) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (form.at("cmd") == c.failing && ++seen == 2)
+                return StubReply{503, "<html><body>Service Unavailable</body></html>"};
+            return ForwardForm(real, form);
+        });
+        const ProgramResult r = game_.Play(kToLogin + LogIn("ann", kPassword) + "wait 7500\n" +
+                                               game_.ShotLine("failed.png") + "wait 4000\n" +
+                                               game_.ShotLine("after.png"),
+                                           {"--server", proxy.Address()});
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("failed.png"), CStr("ERROR: Can't send request!")));
+        auto after = game_.Shot("after.png");
+        EXPECT_TRUE(ShowsChooser(*after));
+        const CStr footer = CStr(first) + CStr("  First  till  ");
+        EXPECT_TRUE(ShowsText(*after, Rect{6, 187, 8 + MainFontWidth(footer), 202}, footer, 8, 188,
+                              kAnchorStart, kAnchorStart))
+            << "the current tournament is still there";
+        const std::string stored = game_.Export();
+        for (const int id : {first, second}) {
+            const std::string row = Section(stored, "Tournaments\\" + std::to_string(id) + "\\0");
+            EXPECT_TRUE(Has(row, "\"SCORE\"=" + Dword(3500))) << id << "\n" << stored;
+            const bool waits = id == second && c.secondWaits;
+            EXPECT_EQ(Has(row, "\"SCORE_LOG_LEN\"=dword:00000000"), !waits) << id << "\n" << row;
+        }
+        std::uint32_t score = 0;
+        std::string log;
+        EXPECT_TRUE(ServerResult(first, "Ann", score, log));
+        EXPECT_EQ(ServerResult(second, "Ann", score, log), !c.secondWaits);
+    }
 }
 
 // The test's own servers, for the answers the real one never gives.
@@ -464,13 +668,15 @@ TEST_F(OwnServerTest, AStoredServerAddressThatIsNoAddressCannotBeOpened) {
     EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
 }
 
+// The two minutes are those spent waiting for the reply: the request goes out after the two
+// first messages, two seconds in.
 TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTime) {
     CSilentServer server;
     const auto began = std::chrono::steady_clock::now();
     const ProgramResult r = PlaySilent(
         server.Address(),
         kToLogin + LogIn("ann", "pw") + "wait 1500\n" + game_.ShotLine("sending.png") +
-            "wait 118000\n" + game_.ShotLine("waiting.png") + "wait 2000\n" +
+            "wait 120000\n" + game_.ShotLine("waiting.png") + "wait 1500\n" +
             game_.ShotLine("timedout.png") + "wait 3000\n" + game_.ShotLine("after.png"));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
@@ -479,7 +685,7 @@ TEST_F(OwnServerTest, AServerThatNeverAnswersTimesOutAfterTwoMinutesOfProgramTim
     EXPECT_GE(server.Accepted(), 1);
     EXPECT_TRUE(ShowsStatus(*game_.Shot("sending.png"), CStr("Sending results...")));
     EXPECT_TRUE(ShowsStatus(*game_.Shot("waiting.png"), CStr("Sending results...")))
-        << "still waiting at 119.5 s";
+        << "still waiting 119.5 s into the request";
     EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: Can't send request!")));
     EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
     EXPECT_LT(seconds, 100) << "program time, not real time";
@@ -501,9 +707,52 @@ TEST_F(OwnServerTest, ClosingTheWindowDuringASyncEndsTheProgram) {
     EXPECT_LT(seconds, 60);
 }
 
-// Two tournaments without a result of the player, then 39 whose results have expired: the two
-// minutes run out during the last one's message, after the last request.
-class TimeOutTest : public OwnServerTest {
+// Keys and taps given while a request hangs: the window takes them at once, Cancel (tapped or
+// Escape) aborts the request and ends the run with its message, and nothing else given then
+// acts later (the tap on the chooser's Play starts no game). The run ends long before the
+// time-out could come.
+TEST_F(OwnServerTest, CancelDuringAHungRequestEndsTheRunAtOnce) {
+    for (const char* cancel : {"tap 37 223\n", "key Escape\n"}) {
+        SCOPED_TRACE(cancel);
+        CSilentServer server;
+        const ProgramResult r = PlaySilent(
+            server.Address(),
+            kToLogin + LogIn("ann", "pw") + "wait 2500\n" + "key Return\ntap 294 221\nkey a\n" +
+                cancel + "wait 300\n" + game_.ShotLine("cancelled.png") + "tap 160 120\n" +
+                "wait 2000\n" + game_.ShotLine("held.png") + "wait 1000\n" +
+                game_.ShotLine("after.png") + "wait 2000\n" + game_.ShotLine("later.png"));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_GE(server.Accepted(), 1);
+        const CStr cancelled("Synchronization cancelled!");
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("cancelled.png"), cancelled));
+        EXPECT_TRUE(ShowsStatus(*game_.Shot("held.png"), cancelled)) << "its full time";
+        EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+        EXPECT_FALSE(ShowsLogin(*game_.Shot("after.png")));
+        EXPECT_TRUE(ShowsChooser(*game_.Shot("later.png"))) << "no game started by itself";
+        const std::string stored = game_.Export();
+        EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+    }
+}
+
+// A key pressed while the request hangs leaves the window free: closing it ends the program
+// at once, not when program time would have reached the time-out.
+TEST_F(OwnServerTest, ClosingTheWindowAfterAKeyDuringAHungRequestEndsTheProgram) {
+    CSilentServer server;
+    const auto began = std::chrono::steady_clock::now();
+    const ProgramResult r =
+        PlaySilent(server.Address(),
+                   kToLogin + LogIn("ann", "pw") + "wait 2500\nkey a\nkey Return\nwait 100\n");
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_GE(server.Accepted(), 1);
+    EXPECT_LT(seconds, 60);
+}
+
+// Two tournaments without a result of the player, then 39 whose results have expired: their
+// messages take more than two minutes, which is the player's time, not the server's.
+class ManyResultsTest : public OwnServerTest {
 protected:
     void SetUp() override {
         std::string reg = "REGEDIT4\n\n";
@@ -519,53 +768,50 @@ protected:
     }};
 };
 
-TEST_F(TimeOutTest, ATimeOutAfterTheLastRequestKeepsTheLoginScreen) {
-    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
-                                                       game_.ShotLine("last.png") + "wait 2500\n" +
-                                                       game_.ShotLine("timedout.png") +
-                                                       "wait 3500\n" + game_.ShotLine("after.png"));
+TEST_F(ManyResultsTest, TheMessagesDoNotCountAgainstTheTwoMinutes) {
+    const ProgramResult r =
+        Play(server.Address(),
+             kToLogin + LogIn("ann", "pw") + "wait 121000\n" + game_.ShotLine("last.png") +
+                 "wait 1500\n" + game_.ShotLine("received.png") + "wait 2000\n" +
+                 game_.ShotLine("done.png") + "wait 3000\n" + game_.ShotLine("after.png"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(ShowsStatus(*game_.Shot("last.png"), CStr("ERROR: Tournament: 41 is EXPIRED!")));
-    EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: TimeOUT!")));
-    auto after = game_.Shot("after.png");
-    EXPECT_TRUE(ShowsLogin(*after)) << "the login screen stays";
-    EXPECT_TRUE(ShowsText(*after, Rect{91, 50, 314, 69}, CStr("ann"), 92,
-                          49 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("received.png"), CStr("Tournaments have been received!")));
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("done.png"), CStr("Synchronization has been done!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
     int sends = 0;
     for (const FormFields& f : server.Requests())
         sends += f.at("cmd") == "setTourGame";
     EXPECT_EQ(sends, 39);
-    EXPECT_EQ(server.Requests().size(), 40u) << "nothing after the time-out";
+    EXPECT_EQ(server.Requests().size(), 41u) << "both lists and every result";
     const std::string stored = game_.Export();
-    EXPECT_FALSE(Has(stored, "Tournaments\\41]")) << "handled tournaments go";
-    EXPECT_FALSE(Has(stored, "USER_ALIAS")) << stored;
+    EXPECT_FALSE(Has(stored, "Tournaments\\1]")) << "handled tournaments go";
+    EXPECT_TRUE(
+        Has(Section(stored, "Tournaments\\41"), "\"TOURNAMENT_RESULT_EXPIRED\"=dword:00000001"))
+        << "expired ones stay, not counted";
+    EXPECT_TRUE(Has(stored, "\"USER_ALIAS\"=\"ann\"")) << stored;
 }
 
-// Keys pressed while the messages show do nothing then, and nothing once the run is over: Enter
-// starts no second round on the login screen that stays, and the fields keep what they held.
-TEST_F(TimeOutTest, KeysPressedDuringTheMessagesDoNotActAfterwards) {
+// Keys pressed while the messages show do nothing then, and nothing once the run is over:
+// Enter starts no second round on the chooser it returns to.
+TEST_F(ManyResultsTest, KeysPressedDuringTheMessagesDoNotActAfterwards) {
     const ProgramResult r =
         Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 60000\nkey Return\ntext x\n" +
-                                   "key Tab\nkey BackSpace\nkey Escape\nwait 61000\nkey Return\n" +
-                                   "wait 2500\n" + game_.ShotLine("timedout.png") +
-                                   "key Return\nwait 3500\n" + game_.ShotLine("after.png") +
-                                   "tap 150 59\nwait 3000\n" + game_.ShotLine("password.png"));
+                                   "key Tab\nkey BackSpace\ntap 294 221\nwait 66500\nkey Return\n" +
+                                   "wait 500\n" + game_.ShotLine("after.png") + "wait 2000\n" +
+                                   game_.ShotLine("later.png"));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(ShowsStatus(*game_.Shot("timedout.png"), CStr("ERROR: TimeOUT!")));
     auto after = game_.Shot("after.png");
-    EXPECT_TRUE(ShowsLogin(*after));
+    EXPECT_TRUE(ShowsChooser(*after));
     EXPECT_NE(after->GetPixel(20, 80), RGB(250, 190, 80)) << "no status box: no second round";
-    EXPECT_EQ(server.Requests().size(), 40u);
-    EXPECT_TRUE(ShowsText(*after, Rect{91, 50, 314, 69}, CStr("ann"), 92,
-                          49 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
-    EXPECT_TRUE(ShowsText(*game_.Shot("password.png"), Rect{91, 87, 314, 106}, CStr("**"), 92,
-                          86 + (21 - MainFontHeight()) / 2, kAnchorStart, kAnchorStart, 0));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("later.png"))) << "no game started by the tap";
+    EXPECT_EQ(server.Requests().size(), 41u);
 }
 
 }  // namespace
 
-// The server lists two tournaments and hangs on the first table: after the time-out the
-// second table is not asked for on the aborted link, and neither table is written.
+// The server lists two tournaments and hangs on the first table, six seconds in: after the
+// time-out the second table is not asked for on the aborted link, and neither table is written.
 TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
     std::mutex lock;
     std::condition_variable released;
@@ -582,7 +828,7 @@ TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
         return StubReply{200, "Ann#|500#|0.5 <br>STATE=OK%"};
     });
     const ProgramResult r =
-        PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 121000\n" +
+        PlaySilent(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 127000\n" +
                                          game_.ShotLine("first.png") + "wait 3500\n" +
                                          game_.ShotLine("second.png") + "wait 3000\n" +
                                          game_.ShotLine("after.png"));

@@ -131,8 +131,8 @@ bool FetchOnce(const std::string& url, const std::string& body, std::string& rep
 }
 
 std::int64_t AddBenchTable(CStore& store, int rows, int tied) {
-    const std::int64_t tour =
-        store.AddTournament("Bench Cup", std::time(nullptr) - 3600, std::time(nullptr) + 86400, 77);
+    const std::int64_t tour = store.AddTournament("Bench Cup", std::time(nullptr) - 3600,
+                                                  std::time(nullptr) + 86400, 77, 0);
     for (int i = 0; i < rows; ++i) {
         store.AddAccount("p" + std::to_string(i), "-", "Player" + std::to_string(i));
         ResultClaim claim;

@@ -74,10 +74,8 @@ protected:
 };
 
 const std::string kSpring =
-    "1#\\|Spring Cup#\\|%d#\\|3000\\.000000#\\|-[0-9]+\\.[0-9]{6}#\\|2034-03-20T00:00:00Z#\\|1234 "
+    "1#\\|Spring Cup#\\|%d#\\|3000\\.000006#\\|-[0-9]+\\.[0-9]{6}#\\|2034-03-20T00:00:00Z#\\|1234 "
     "<br>";
-const std::string kSummer =
-    "3#\\|Summer Cup#\\|0#\\|1\\.500000#\\|[0-9]+\\.[0-9]{6}#\\|2037-06-02T12:00:00Z#\\|-99 <br>";
 
 std::string Players(int n) {
     return std::regex_replace(kSpring, std::regex("%d"), std::to_string(n));
@@ -87,8 +85,8 @@ std::string Players(int n) {
 
 TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
     const std::vector<PortCase> cases = {
-        {"the list: open tournaments only, then the alias", List("bob", "pw"), 200,
-         Players(0) + kSummer + "STATE=OK%ALIAS=Bob%", true},
+        {"the list: started tournaments not over, then the alias", List("bob", "pw"), 200,
+         Players(0) + "STATE=OK%ALIAS=Bob%", true},
         {"wrong password", List("bob", "pW"), 200, "STATE=LOGIN_FAILED%"},
         {"unknown user", List("bobby", "pw"), 200, "STATE=LOGIN_FAILED%"},
         {"no login at all", "cmd=getTourList&productid=7", 200, "STATE=LOGIN_FAILED%"},
@@ -109,7 +107,7 @@ TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
          "STATE=BAD_REQUEST%"},
         {"over-long login", List(std::string(300, 'a'), "pw"), 400, "STATE=BAD_REQUEST%"},
         {"unknown fields are ignored", GameBody("bob", "pw", "cmd=getTourList&colour=red"), 200,
-         Players(0) + kSummer + "STATE=OK%ALIAS=Bob%", true},
+         Players(0) + "STATE=OK%ALIAS=Bob%", true},
 
         {"an empty table", Table("bob", "pw", "1"), 200, "STATE=OK%"},
         {"table without a tour", GameBody("bob", "pw", "cmd=getTourTable"), 400,
@@ -190,9 +188,9 @@ TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
              "#|1500#|1.500006 <br>STATE=OK%"},
         {"the table of an ended tournament", Table("bob", "pw", "2"), 200, "STATE=OK%"},
         {"the list counts players", List(kJoergLogin, kJoergPass), 200,
-         Players(3) + kSummer + "STATE=OK%ALIAS=" + kJoerg + "%", true},
+         Players(3) + "STATE=OK%ALIAS=" + kJoerg + "%", true},
         {"the list for a name of SQL meta characters", List(kSqlName, kSqlPass), 200,
-         Players(3) + kSummer + "STATE=OK%ALIAS=O'Brien \"--%", true},
+         Players(3) + "STATE=OK%ALIAS=O'Brien \"--%", true},
     };
     for (const PortCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,24 +218,29 @@ TEST_P(ServerPortTest, OtherRoutesAndMethodsAreNotFound) {
     EXPECT_EQ(other.body, "Not Found");
 }
 
-TEST_P(ServerPortTest, StartOffsetIsDaysFromNow) {
+// Read back as the game reads them, truncated towards zero, the offset is the whole seconds
+// from the server's second of the request to the start, and the length the tournament's whole
+// seconds: both go out as the middle of their last second, which six decimals of a day (0.0432
+// s) cannot round past.
+TEST_P(ServerPortTest, StartOffsetAndLengthLandOnTheirSecond) {
     const auto before = std::chrono::system_clock::now();
     const PortAnswer a = Post(List("bob", "pw"));
     const auto after = std::chrono::system_clock::now();
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(a.body, m, std::regex("^1#\\|[^#]*#\\|0#\\|[^#]*#\\|([^#]*)#")))
+    ASSERT_TRUE(std::regex_search(a.body, m, std::regex("^1#\\|[^#]*#\\|0#\\|([^#]*)#\\|([^#]*)#")))
         << a.body;
-    const double offsetSeconds = std::stod(m[1]) * 86400.0;
-    const double start = 1767225600.0;  // 2026-01-01T00:00:00Z
-    // The server counts from its whole second of the request, which lies between the two below,
-    // and six decimals of a day round by up to 0.0432 s.
+    const double lengthSeconds = std::stod(m[1]) * 86400.0;
+    const double offsetSeconds = std::stod(m[2]) * 86400.0;
+    const std::int64_t start = 1767225600;  // 2026-01-01T00:00:00Z
     auto second = [](auto t) {
-        return static_cast<double>(
-            std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count());
+        return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
     };
-    const double rounding = 0.044;
-    EXPECT_LE(offsetSeconds, start - second(before) + rounding) << std::fixed << offsetSeconds;
-    EXPECT_GE(offsetSeconds, start - second(after) - rounding) << std::fixed << offsetSeconds;
+    const auto offset = static_cast<std::int64_t>(std::trunc(offsetSeconds));
+    EXPECT_LE(offset, start - second(before)) << std::fixed << offsetSeconds;
+    EXPECT_GE(offset, start - second(after)) << std::fixed << offsetSeconds;
+    EXPECT_NEAR(offsetSeconds - static_cast<double>(offset), -0.5, 0.044);
+    EXPECT_EQ(static_cast<std::int64_t>(std::trunc(lengthSeconds)), 3000 * 86400)
+        << std::fixed << lengthSeconds;
 }
 
 TEST_P(ServerPortTest, BodiesOver64KiBAreRefusedAndChangeNothing) {

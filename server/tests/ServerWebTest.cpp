@@ -5,12 +5,14 @@
 #include <httplib.h>
 #include <zlib.h>
 
+#include <ctime>
 #include <fstream>
 #include <regex>
 #include <sstream>
 
 #include "FileText.h"
 #include "StandingsFixture.h"
+#include "store/TextRules.h"
 
 namespace {
 
@@ -177,6 +179,25 @@ TEST_F(ServerWebTest, EveryPageAndItsJson) {
         for (const std::string& text : c.absent)
             EXPECT_EQ(a.body.find(text), std::string::npos) << "unexpected: " << text;
     }
+}
+
+// Ended an hour ago with a day's grace: results played in time may still come, so the standings
+// are not final yet.
+TEST_F(ServerWebTest, ATournamentInItsGraceTimeIsClosingNotOver) {
+    const std::int64_t now = std::time(nullptr);
+    const std::int64_t id = store_->AddTournament("Late Cup", now - 7200, now - 3600, 15, 86400);
+    const WebAnswer table = Get("/t/" + std::to_string(id));
+    EXPECT_NE(table.body.find("<span class=\"state closing\">closing</span>"), std::string::npos)
+        << table.body;
+    EXPECT_EQ(table.body.find("state over"), std::string::npos) << table.body;
+    const WebAnswer screen = Get("/t/" + std::to_string(id) + "?screen=1");
+    EXPECT_NE(screen.body.find("<p class=\"left\">ended <time datetime=\"" +
+                               FormatIsoTime(now - 3600) + "\">"),
+              std::string::npos)
+        << screen.body;
+    EXPECT_NE(screen.body.find(", final <time datetime=\"" + FormatIsoTime(now - 3600 + 86400)),
+              std::string::npos)
+        << screen.body;
 }
 
 TEST_F(ServerWebTest, TablesInRankOrderWithSharedRanks) {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "store/SqliteStore.h"
 #include "TempDir.h"
+#include "store/SqliteStore.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(SqliteStore, WritersQueuedBehindSlowFlushesAllLand) {
     CSlowDisk disk;
     TempDir dir;
     CSqliteStore store(dir.Path() + "/server.sqlite3");
-    const std::int64_t tour = store.AddTournament("Cup", 0, 2000000000, 1);
+    const std::int64_t tour = store.AddTournament("Cup", 0, 2000000000, 1, 0);
     std::vector<std::int64_t> accounts;
     for (int w = 0; w < kWriters; ++w) {
         const std::string name = "p" + std::to_string(w);

@@ -68,12 +68,14 @@ std::vector<std::string> TableRows(const std::string& html) {
 void StandingsTest::SetUp() {
     store_ = std::make_unique<CSqliteStore>(DbPath());
     const std::int64_t cup = store_->AddTournament(
-        "Fish & \"Chips\" 'n' Ale", At("2026-01-01T00:00:00Z"), At("2034-03-20T00:00:00Z"), 11);
+        "Fish & \"Chips\" 'n' Ale", At("2026-01-01T00:00:00Z"), At("2034-03-20T00:00:00Z"), 11, 0);
     ASSERT_EQ(cup, 1);
-    store_->AddTournament("Empty Cup", At("2026-06-01T00:00:00Z"), At("2034-08-18T00:00:00Z"), 12);
+    store_->AddTournament("Empty Cup", At("2026-06-01T00:00:00Z"), At("2034-08-18T00:00:00Z"), 12,
+                          0);
     const std::int64_t old = store_->AddTournament("Old Cup", At("2020-01-01T00:00:00Z"),
-                                                   At("2020-01-02T00:00:00Z"), 13);
-    store_->AddTournament("Summer Cup", At("2037-06-01T00:00:00Z"), At("2037-06-02T12:00:00Z"), 14);
+                                                   At("2020-01-02T00:00:00Z"), 13, 0);
+    store_->AddTournament("Summer Cup", At("2037-06-01T00:00:00Z"), At("2037-06-02T12:00:00Z"), 14,
+                          0);
     std::int64_t account = 0;
     for (const StandingRow& r : Rows()) {
         ASSERT_EQ(store_->AddAccount("login" + std::to_string(++account), "no hash", r.alias),

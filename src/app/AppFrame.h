@@ -92,6 +92,8 @@ public:
     void AfterNextFlip(std::function<void()> work) override;
     // The right to run scene code: held by the primary thread, let go while it waits.
     CSceneLock& SceneLock() { return sceneLock_; }
+    void ReleaseScene() override { sceneLock_.Release(); }
+    void AcquireScene() override { sceneLock_.Acquire(); }
 
     // After Run: how the player left the window (its scale out of full screen, and full screen
     // on or off); false when no window was shown.

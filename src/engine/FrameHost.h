@@ -19,6 +19,11 @@ public:
     // Flip, then wait for the next frame; while the program is suspended, until it is back.
     virtual void PresentAndWait() = 0;
     virtual bool IsQuitting() const = 0;
+    // A thread that runs scene code in the primary thread's stead lets the scene go while it
+    // waits for something else (a reply), so that the window's key handlers are not held up,
+    // and takes it back before it touches the scene again.
+    virtual void ReleaseScene() = 0;
+    virtual void AcquireScene() = 0;
     virtual HRESULT RequestSuspend() = 0;
     // Any thread: the window takes typed text only while a text field is shown.
     virtual void SetTextInput(bool on) = 0;

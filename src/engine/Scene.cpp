@@ -139,7 +139,13 @@ void CScene::QueueInput(int type, int x, int y) {
     AppendEvent(type, x, y);
 }
 
+void CScene::SetInputFilter(InputFilter filter) {
+    std::lock_guard<std::mutex> guard(gQueueLock);
+    filter_ = std::move(filter);
+}
+
 void CScene::AppendEvent(int type, int x, int y) {
+    if (filter_ && filter_(type, x, y)) return;
     // A run of moves collapses into the newest.
     if (type == kInputStylusMove && !queue_.IsEmpty() &&
         queue_[queue_.Count() - 1].type == kInputStylusMove)

@@ -9,6 +9,7 @@
 // while it holds the frame's scene lock.
 
 #include <cstdint>
+#include <functional>
 
 #include "base/GrowArray.h"
 #include "engine/Action.h"
@@ -130,6 +131,10 @@ public:
     // sprite draws with it. The key belongs to the surface: every sprite on it is affected.
     void SetColorKeyFromPixel(CImageSprite* sprite, int x, int y);
 
+    // Sees every event before it is queued, on the thread that queues it, under the queue
+    // lock; an event it returns true for is not queued. Empty: every event is queued.
+    using InputFilter = std::function<bool(int type, int x, int y)>;
+    void SetInputFilter(InputFilter filter);   // any thread
     void QueueInput(int type, int x, int y);   // any thread
     void AppendEvent(int type, int x, int y);  // with the queue lock already held
     bool HasQueuedTap() const;                 // any thread
@@ -162,6 +167,7 @@ private:
     void DropInputAfterWait(WaitTyping typing, std::uint32_t since);
 
     CGrowArray<InputEvent> queue_;  // guarded by the queue lock
+    InputFilter filter_;            // guarded by the queue lock
     CGrowArray<CSprite*> sprites_;
     CGrowArray<CAction*> actions_;
     CGrowArray<CInputListener*> listeners_;

@@ -155,15 +155,29 @@ void CGameScene::Enter() {
         hiScore_->SetValue(state_.hiScore);
     }
     tournamentSeed_ = t->seed;
-    if (gSettings.currentTournamentId != 0) log_ = std::make_unique<CGameLog>(t->start);
+    closedText_ = CStr();
+    if (gSettings.currentTournamentId != 0) {
+        log_ = std::make_unique<CGameLog>(t->start);
+        // The server takes no game dealt outside the tournament: none is dealt.
+        const std::int32_t now = LocalNow();
+        if (t->end != 0 && now >= t->end) closedText_ = CStr("Tournament over!");
+        if (now < t->start) closedText_ = CStr("Not started yet!");
+    }
 }
 
 void CGameScene::Update() {
     if (!playing_) StartLevel();
+    if (!closedText_.IsEmpty()) return;  // nothing was dealt
     if (!timer_ || timer_->IsFinished()) EndLevel(false);
 }
 
 void CGameScene::StartLevel() {
+    if (state_.level == 0 && !closedText_.IsEmpty()) {
+        playing_ = true;
+        ShowBanner(closedText_, CLevelRules::kStartBannerMs, nullptr, false);
+        RequestScene(kTournamentScreen);
+        return;
+    }
     ++state_.level;
     playing_ = true;
     // A pause asked for during the last level's bonus holds on into this one.

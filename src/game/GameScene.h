@@ -116,7 +116,8 @@ private:
     CGameState state_;
     std::unique_ptr<CGameLog> log_;
     std::int32_t tournamentSeed_ = 0;  // of the current tournament, read on entering
-    CCheckPointCounter checkPoints_;   // runs across the levels of a game
+    CStr closedText_;  // why the current tournament deals no game now; empty when it does
+    CCheckPointCounter checkPoints_;  // runs across the levels of a game
     bool playing_ = false;
     bool paused_ = false;
     bool bannerShown_ = false;

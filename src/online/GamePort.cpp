@@ -77,10 +77,10 @@ int StateOf(const CHttpLink& link, const StateResult (&states)[N]) {
 }
 
 // The player's first row, in rank order, when it carries a game log: the result to send.
-const CScoreEntry* WaitingRow(const CTournamentTable& table) {
+CScoreEntry* WaitingRow(const CTournamentTable& table) {
     const CTournament& t = *table.Tournament();
     for (int i = 0; i < table.Count(); ++i) {
-        const CScoreEntry* row = table.EntryAt(i);
+        CScoreEntry* row = table.EntryAt(i);
         if (row->playerName == t.player) return row->log.IsEmpty() ? nullptr : row;
     }
     return nullptr;
@@ -90,7 +90,9 @@ const CScoreEntry* WaitingRow(const CTournamentTable& table) {
 void RemoveEnded(CTournamentList& list, std::int32_t now) {
     for (int i = list.Count() - 1; i >= 0; --i) {
         const CTournament& t = *list.At(i);
-        if (t.id != 0 && t.end < now && !HasWaitingResult(t)) list.RemoveAt(i);
+        // A result the server refused as late stays, marked, in its own hall of fame.
+        if (t.id != 0 && t.end < now && !HasWaitingResult(t) && !t.resultExpired)
+            list.RemoveAt(i);
     }
 }
 
@@ -122,7 +124,8 @@ CStr LoginPrefix(const CStr& user, const CStr& password) {
     return CStr("login=") + FormEncode(user) + CStr("&pass=") + FormEncode(password);
 }
 
-int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut) {
+int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut,
+                        CGrowArray<CTournament>* receivedOut) {
     if (!link.Send(Body(loginPrefix, CStr("cmd=getTourList")))) return kProtocolFailed;
     const int state = StateOf(link, kListStates);
     if (state != kProtocolOk) return state;
@@ -142,13 +145,26 @@ int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut
         // Id 0 is the local tournament, the hall of fame: never one of the server's.
         if (t.id != 0 && t.end >= now) received.Add(t);
     }
+    if (receivedOut) {
+        *receivedOut = received;
+        return kProtocolOk;
+    }
+    StoreReceivedTournaments(received, alias, CStr());
+    return kProtocolOk;
+}
+
+void StoreReceivedTournaments(CGrowArray<CTournament>& received, const CStr& alias,
+                              const CStr& login) {
+    for (CTournament& t : received) {
+        t.player = alias;
+        t.login = login;
+    }
     CRegTransaction transaction;  // the list changes whole or not at all
     CTournamentList list;
     list.Load(TournamentsKeyPath());
-    RemoveEnded(list, now);
+    RemoveEnded(list, LocalNow());
     StoreNewest(list, received);
     transaction.Commit();
-    return kProtocolOk;
 }
 
 int FetchTournamentTable(const CTournament& t, CHttpLink& link, const CStr& loginPrefix) {
@@ -184,6 +200,14 @@ bool HasWaitingResult(const CTournament& t) {
     const bool waiting = row != nullptr;
     table.Destroy(false);
     return waiting;
+}
+
+void MarkResultAnswered(const CTournament& t) {
+    CTournamentTable table;
+    table.Load(t);
+    CScoreEntry* row = WaitingRow(table);
+    if (row) row->log = CStr();
+    table.Destroy(row != nullptr);
 }
 
 int SendTournamentResult(const CTournament& t, CHttpLink& link, const CStr& loginPrefix) {

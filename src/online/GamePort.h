@@ -5,10 +5,11 @@
 // the tournament store. All three block until the reply is read: call them on the
 // synchronisation's worker, never on the thread that draws.
 
+#include "base/GrowArray.h"
 #include "base/Str.h"
+#include "stores/Tournament.h"
 
 class CHttpLink;
-struct CTournament;
 
 // What the link is opened with for the game port.
 constexpr const char16_t* kGamePortObject = u"qorvel/qoGamePort.jsp";
@@ -40,11 +41,19 @@ CStr LoginPrefix(const CStr& user, const CStr& password);
 // Stores every listed tournament the store does not hold yet, with the reply's alias as its
 // player, newest first while there is room for kMaxStoredTournaments; tournaments already
 // stored are left as they are, but ended ones without a waiting result go. The alias, when the
-// reply has one, goes to aliasOut too.
-int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut = nullptr);
+// reply has one, goes to aliasOut too. With receivedOut the whole list goes there instead and
+// nothing is stored.
+int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut = nullptr,
+                        CGrowArray<CTournament>* receivedOut = nullptr);
+// Stores the received tournaments the store lacks under the player and the login that fetched
+// them, as FetchTournamentList does, in one transaction.
+void StoreReceivedTournaments(CGrowArray<CTournament>& received, const CStr& alias,
+                              const CStr& login);
 // Adds the server's rows to the tournament's table and saves it.
 int FetchTournamentTable(const CTournament& t, CHttpLink& link, const CStr& loginPrefix);
 // Whether the tournament's player has a row with its game log, which a sync would send.
 bool HasWaitingResult(const CTournament& t);
 // Sends the player's best row with its game log; no request when there is none.
 int SendTournamentResult(const CTournament& t, CHttpLink& link, const CStr& loginPrefix);
+// The waiting result has been answered: its row stays, without the log, so it waits no more.
+void MarkResultAnswered(const CTournament& t);

@@ -52,7 +52,10 @@ void CHallOfFameScene::AddRow(const CScoreEntry& row, const CTournament& t, int 
                    kAnchorStart);
     }
     AddRowNumber(static_cast<int>(row.score), 220, y);
-    AddRowText(row.scoreDate == 0
+    // The player's result that the server refused as too late stays, marked.
+    const bool notCounted = t.resultExpired && row.playerName == t.player;
+    AddRowText(notCounted ? CStr("not counted")
+               : row.scoreDate == 0
                    ? CStr("...")
                    : FormatDateTime(static_cast<std::int64_t>(row.scoreDate) + t.start),
                225, y, kAnchorStart);

@@ -32,7 +32,9 @@ CStr FormatDate(std::int64_t seconds) {
 
 CStr FormatDateTime(std::int64_t seconds) {
     const std::tm t = Local(seconds);
-    return FormatDate(seconds) + CStr(" ") + CStr(t.tm_hour) + CStr(":") + CStr(t.tm_min);
+    // 22:04, not 22:4, which reads as 22:40.
+    return FormatDate(seconds) + CStr(" ") + CStr(t.tm_hour) + CStr(t.tm_min < 10 ? ":0" : ":") +
+           CStr(t.tm_min);
 }
 
 namespace {

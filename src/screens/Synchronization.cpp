@@ -90,21 +90,27 @@ SyncEnd CSynchronization::Run(const CStr& user, const CStr& password) {
         std::lock_guard<std::mutex> guard(lock_);
         finished_ = false;
     }
+    cancelled_ = false;
+    holding_ = false;
+    requestMs_ = 0;
+    scene_.SetInputFilter([this](int type, int x, int y) { return FilterInput(type, x, y); });
     SyncEnd end = SyncEnd::kKeepLogin;
     CAutoResetEvent done;
     CThread worker;
     if (!worker.Start("synchronization", [&] {
             end = Flow(user, password);
             done.Set();
-        }))
+        })) {
+        scene_.SetInputFilter(nullptr);
         return SyncEnd::kKeepLogin;
+    }
 
-    const std::uint32_t start = CClock::TickCount();
     bool aborted = false;
     std::uint32_t watchedRequest = 0;
     int pollsInRequest = 0;
     while (!done.Wait(kPollMs)) {
-        const std::uint32_t waited = CClock::TickCount() - start;
+        // Only the waiting for replies counts: the messages' holds are the player's time.
+        const std::uint32_t waited = RequestMs();
         // A closed window ends the run as the time-out does, so the program can end soon.
         if (!aborted && (waited >= kTimeoutMs || Quitting())) {
             AbortLink();
@@ -119,15 +125,36 @@ SyncEnd CSynchronization::Run(const CStr& user, const CStr& password) {
             watchedRequest = requestsStarted_;
             pollsInRequest = 0;
         }
-        if (++pollsInRequest > gHungRequestPolls)
+        if (++pollsInRequest > gHungRequestPolls && waited < kTimeoutMs)
             CClock::Sleep(std::min(kHungRequestStepMs, kTimeoutMs - waited));
     }
     worker.Join();
+    scene_.SetInputFilter(nullptr);
+    // Whatever was given in the run's last moments was meant for the status box.
+    scene_.DiscardQueue();
     {
         std::lock_guard<std::mutex> guard(lock_);
         finished_ = false;
     }
     return end;
+}
+
+bool CSynchronization::FilterInput(int type, int x, int y) {
+    const bool onCancel = x >= cancelArea_.x && x < cancelArea_.x + cancelArea_.width &&
+                          y >= cancelArea_.y && y < cancelArea_.y + cancelArea_.height;
+    if (!cancelled_ && (type == kInputEscape || (type == kInputStylusDown && onCancel))) {
+        cancelled_ = true;
+        AbortLink();
+        return true;
+    }
+    // Taps and keys reach the scene only while a message is held, which they may end.
+    return cancelled_ || !holding_;
+}
+
+std::uint32_t CSynchronization::RequestMs() const {
+    std::uint32_t ms = requestMs_;
+    if (inRequest_) ms += CClock::TickCount() - requestStart_;
+    return ms;
 }
 
 void CSynchronization::AbortLink() {
@@ -156,13 +183,25 @@ template <typename Command>
 int CSynchronization::Call(Command command) {
     if (LinkTaken()) return kProtocolFailed;
     ++requestsStarted_;
+    // The window's key handlers need the scene; the reply may be long in coming.
+    CFrameHost* frame = CFrameHost::Current();
+    if (frame) frame->ReleaseScene();
+    const std::uint32_t began = CClock::TickCount();
+    requestStart_ = began;
     inRequest_ = true;
     const int result = command(*ownLink_);
     inRequest_ = false;
+    requestMs_ += CClock::TickCount() - began;
+    if (frame) frame->AcquireScene();
     return result;
 }
 
 void CSynchronization::Status(const CStr& text) {
+    // After a cancel no step has anything more to say.
+    if (!cancelled_) Show(text);
+}
+
+void CSynchronization::Show(const CStr& text) {
     if (!statusBox_) {
         statusBox_ = new CRectSprite(20, 80, kLayerOverlay, 280, 80, RGB(0, 0, 0), true, false);
         statusBox_->SetAlpha(255);
@@ -178,8 +217,12 @@ void CSynchronization::Status(const CStr& text) {
 }
 
 void CSynchronization::Hold(int milliseconds) {
-    // A closed window does not wait for the messages. No key pressed meanwhile acts later.
-    if (!Quitting()) scene_.Wait(milliseconds, WaitOptions().StopOnTap());
+    // A closed window does not wait for the messages, nor a cancelled run. No key pressed
+    // meanwhile acts later.
+    if (Quitting() || cancelled_) return;
+    holding_ = true;
+    scene_.Wait(milliseconds, WaitOptions().StopOnTap());
+    holding_ = false;
 }
 
 void CSynchronization::RemoveStatus() {
@@ -212,6 +255,12 @@ SyncEnd CSynchronization::Flow(const CStr& user, const CStr& password) {
         end = Steps(prefix);
         DropLink();
     }
+    if (cancelled_) {
+        Show(CStr("Synchronization cancelled!"));
+        // Every tap is dropped by now: the message stays its full time.
+        if (!Quitting()) scene_.Wait(kErrorMs);
+        end = SyncEnd::kBackToChooser;
+    }
     RemoveStatus();
     return end;
 }
@@ -222,28 +271,45 @@ SyncEnd CSynchronization::TimedOut() {
     return SyncEnd::kKeepLogin;
 }
 
+SyncEnd CSynchronization::Failed(const CStr& message) {
+    Status(message);
+    Hold(kErrorMs);
+    return SyncEnd::kBackToChooser;
+}
+
 SyncEnd CSynchronization::Steps(const CStr& prefix) {
     Status(CStr("Sending results..."));
     Hold(kProgressMs);
     if (LinkTaken()) return TimedOut();
     CStr alias;
-    int result = Call([&](CHttpLink& link) { return FetchTournamentList(link, prefix, &alias); });
-    if (result != kProtocolOk) {
-        Status(ListError(result));
-        Hold(kErrorMs);
-        return SyncEnd::kBackToChooser;
-    }
+    CGrowArray<CTournament> received;
+    int result =
+        Call([&](CHttpLink& link) { return FetchTournamentList(link, prefix, &alias, &received); });
+    if (result != kProtocolOk) return Failed(ListError(result));
+    StoreNew(received, alias);
     Status(CStr("Login Passed!"));
     Hold(kProgressMs);
 
-    if (!SendResults(prefix, alias)) return SyncEnd::kBackToChooser;
-    if (LinkTaken()) return TimedOut();
-    result = Call([&](CHttpLink& link) { return FetchTournamentList(link, prefix); });
-    if (result != kProtocolOk) {
-        Status(ListError(result));
-        Hold(kErrorMs);
+    // The answered tournaments give way to the new list only once it has come whole; till
+    // then they stay, their answered results no longer waiting.
+    handled_.clear();
+    if (!SendResults(prefix, alias)) {
+        KeepHandled();
         return SyncEnd::kBackToChooser;
     }
+    if (LinkTaken()) {
+        KeepHandled();
+        return TimedOut();
+    }
+    received.Clear();
+    result = Call(
+        [&](CHttpLink& link) { return FetchTournamentList(link, prefix, nullptr, &received); });
+    if (result != kProtocolOk) {
+        KeepHandled();
+        return Failed(ListError(result));
+    }
+    RemoveHandled();
+    StoreNew(received, alias);
     Status(CStr("Tournaments have been received!"));
     Hold(kProgressMs);
     if (LinkTaken()) return TimedOut();
@@ -259,21 +325,30 @@ SyncEnd CSynchronization::Steps(const CStr& prefix) {
     return SyncEnd::kBackToChooser;
 }
 
+void CSynchronization::StoreNew(CGrowArray<CTournament>& received, const CStr& alias) {
+    // The player and the account it is go in together; its rows come later under them.
+    StoreReceivedTournaments(received, alias, user_);
+}
+
+bool CSynchronization::IsOwn(const CTournament& t, bool sameUser, const CStr& alias) const {
+    if (!t.login.IsEmpty()) return t.login == user_;
+    // A store from before the account was kept: the name the server gives this account, or
+    // the account that synchronised last under an alias given since.
+    return sameUser || t.player == alias;
+}
+
 bool CSynchronization::SendResults(const CStr& prefix, const CStr& alias) {
-    // The account that synchronised last may have been given another alias since; any other
-    // account must not send a result played under someone else's name as its own.
     CStr lastUser;
     const bool sameUser =
         CRegStore::ProductKey().ReadString(CStr("USER_ALIAS"), lastUser) && lastUser == user_;
     kept_.clear();
     CTournamentList list;
     list.Load(TournamentsKeyPath());
-    std::vector<std::int32_t> handled;
-    bool stopped = false;
-    for (int i = 0; i < list.Count() && !stopped; ++i) {
+    for (int i = 0; i < list.Count(); ++i) {
         const CTournament& t = *list.At(i);
-        if (t.id == 0) continue;
-        if (!sameUser && t.player != alias && HasWaitingResult(t)) {
+        if (t.id == 0 || t.resultExpired) continue;
+        // Another player's result is never sent as this account's.
+        if (!IsOwn(t, sameUser, alias) && HasWaitingResult(t)) {
             kept_.push_back(t.id);
             Status(FitText(CStr("Tournament: ") + CStr(t.id) + CStr(" waits for "), t.player,
                            CStr("!"), kStatusTextWidth));
@@ -283,18 +358,35 @@ bool CSynchronization::SendResults(const CStr& prefix, const CStr& alias) {
         const int result =
             Call([&](CHttpLink& link) { return SendTournamentResult(t, link, prefix); });
         CStr message;
-        if (SentMessage(result, t.id, message)) {
-            handled.push_back(t.id);
-            Status(message);
-            Hold(result == kProtocolOk ? kProgressMs : kErrorMs);
-        } else {
-            Status(message);
+        const bool answered = SentMessage(result, t.id, message);
+        Status(message);
+        if (!answered) {
             Hold(kErrorMs);
-            stopped = true;
+            return false;
         }
+        if (result == kProtocolExpired) {
+            KeepExpired(t);
+        } else {
+            handled_.push_back(t.id);
+        }
+        Hold(result == kProtocolOk ? kProgressMs : kErrorMs);
     }
-    // Handled tournaments go even when the loop stopped: their results are not sent twice.
-    for (std::int32_t id : handled) {
+    return true;
+}
+
+void CSynchronization::KeepExpired(const CTournament& t) {
+    MarkResultAnswered(t);
+    CTournament kept = t;
+    kept.resultExpired = true;
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    list.Store(kept);
+}
+
+void CSynchronization::RemoveHandled() {
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    for (std::int32_t id : handled_) {
         for (int i = 0; i < list.Count(); ++i) {
             if (list.At(i)->id == id) {
                 list.RemoveAt(i);
@@ -302,7 +394,15 @@ bool CSynchronization::SendResults(const CStr& prefix, const CStr& alias) {
             }
         }
     }
-    return !stopped;
+    handled_.clear();
+}
+
+void CSynchronization::KeepHandled() {
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    for (std::int32_t id : handled_)
+        if (const CTournament* t = list.Find(id)) MarkResultAnswered(*t);
+    handled_.clear();
 }
 
 bool CSynchronization::IsKept(std::int32_t id) const {
@@ -315,7 +415,7 @@ bool CSynchronization::RefillTables(const CStr& prefix) {
     bool failed = false;
     for (int i = 0; i < list.Count(); ++i) {
         const CTournament& t = *list.At(i);
-        if (t.id == 0 || IsKept(t.id)) continue;
+        if (t.id == 0 || t.resultExpired || IsKept(t.id)) continue;
         const int result =
             Call([&](CHttpLink& link) { return FetchTournamentTable(t, link, prefix); });
         if (result == kProtocolOk) continue;

@@ -61,7 +61,10 @@ CStr RowText(int index, const CTournament& t, int width) {
 
 }  // namespace
 
-CTournamentsScene::CTournamentsScene() : CScreen(kTournamentScreen), sync_(*this) {}
+// The login screen's Cancel button.
+constexpr CancelArea kCancelButton{7, 215, 60, 17};
+
+CTournamentsScene::CTournamentsScene() : CScreen(kTournamentScreen), sync_(*this, kCancelButton) {}
 
 CTournamentsScene::~CTournamentsScene() = default;
 
@@ -258,7 +261,7 @@ void CTournamentsScene::ShowLogin() {
         text->SetAnchor(kAnchorCentre, kAnchorStart);
         AddLoginSprite(text);
     };
-    button(7, 60, RGB(200, 30, 1), kMenuTag, "Cancel", 37);
+    button(kCancelButton.x, kCancelButton.width, RGB(200, 30, 1), kMenuTag, "Cancel", 37);
     button(75, 100, RGB(0, 163, 15), kSyncTag, "Synchronize...", 125);
 }
 

@@ -8,7 +8,13 @@
 #include "base/Str.h"
 
 struct CTournament {
-    CStr player;                   // "TOURNAMENT_PLAYER": how this player is listed in it
+    CStr player;  // "TOURNAMENT_PLAYER": how this player is listed in it
+    // "TOURNAMENT_LOGIN": the account that player is; set with the player, empty in a store
+    // written before it was kept.
+    CStr login;
+    // "TOURNAMENT_RESULT_EXPIRED": the server refused the player's result as too late; the
+    // table stays here as it was, that row not counted, and no synchronisation touches it.
+    bool resultExpired = false;
     CStr title;                    // "TOURNAMENT_TITLE"
     CStr keyPath;                  // the tournament's key, set when it is loaded or stored
     std::int32_t start = 0;        // "TOURNAMENT_START_DATE"

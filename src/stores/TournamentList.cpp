@@ -19,6 +19,9 @@ bool CTournamentList::Load(const CStr& basePath) {
         t->keyPath = basePath + CStr("\\") + sub;
         const CRegStore key(CRegStore::kCurrentUser, t->keyPath);
         key.ReadString(CStr("TOURNAMENT_PLAYER"), t->player);
+        key.ReadString(CStr("TOURNAMENT_LOGIN"), t->login);
+        std::int32_t expired = 0;
+        t->resultExpired = key.ReadNumber(CStr("TOURNAMENT_RESULT_EXPIRED"), expired) && expired;
         key.ReadString(CStr("TOURNAMENT_TITLE"), t->title);
         key.ReadNumber(CStr("TOURNAMENT_START_DATE"), t->start);
         key.ReadNumber(CStr("TOURNAMENT_END_DATE"), t->end);
@@ -39,6 +42,8 @@ bool CTournamentList::Store(const CTournament& tournament) {
         tournaments_.Add(target);
     }
     target->player = tournament.player;
+    target->login = tournament.login;
+    target->resultExpired = tournament.resultExpired;
     target->start = tournament.start;
     target->end = tournament.end;
     target->title = tournament.title;
@@ -47,10 +52,12 @@ bool CTournamentList::Store(const CTournament& tournament) {
     target->maxRecords = tournament.maxRecords;
     target->keyPath = basePath_ + CStr("\\") + CStr(tournament.id);
 
-    // The seven values go together: a kill leaves the old tournament or the new one.
+    // The values go together: a kill leaves the old tournament or the new one.
     CRegTransaction transaction;
     const CRegStore key(CRegStore::kCurrentUser, target->keyPath);
     key.WriteString(CStr("TOURNAMENT_PLAYER"), target->player);
+    if (!target->login.IsEmpty()) key.WriteString(CStr("TOURNAMENT_LOGIN"), target->login);
+    if (target->resultExpired) key.WriteNumber(CStr("TOURNAMENT_RESULT_EXPIRED"), 1);
     key.WriteString(CStr("TOURNAMENT_TITLE"), target->title);
     key.WriteNumber(CStr("TOURNAMENT_START_DATE"), target->start);
     key.WriteNumber(CStr("TOURNAMENT_END_DATE"), target->end);

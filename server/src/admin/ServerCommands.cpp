@@ -65,6 +65,8 @@ const char* const kHelp =
     "  accounts              list the accounts: name, alias, locked or open, last login\n"
     "  remove-account NAME   remove an account and its results\n"
     "  add-tournament --title TEXT --start now|YYYY-MM-DDTHH:MM:SSZ --days N [--seed N]\n"
+    "                 [--grace HOURS]  results played in time are taken that long after the\n"
+    "                        end (default 24); the standings are final after it\n"
     "                        add a tournament and print its id\n"
     "  set-title ID TITLE    change a tournament's title\n"
     "  tournaments           list the tournaments: id, start, end, seed, players, title\n"
@@ -219,7 +221,16 @@ int AddTournament(CStore& store, const Words& w, std::ostream& out) {
         if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
         seed = static_cast<std::int32_t>(randombytes_uniform(INT32_MAX));
     }
-    out << store.AddTournament(*title, begin, finish, seed) << "\n";
+    // A day: a player who played offline on the last evening gets online the next day.
+    double graceHours = 24;
+    if (const std::string* g = w.Option("--grace")) {
+        graceHours = std::strtod(g->c_str(), &end);
+        if (g->empty() || end != g->c_str() + g->size() || !std::isfinite(graceHours) ||
+            graceHours < 0 || graceHours > 24 * 30)
+            throw CUsageError("--grace is not a number of hours from 0 to 720: " + *g);
+    }
+    const std::int64_t grace = std::llround(graceHours * 3600.0);
+    out << store.AddTournament(*title, begin, finish, seed, grace) << "\n";
     return 0;
 }
 
@@ -451,7 +462,7 @@ const std::map<std::string, Command>& Commands() {
           false,
           [](CStore& s, const Words& w, const Streams&) { return RemoveAccount(s, w); }}},
         {"add-tournament",
-         {{"--title", "--start", "--days", "--seed"},
+         {{"--title", "--start", "--days", "--seed", "--grace"},
           0,
           true,
           [](CStore& s, const Words& w, const Streams& io) {

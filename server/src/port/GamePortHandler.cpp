@@ -51,6 +51,13 @@ void AppendScoreTime(std::string& out, double days) {
     AppendReal(out, (seconds + 0.5) / 86400.0);
 }
 
+// A span of whole seconds as days, sent as the middle of its last second: the game truncates
+// what it reads back towards zero, and six decimals (0.0864 s) could otherwise land it a
+// second short.
+void AppendWholeSeconds(std::string& out, std::int64_t seconds) {
+    AppendReal(out, (static_cast<double>(seconds) + (seconds < 0 ? -0.5 : 0.5)) / 86400.0);
+}
+
 void EndRecord(std::string& out) {
     out += " <br>";
 }
@@ -112,9 +119,9 @@ PortReply CGamePortHandler::TournamentList(const AccountRecord& account, std::in
     for (const TournamentRecord& t : store_.Tournaments(now)) {
         std::string& out = reply.body;
         out += std::to_string(t.id) + kSep + t.title + kSep + std::to_string(t.players) + kSep;
-        AppendReal(out, static_cast<double>(t.end - t.start) / 86400.0);
+        AppendWholeSeconds(out, t.end - t.start);
         out += kSep;
-        AppendReal(out, static_cast<double>(t.start - now) / 86400.0);
+        AppendWholeSeconds(out, t.start - now);
         out += kSep + FormatIsoTime(t.end) + kSep + std::to_string(t.seed);
         EndRecord(out);
     }
@@ -178,7 +185,8 @@ PortReply CGamePortHandler::TournamentGame(const AccountRecord& account, const s
     const auto t = store_.FindTournament(id);
     if (!t) return StateReply("TOUR_UNAVAILABLE", 200, "unknown tournament");
     if (now < t->start) return StateReply("TOUR_UNAVAILABLE", 200, "not started");
-    if (now >= t->end) return StateReply("EXPIRED");
+    // A game that ended in time may come a while after the end; its log tells when it ended.
+    if (now >= t->end + t->grace) return StateReply("EXPIRED");
 
     std::int64_t points = 0;
     double days = 0;

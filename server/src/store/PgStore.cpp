@@ -147,6 +147,13 @@ CREATE TRIGGER tournaments_change AFTER UPDATE OF title OR DELETE ON tournaments
 INSERT INTO frothex_schema VALUES (3);
 )";
 
+// Version 4, as the SQLite store's version 5: each tournament's grace time; the tournaments
+// from before it have none.
+const char* const kSchemaV4 = R"(
+ALTER TABLE tournaments ADD COLUMN grace_seconds bigint NOT NULL DEFAULT 0;
+INSERT INTO frothex_schema VALUES (4);
+)";
+
 std::string Num(std::int64_t value) {
     return std::to_string(value);
 }
@@ -175,13 +182,14 @@ TournamentRecord ReadTournament(const CPgResult& r, int row) {
     t.end = r.Int(row, 3);
     t.seed = static_cast<std::int32_t>(r.Int(row, 4));
     t.players = static_cast<int>(r.Int(row, 5));
+    t.grace = r.Int(row, 6);
     return t;
 }
 
-#define PG_TOURNAMENT_COLUMNS                                                        \
-    "SELECT id, title, start_time, end_time, seed, "                                 \
-    "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id) FROM " \
-    "tournaments "
+#define PG_TOURNAMENT_COLUMNS                                                    \
+    "SELECT id, title, start_time, end_time, seed, "                             \
+    "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id), " \
+    "grace_seconds FROM tournaments "
 
 bool TournamentExists(CPgConnection& db, std::int64_t id) {
     return db.Run("SELECT 1 FROM tournaments WHERE id = $1", {Num(id)}).Rows() > 0;
@@ -214,6 +222,7 @@ void CPgStore::CreateSchema(CPgConnection& db) {
     if (version < 1) db.Exec(kSchemaV1);
     if (version < 2) db.Exec(kSchemaV2);
     if (version < 3) db.Exec(kSchemaV3);
+    if (version < 4) db.Exec(kSchemaV4);
     tx.Commit();
 }
 
@@ -277,12 +286,12 @@ StoreOutcome CPgStore::SetLocked(const std::string& name, bool locked) {
 }
 
 std::int64_t CPgStore::AddTournament(const std::string& title, std::int64_t start, std::int64_t end,
-                                     std::int32_t seed) {
+                                     std::int32_t seed, std::int64_t grace) {
     CLease db(*this);
     const CPgResult r = db->Run(
-        "INSERT INTO tournaments (title, start_time, end_time, seed) VALUES ($1, $2, $3, $4) "
-        "RETURNING id",
-        {title, Num(start), Num(end), Num(std::int64_t{seed})});
+        "INSERT INTO tournaments (title, start_time, end_time, seed, grace_seconds) "
+        "VALUES ($1, $2, $3, $4, $5) RETURNING id",
+        {title, Num(start), Num(end), Num(std::int64_t{seed}), Num(grace)});
     return r.Int(0, 0);
 }
 
@@ -293,10 +302,13 @@ std::optional<TournamentRecord> CPgStore::FindTournament(std::int64_t id) {
     return ReadTournament(r, 0);
 }
 
-std::vector<TournamentRecord> CPgStore::Tournaments(std::optional<std::int64_t> endAfter) {
+std::vector<TournamentRecord> CPgStore::Tournaments(std::optional<std::int64_t> openAt) {
     CLease db(*this);
-    const CPgResult r = db->Run(PG_TOURNAMENT_COLUMNS "WHERE end_time > $1 ORDER BY id",
-                                {Num(endAfter ? *endAfter : INT64_MIN)});
+    const CPgResult r =
+        openAt ? db->Run(PG_TOURNAMENT_COLUMNS
+                         "WHERE start_time <= $1 AND end_time + grace_seconds > $1 ORDER BY id",
+                         {Num(*openAt)})
+               : db->Run(PG_TOURNAMENT_COLUMNS "ORDER BY id", {});
     std::vector<TournamentRecord> list;
     for (int row = 0; row < r.Rows(); ++row)
         list.push_back(ReadTournament(r, row));

@@ -133,6 +133,12 @@ CREATE TRIGGER tournaments_delete AFTER DELETE ON tournaments
 PRAGMA user_version = 4;
 )";
 
+// Version 5: each tournament's grace time; the tournaments from before it have none.
+const char* const kSchemaV5 = R"(
+ALTER TABLE tournaments ADD COLUMN grace_seconds INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 5;
+)";
+
 AccountRecord ReadAccount(const CSqliteQuery& q) {
     AccountRecord a;
     a.id = q.Int(0);
@@ -151,13 +157,14 @@ TournamentRecord ReadTournament(const CSqliteQuery& q) {
     t.end = q.Int(3);
     t.seed = static_cast<std::int32_t>(q.Int(4));
     t.players = static_cast<int>(q.Int(5));
+    t.grace = q.Int(6);
     return t;
 }
 
-#define TOURNAMENT_COLUMNS                                                           \
-    "SELECT id, title, start_time, end_time, seed, "                                 \
-    "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id) FROM " \
-    "tournaments "
+#define TOURNAMENT_COLUMNS                                                       \
+    "SELECT id, title, start_time, end_time, seed, "                             \
+    "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id), " \
+    "grace_seconds FROM tournaments "
 
 bool TournamentExists(CSqliteConnection& db, std::int64_t id) {
     CSqliteQuery q(db, "SELECT 1 FROM tournaments WHERE id = ?");
@@ -197,6 +204,7 @@ void CSqliteStore::CreateSchema(CSqliteConnection& db) {
     if (version < 2) db.Exec(kSchemaV2);
     if (version < 3) db.Exec(kSchemaV3);
     if (version < 4) db.Exec(kSchemaV4);
+    if (version < 5) db.Exec(kSchemaV5);
     tx.Commit();
 }
 
@@ -250,13 +258,14 @@ StoreOutcome CSqliteStore::SetLocked(const std::string& name, bool locked) {
 }
 
 std::int64_t CSqliteStore::AddTournament(const std::string& title, std::int64_t start,
-                                         std::int64_t end, std::int32_t seed) {
+                                         std::int64_t end, std::int32_t seed, std::int64_t grace) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
-    CSqliteQuery insert(*db,
-                        "INSERT INTO tournaments (title, start_time, end_time, seed) "
-                        "VALUES (?, ?, ?, ?)");
-    insert.Bind(title).Bind(start).Bind(end).Bind(std::int64_t{seed});
+    CSqliteQuery insert(
+        *db,
+        "INSERT INTO tournaments (title, start_time, end_time, seed, grace_seconds) "
+        "VALUES (?, ?, ?, ?, ?)");
+    insert.Bind(title).Bind(start).Bind(end).Bind(std::int64_t{seed}).Bind(grace);
     insert.Run();
     const std::int64_t id = sqlite3_last_insert_rowid((*db).Handle());
     tx.Commit();
@@ -271,10 +280,18 @@ std::optional<TournamentRecord> CSqliteStore::FindTournament(std::int64_t id) {
     return ReadTournament(q);
 }
 
-std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64_t> endAfter) {
+std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64_t> openAt) {
     CLease db(*this);
-    CSqliteQuery q(*db, TOURNAMENT_COLUMNS "WHERE end_time > ? ORDER BY id");
-    q.Bind(endAfter ? *endAfter : INT64_MIN);
+    if (!openAt) {
+        CSqliteQuery q(*db, TOURNAMENT_COLUMNS "ORDER BY id");
+        std::vector<TournamentRecord> list;
+        while (q.Step())
+            list.push_back(ReadTournament(q));
+        return list;
+    }
+    CSqliteQuery q(*db, TOURNAMENT_COLUMNS
+                   "WHERE start_time <= ? AND end_time + grace_seconds > ? ORDER BY id");
+    q.Bind(*openAt).Bind(*openAt);
     std::vector<TournamentRecord> list;
     while (q.Step())
         list.push_back(ReadTournament(q));

@@ -26,7 +26,7 @@ public:
     CSqliteStore(const CSqliteStore&) = delete;
     CSqliteStore& operator=(const CSqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
 
     std::optional<AccountRecord> FindAccount(const std::string& name) override;
     StoreOutcome AddAccount(const std::string& name, const std::string& hash,
@@ -34,9 +34,9 @@ public:
     StoreOutcome SetAlias(const std::string& name, const std::string& alias) override;
     StoreOutcome SetLocked(const std::string& name, bool locked) override;
     std::int64_t AddTournament(const std::string& title, std::int64_t start, std::int64_t end,
-                               std::int32_t seed) override;
+                               std::int32_t seed, std::int64_t grace) override;
     std::optional<TournamentRecord> FindTournament(std::int64_t id) override;
-    std::vector<TournamentRecord> Tournaments(std::optional<std::int64_t> endAfter) override;
+    std::vector<TournamentRecord> Tournaments(std::optional<std::int64_t> openAt) override;
     std::optional<std::vector<ResultRecord>> Table(std::int64_t tournamentId) override;
     std::uint64_t TablesVersion() override;
     StoreOutcome KeepBest(const ResultClaim& claim) override;

@@ -24,6 +24,9 @@ struct TournamentRecord {
     std::string title;
     std::int64_t start = 0;  // seconds since 1970, UTC
     std::int64_t end = 0;
+    // Seconds after the end in which a result whose game ended in time is still taken; the
+    // standings are final once it is over.
+    std::int64_t grace = 0;
     std::int32_t seed = 0;
     int players = 0;  // accounts with a result
 };
@@ -101,10 +104,12 @@ public:
 
     // Returns the new tournament's id.
     virtual std::int64_t AddTournament(const std::string& title, std::int64_t start,
-                                       std::int64_t end, std::int32_t seed) = 0;
+                                       std::int64_t end, std::int32_t seed,
+                                       std::int64_t grace) = 0;
     virtual std::optional<TournamentRecord> FindTournament(std::int64_t id) = 0;
-    // Tournaments whose end lies after the given time, by id; all of them with endAfter unset.
-    virtual std::vector<TournamentRecord> Tournaments(std::optional<std::int64_t> endAfter) = 0;
+    // Tournaments open at the given time (started, and not past their grace time), by id; all
+    // of them with openAt unset.
+    virtual std::vector<TournamentRecord> Tournaments(std::optional<std::int64_t> openAt) = 0;
 
     // The rows in rank order: higher score first, then the earlier time; nullopt for an unknown
     // tournament.

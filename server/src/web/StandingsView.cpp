@@ -9,24 +9,30 @@
 
 namespace {
 
-enum TourState { kNotStarted = 0, kRunning = 1, kOver = 2 };
+// Closing: over, but results whose game ended in time may still come; over is final.
+enum TourState { kNotStarted = 0, kRunning = 1, kOver = 2, kClosing = 3 };
 
 const char* const kHtml = "text/html; charset=utf-8";
 const char* const kJson = "application/json; charset=utf-8";
 constexpr std::size_t kMaxCachedPages = 3000;
 
-int StateOf(std::int64_t start, std::int64_t end, std::int64_t now) {
+int StateOf(std::int64_t start, std::int64_t end, std::int64_t grace, std::int64_t now) {
     if (now < start) return kNotStarted;
-    return now < end ? kRunning : kOver;
+    if (now < end) return kRunning;
+    return now < end + grace ? kClosing : kOver;
+}
+
+int StateOf(const TournamentRecord& t, std::int64_t now) {
+    return StateOf(t.start, t.end, t.grace, now);
 }
 
 const char* StateWord(int state) {
-    static const char* const kWords[] = {"not started", "running", "over"};
+    static const char* const kWords[] = {"not started", "running", "over", "closing"};
     return kWords[state];
 }
 
 const char* StateKey(int state) {
-    static const char* const kKeys[] = {"upcoming", "running", "over"};
+    static const char* const kKeys[] = {"upcoming", "running", "over", "closing"};
     return kKeys[state];
 }
 
@@ -119,6 +125,8 @@ std::string TableHtml(const TournamentRecord& t, const std::vector<ResultRecord>
             out += " data-end=\"" + FormatIsoTime(t.end) + "\">ends " + TimeTag(t.end);
         } else if (state == kNotStarted) {
             out += ">starts " + TimeTag(t.start);
+        } else if (state == kClosing) {
+            out += ">ended " + TimeTag(t.end) + ", final " + TimeTag(t.end + t.grace);
         } else {
             out += ">over since " + TimeTag(t.end);
         }
@@ -171,14 +179,14 @@ WebReply NotFound(bool json) {
     return Reply(404, kHtml, out + kPageEnd);
 }
 
-// Running tournaments first (the one ending soonest on top), then those still to come, then the
-// ones that are over, the latest first.
+// Running tournaments first (the one ending soonest on top), then those closing, then those still
+// to come, then the ones that are over, the latest first.
 std::vector<TournamentRecord> ListOrder(std::vector<TournamentRecord> list, std::int64_t now) {
     std::stable_sort(list.begin(), list.end(),
                      [now](const TournamentRecord& a, const TournamentRecord& b) {
-                         const int sa = StateOf(a.start, a.end, now);
-                         const int sb = StateOf(b.start, b.end, now);
-                         static const int kOrder[] = {1, 0, 2};
+                         const int sa = StateOf(a, now);
+                         const int sb = StateOf(b, now);
+                         static const int kOrder[] = {2, 0, 3, 1};
                          if (sa != sb) return kOrder[sa] < kOrder[sb];
                          if (sa == kRunning) return a.end < b.end;
                          if (sa == kNotStarted) return a.start < b.start;
@@ -198,7 +206,7 @@ WebReply CStandingsView::IndexPage(std::int64_t now) {
     else
         out += "<ul class=\"tournaments\">\n";
     for (const TournamentRecord& t : list) {
-        const int state = StateOf(t.start, t.end, now);
+        const int state = StateOf(t, now);
         out += "<li class=\"" + std::string(StateKey(state)) + "\"><a href=\"/t/" +
                std::to_string(t.id) + "\"><span class=\"title\">" + EscapeHtml(t.title) +
                "</span> " + DatesLine(t, state) + "</a></li>\n";
@@ -212,7 +220,7 @@ WebReply CStandingsView::TournamentsJson(std::int64_t now) {
     std::string out = "{\"tournaments\":[";
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i > 0) out += ",";
-        out += "{" + TournamentJsonFields(list[i], StateOf(list[i].start, list[i].end, now)) + "}";
+        out += "{" + TournamentJsonFields(list[i], StateOf(list[i], now)) + "}";
     }
     return Reply(200, kJson, out + "]}\n");
 }
@@ -235,7 +243,8 @@ WebReply CStandingsView::CachedTable(Kind kind, const std::string& idText, std::
         std::lock_guard<std::mutex> lock(cacheMutex_);
         auto found = pages_.find(key);
         if (found != pages_.end() && found->second.version == version &&
-            found->second.state == StateOf(found->second.start, found->second.end, now))
+            found->second.state ==
+                StateOf(found->second.start, found->second.end, found->second.grace, now))
             return found->second.reply;
     }
     const auto t = store_.FindTournament(id);
@@ -244,13 +253,14 @@ WebReply CStandingsView::CachedTable(Kind kind, const std::string& idText, std::
     TournamentRecord shown = *t;
     // The count of the same snapshot as the rows.
     shown.players = static_cast<int>(rows->size());
-    const int state = StateOf(t->start, t->end, now);
+    const int state = StateOf(*t, now);
 
     CachedPage page;
     page.version = version;
     page.state = state;
     page.start = t->start;
     page.end = t->end;
+    page.grace = t->grace;
     if (kind == Kind::kJson) {
         page.reply = Reply(200, kJson, TableJsonText(shown, *rows, state));
     } else {

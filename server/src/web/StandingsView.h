@@ -2,8 +2,8 @@
 // The standings for anyone with a browser: the tournament list and each table as HTML pages (a
 // large top-ten view for a pub's screen among them) and the same data as JSON. Read only; every
 // text from the store is escaped. Table pages are kept per tournament until the store's tables
-// version or the tournament's state (not started, running, over) moves on, their bodies shared
-// with the replies that send them. Any thread may call.
+// version or the tournament's state (not started, running, closing, over) moves on, their
+// bodies shared with the replies that send them. Any thread may call.
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +40,7 @@ private:
         int state = 0;
         std::int64_t start = 0;  // a tournament's dates never change, so the entry keeps them
         std::int64_t end = 0;
+        std::int64_t grace = 0;
         WebReply reply;
     };
     enum class Kind { kPage, kScreen, kJson };
