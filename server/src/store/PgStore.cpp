@@ -198,7 +198,8 @@ bool CPgStore::IsUri(const std::string& db) {
 
 CPgStore::CPgStore(const std::string& uri, int maxConnections,
                    std::chrono::milliseconds connectionWait)
-    : uri_(uri), maxConnections_(maxConnections < 1 ? 1 : maxConnections),
+    : uri_(uri),
+      maxConnections_(maxConnections < 1 ? 1 : maxConnections),
       connectionWait_(connectionWait) {
     auto db = std::make_unique<CPgConnection>(uri_);
     CreateSchema(*db);
