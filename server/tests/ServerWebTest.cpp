@@ -221,6 +221,7 @@ TEST_F(ServerWebTest, EntityTagsAnswerUnchangedWith304AndChangeWithAResult) {
               std::string::npos)
         << data.body;
     EXPECT_EQ(Get("/t/1?screen=1", screen.etag).status, 304);
+
 }
 
 TEST_F(ServerWebTest, ThePagesOwnFilesComeFromTheServer) {
@@ -322,7 +323,8 @@ TEST_F(ServerWebTest, PagesGoOutCompressedToClientsThatTakeIt) {
         {"gzip;q=0, identity", ""},
         {"identity", ""},
     };
-    for (const char* path : {"/t/1", "/api/tournaments/1"}) {
+    for (const char* path : {"/t/1", "/api/tournaments/1", "/", "/api/tournaments",
+                             "/web/standings.css", "/web/standings.js"}) {
         const WebAnswer plain = Get(path);
         ASSERT_EQ(plain.status, 200);
         for (const Case& c : cases) {
