@@ -222,6 +222,19 @@ TEST_F(ServerWebTest, EntityTagsAnswerUnchangedWith304AndChangeWithAResult) {
         << data.body;
     EXPECT_EQ(Get("/t/1?screen=1", screen.etag).status, 304);
 
+    // The list, kept since it was last sent, shows a tournament added and one renamed since.
+    const std::string index = Get("/").etag;
+    const std::string list = Get("/api/tournaments").etag;
+    store_->AddTournament("Winter Cup", 1767225600, 2082758400, 5);
+    ASSERT_EQ(store_->SetTitle(2, "Empty Mug"), StoreOutcome::kDone);
+    for (const auto& [path, tag] : {std::pair{"/", index}, std::pair{"/api/tournaments", list}}) {
+        SCOPED_TRACE(path);
+        const WebAnswer now = Get(path, tag);
+        EXPECT_EQ(now.status, 200);
+        EXPECT_NE(now.body.find("Winter Cup"), std::string::npos) << now.body;
+        EXPECT_NE(now.body.find("Empty Mug"), std::string::npos) << now.body;
+        EXPECT_EQ(now.body.find("Empty Cup"), std::string::npos) << now.body;
+    }
 }
 
 TEST_F(ServerWebTest, ThePagesOwnFilesComeFromTheServer) {
