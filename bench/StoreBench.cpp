@@ -15,6 +15,7 @@
 #include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
 #include "stores/Tournament.h"
+#include "stores/TournamentList.h"
 #include "stores/TournamentTable.h"
 
 namespace {
@@ -111,5 +112,36 @@ void BM_LoadTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadTable)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The tournament list every screen change loads, at the most a server can leave in the store
+// (200) and at what one hostile reply left before there was a limit (100,001).
+void BM_LoadTournamentList(benchmark::State& state) {
+    SetModuleInstance(&CResourceModule::Program());
+    CBenchStore store;
+    {
+        CRegTransaction transaction;
+        const std::string base = TournamentsKeyPath().ToUtf8() + "\\";
+        const std::vector<unsigned char> title = {'C', 0, 'u', 0, 'p', 0};
+        for (int i = 1; i <= state.range(0); ++i) {
+            const std::string key = base + std::to_string(i);
+            CRegistry::Instance().SetValue(key, "TOURNAMENT_TITLE", RegType::kString, title);
+            for (const char* name : {"TOURNAMENT_START_DATE", "TOURNAMENT_END_DATE",
+                                     "TOURNAMENT_ID", "TOURNAMENT_SEED"})
+                CRegistry::Instance().SetValue(key, name, RegType::kNumber,
+                                               Number(static_cast<std::uint32_t>(i)));
+        }
+        transaction.Commit();
+    }
+    for (auto _ : state) {
+        CTournamentList list;
+        list.Load(TournamentsKeyPath());
+        benchmark::DoNotOptimize(list.Count());
+    }
+}
+BENCHMARK(BM_LoadTournamentList)->Arg(200)->Arg(100001)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -14,8 +16,10 @@
 
 #include "Program.h"
 #include "ScriptedGame.h"
+#include "StoreLock.h"
 #include "TablePlayer.h"
 #include "TempDir.h"
+#include "engine/Sprite.h"
 #include "platform/gapi/GapiSurface.h"
 
 namespace {
@@ -37,6 +41,13 @@ protected:
     }
     std::string Settings() {
         return RunProgram(kGame, {"--data-dir", dir_.Path(), "--export-registry", "-"}).output;
+    }
+    // The settings of a copy of the main file alone, as a player's backup of it would be.
+    std::string SettingsOfTheMainFileAlone() {
+        TempDir copy;
+        std::filesystem::copy_file(dir_.Path() + "/registry.sqlite3",
+                                   copy.Path() + "/registry.sqlite3");
+        return RunProgram(kGame, {"--data-dir", copy.Path(), "--export-registry", "-"}).output;
     }
     std::unique_ptr<CGapiSurface> Shot(const char* name) {
         auto shot = LoadShot(dir_.Path() + "/" + name);
@@ -78,10 +89,13 @@ TEST_F(GamePlayTest, AGameOfRealCombinationsEndsInTheTableUnderTheTypedName) {
                                "tap 160 183\nwait 500\n" + ShotLine("table.png");
     const ProgramResult r = Run(script, kEpoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path() + "/registry.sqlite3-wal"))
+        << "the journal is written back into the main file at exit";
 
-    const std::string s = Settings();
     const std::string row =
         "[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n\"PLAYER_NAME\"=\"Joe\"";
+    EXPECT_NE(SettingsOfTheMainFileAlone().find(row), std::string::npos);
+    const std::string s = Settings();
     EXPECT_NE(s.find(row), std::string::npos) << s;
     EXPECT_NE(s.find("\"SCORE\"=" + Dword(level.points)), std::string::npos)
         << "expected " << level.points << " for " << level.combinations << " combinations\n"
@@ -129,9 +143,11 @@ TEST_F(GamePlayTest, AGameKilledWhileGameOverShowsKeepsItsResult) {
         EXPECT_EQ(over->GetPixel(100, 100), RGB(34, 20, 10)) << "the kill falls in the banner";
     }  // killed here
 
-    const std::string s = Settings();
     const std::string row =
         "[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n\"PLAYER_NAME\"=\"Player\"";
+    EXPECT_NE(SettingsOfTheMainFileAlone().find(row), std::string::npos)
+        << "a result is in the main file as soon as it is saved";
+    const std::string s = Settings();
     EXPECT_NE(s.find(row), std::string::npos) << s;
     EXPECT_NE(s.find("\"SCORE\"=" + Dword(level.points)), std::string::npos) << s;
 }
@@ -164,6 +180,59 @@ TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     EXPECT_EQ(Shot("typed.png")->GetPixel(150, 47), panel);
     EXPECT_EQ(Shot("escaped.png")->GetPixel(150, 47), panel) << "the name entry has no Cancel";
     EXPECT_EQ(Shot("table.png")->GetPixel(6, 25), RGB(140, 88, 46)) << "the hall of fame";
+}
+
+// A name the store cannot take (another program holds it while the name is given) is told as
+// a lost name; the result itself was saved under the name it had.
+TEST_F(GamePlayTest, ANameTheStoreDidNotTakeIsToldAsALostName) {
+    CTablePlayer player(kFirstSeed);
+    const PlayedLevel level = player.Play(1, 1, 3);
+    ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
+    // Two shots into pipes hold the game at the name entry: the first tells the test it is
+    // there, the second keeps it there until the store is locked.
+    const std::string arrived = dir_.Path() + "/arrived.png", locked = dir_.Path() + "/locked.png";
+    ASSERT_EQ(mkfifo(arrived.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(locked.c_str(), 0600), 0);
+    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
+                               "wait 245000\nshot " + arrived + "\nshot " + locked +
+                               "\ntext Zed\nkey Return\nwait 500\n" + ShotLine("table.png");
+    const std::string path = dir_.Path() + "/game.txt";
+    std::ofstream(path) << script;
+    CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
+                                 "--fast", "--epoch", std::to_string(kEpoch)});
+    auto drain = [](const std::string& pipe) {
+        std::ifstream in(pipe, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_FALSE(drain(arrived).empty());
+    int release = -1;
+    const pid_t holder =
+        HoldStoreLock(dir_.Path() + "/registry.sqlite3", kWriteLock, 600000, &release);
+    ASSERT_GT(holder, 0);
+    drain(locked);
+    const ProgramResult r = game.Finish();
+    close(release);
+    waitpid(holder, nullptr, 0);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto table = Shot("table.png");
+    const COLORREF lost = RGB(120, 16, 20);
+    EXPECT_EQ(table->GetPixel(8, 221), lost) << "the bottom line tells of a loss";
+    // Which loss: the ink on the bottom line spans the name's message, not the result's.
+    int left = 320, right = -1;
+    for (int y = 220; y < 234; ++y)
+        for (int x = 6; x < 314; ++x)
+            if (table->GetPixel(x, y) != lost) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    const int width = MainFontWidth(CStr("Your  name  could  not  be  saved!"));
+    EXPECT_NEAR(right - left + 1, width, 1);
+    EXPECT_NEAR((left + right) / 2, 160, 2);
+    const std::string s = Settings();
+    EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
+                     "\"PLAYER_NAME\"=\"Player\""),
+              std::string::npos)
+        << s;
 }
 
 TEST_F(GamePlayTest, ANameTypedAndTheWindowClosedWithoutOkIsKept) {

@@ -310,3 +310,96 @@ TEST_F(GamePortTest, OnlyThePlayersFirstRowWithALogIsSent) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string ListRecords(int first, int count, const std::string& title = "Cup") {
+    std::string records;
+    for (int id = first; id < first + count; ++id)
+        records += std::to_string(id) + "#|" + title + "#|7#|2#|" + std::to_string(id / 1000.0) +
+                   "#|x#|1 <br>";
+    return records;
+}
+
+std::string TableRecords(int count, const std::string& name = "bob") {
+    std::string records;
+    for (int i = 0; i < count; ++i)
+        records += name + "#|" + std::to_string(5000 - i) + "#|0.5 <br>";
+    return records;
+}
+
+}  // namespace
+
+// A reply past what the store keeps, in count or in length, is refused whole: the command
+// fails as a broken reply does, and the store stays as it was.
+TEST_F(GamePortTest, AReplyOverALimitIsRefusedWholeAndChangesNothing) {
+    const CTournament t = StoreTournament({{"ann", 100, "A1/"}});
+    const std::string before = Export();
+    const std::string longText(kMaxReplyTextLength + 1, 'x');
+    struct Case {
+        const char* name;
+        bool table;
+        std::string reply;
+    };
+    const Case cases[] = {
+        {"one tournament too many", false,
+         ListRecords(100, kMaxListRecords + 1) + "STATE=OK%ALIAS=ann%"},
+        {"100,000 tournaments", false, ListRecords(100, 100000) + "STATE=OK%ALIAS=ann%"},
+        {"a title too long", false, ListRecords(100, 3, longText) + "STATE=OK%ALIAS=ann%"},
+        {"an alias too long", false, ListRecords(100, 3) + "STATE=OK%ALIAS=" + longText + "%"},
+        {"one row too many", true, TableRecords(kMaxTableRecords + 1) + "STATE=OK%"},
+        {"a player's name too long", true, TableRecords(3, longText) + "STATE=OK%"},
+        {"a reply over its size", true,
+         std::string(CHttpLink::kMaxReplyBytes - 10, ' ') + TableRecords(3) + "STATE=OK%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.Reply(c.reply);
+        EXPECT_EQ(c.table ? FetchTournamentTable(t, link_, Bob()) : FetchTournamentList(link_, Bob()),
+                  kProtocolFailed);
+        EXPECT_EQ(Export(), before);
+    }
+    // At the limits the replies are taken.
+    server_.Reply(TableRecords(kMaxTableRecords) + "STATE=OK%");
+    EXPECT_EQ(FetchTournamentTable(t, link_, Bob()), kProtocolOk);
+    server_.Reply(ListRecords(100, kMaxListRecords, std::string(kMaxReplyTextLength, 'x')) +
+                  "STATE=OK%ALIAS=ann%");
+    EXPECT_EQ(FetchTournamentList(link_, Bob()), kProtocolOk);
+    EXPECT_NE(Export(), before);
+}
+
+// The store keeps the newest tournaments while it has room, and every list drops the ended ones
+// that have no result of the player left to send.
+TEST_F(GamePortTest, TheListKeepsTheNewestAndDropsEndedTournaments) {
+    CTournamentList list;
+    list.Load(TournamentsKeyPath());
+    for (std::int32_t id : {7, 8}) {
+        CTournament ended;
+        ended.id = id;
+        ended.player = u"ann";
+        ended.start = kEpoch - 20000;
+        ended.end = kEpoch - 10000;
+        list.Store(ended);
+    }
+    CTournamentTable waiting;
+    waiting.Load(*list.Find(8));
+    auto* row = new CScoreEntry();
+    row->playerName = u"ann";
+    row->score = 10;
+    row->log = u"A1/";
+    waiting.Insert(row);
+    waiting.Destroy(true);
+
+    // 300 running tournaments, each newer than the one before, and one that has ended.
+    server_.Reply(ListRecords(1000, 300) + "9#|Over#|1#|1#|-5#|x#|1 <br>STATE=OK%ALIAS=ann%");
+    ASSERT_EQ(FetchTournamentList(link_, Bob()), kProtocolOk);
+    CTournamentList after;
+    after.Load(TournamentsKeyPath());
+    EXPECT_EQ(after.Count(), kMaxStoredTournaments);
+    EXPECT_EQ(after.Find(7), nullptr) << "ended, nothing to send";
+    EXPECT_NE(after.Find(8), nullptr) << "ended, but its result waits";
+    EXPECT_EQ(after.Find(9), nullptr) << "ended when it was listed";
+    EXPECT_EQ(after.Find(1100), nullptr) << "among the oldest";
+    EXPECT_NE(after.Find(1101), nullptr);
+    EXPECT_NE(after.Find(1299), nullptr);
+}

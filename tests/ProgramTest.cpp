@@ -8,7 +8,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Program.h"
@@ -63,6 +66,19 @@ TEST(Program, WithoutScenesRunsOneFrameAndQuitsQuietly) {
     EXPECT_EQ(r.output, "");
 }
 
+// Without a display SDL falls back to a driver that shows nothing: the game says so and ends
+// at once, instead of running unseen and holding the one-copy lock.
+TEST(Program, WithoutADisplayTheGameSaysSoAndEnds) {
+    TempDir dir;
+    const ProgramResult r =
+        RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                    "SDL_VIDEODRIVER", kGame, "--data-dir", dir.Path()},
+                   60);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("frothex: no display could be opened"), std::string::npos)
+        << r.output;
+}
+
 TEST(Program, AStartUpErrorIsToldOnce) {
     TempDir dir;
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);  // the child inherits it
@@ -107,6 +123,11 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         {{"--server"}, "--server needs HOST[:PORT]"},
         {{"--server", "evil.example@127.0.0.1"}, "--server takes HOST[:PORT]"},
         {{"--server", "127.0.0.1:99999"}, "--server takes HOST[:PORT]"},
+        {{"--data-dir", "--headless"}, "--data-dir needs a directory, not the option '--headless'"},
+        {{"--script", "--fast"}, "--script needs a file, not the option '--fast'"},
+        {{"--scale=zero"}, "--scale takes a whole number from 1 to 16, not 'zero'"},
+        {{"--scale="}, "--scale takes a whole number from 1 to 16, not ''"},
+        {{"--fast=yes"}, "--fast takes no value"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -115,6 +136,33 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
         const ProgramResult r = RunProgram(kGame, args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
+// --option=value is --option value; without HOME the home comes from the password database.
+TEST(Program, OptionsWithEqualsAndAHomeFromThePasswordDatabase) {
+    TempDir dir;
+    const ProgramResult r =
+        RunProgram(kGame, {"--data-dir=" + dir.Path(), "--scale=2", "--export-registry=-"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("REGEDIT4"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/registry.sqlite3"));
+
+    const passwd* nobody = getpwuid(65534);
+    if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to run as nobody";
+    // nobody's home does not exist: the game says where it looked, which is not "./".
+    const std::string nobodyHome = nobody->pw_dir;
+    const std::vector<std::vector<std::string>> homes = {{"-u", "HOME"}, {"HOME="}};
+    for (const auto& home : homes) {
+        SCOPED_TRACE(home.back());
+        std::vector<std::string> args = {"-u", "XDG_DATA_HOME"};
+        args.insert(args.end(), home.begin(), home.end());
+        args.insert(args.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                 "--clear-groups", kGame, "--export-registry", "-"});
+        const ProgramResult homeless = RunProgram("/usr/bin/env", args);
+        EXPECT_NE(homeless.output.find(nobodyHome + "/.local/share/frothex"), std::string::npos)
+            << homeless.output;
+        EXPECT_EQ(homeless.output.find("./.local"), std::string::npos) << homeless.output;
     }
 }
 
@@ -387,6 +435,42 @@ TEST(Program, RegistryBackupsRoundTripAndABadOneChangesNothing) {
     EXPECT_NE(refused.output.find("bad.reg:4:"), std::string::npos) << refused.output;
     EXPECT_EQ(run({"--export-registry", "-"}).output, exported.output);
     EXPECT_EQ(run({"--import-registry", dir.Path() + "/none.reg"}).exitCode, 2);
+}
+
+// The most memory a run of the program held at once, in kilobytes; -1 when it failed.
+long PeakKilobytes(const std::vector<std::string>& args) {
+    std::vector<char*> argv{const_cast<char*>(kGame.c_str())};
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        execv(kGame.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+// An import holds about what its file has, not what the largest file allowed would take.
+TEST(Program, AnImportsMemoryGrowsWithItsFile) {
+    TempDir dir;
+    const std::string small =
+        WriteScript(dir, "small.reg",
+                    "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"SOUND_VOLUME\"=dword:00000029\n");
+    const long exported = PeakKilobytes({"--data-dir", dir.Path(), "--export-registry", "-"});
+    const long imported = PeakKilobytes({"--data-dir", dir.Path(), "--import-registry", small});
+    ASSERT_GT(exported, 0);
+    ASSERT_GT(imported, 0);
+    // Against a run that reads no file: the largest import allowed would take 64 MB more.
+    EXPECT_LT(imported - exported, 16 * 1024) << imported << " KB against " << exported << " KB";
 }
 
 TEST(Program, ADamagedSettingsFileIsKeptAndToldInOneLine) {

@@ -153,6 +153,14 @@ TEST_F(RegistryTest, ExportImportExportGivesTheSameText) {
     EXPECT_EQ(CRegFile::Export(CRegistry::Instance(), "Software\\qorvel\\Frothex"), first);
 }
 
+// A key below the product key, depth keys from the root.
+std::string Nested(std::size_t depth) {
+    std::string path = kProduct;
+    for (std::size_t i = 3; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
 TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
     key_.WriteNumber(CStr("KEEP"), 1);
     const std::string before = CRegFile::Export(CRegistry::Instance(), "Software");
@@ -182,6 +190,13 @@ TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
         {head + "[Software]\n", "in.reg:4: [Software] lies outside"},
         {head + "\"B\"=\"a\\qb\"\n", "in.reg:4: unknown escape \\q"},
         {head + "\"B\"=hex(1):41,00,\\\r\n  4x,00\r\n", "in.reg:4: malformed hex bytes"},
+        {head + "\"B\"=\"caf\xe9\"\n", "in.reg:4: a quoted text that is not valid UTF-8"},
+        {head + "\"\xc0\xaf\"=dword:00000001\n", "in.reg:4: a quoted text that is not valid UTF-8"},
+        {head + "[Software\\qorvel\\Frothex\\\xed\xa0\x80]\n",
+         "in.reg:4: a key name that is not valid UTF-8"},
+        {head + "\"B\"=\"\xf4\x90\x80\x80\"\n", "in.reg:4: a quoted text that is not valid UTF-8"},
+        {head + "[" + Nested(CRegFile::kMaxKeyDepth + 1) + "]\n",
+         "in.reg:4: a key more than 64 keys deep"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -192,6 +207,18 @@ TEST_F(RegistryTest, AMalformedImportChangesNothingAndNamesTheLine) {
         for (const char* stray : {"HKEY_LOCAL_MACHINE", "-Software"})
             EXPECT_FALSE(CRegistry::Instance().KeyExists(stray)) << stray;
     }
+}
+
+// At the limits an import is taken: the deepest key and every kind of UTF-8 character.
+TEST_F(RegistryTest, AnImportAtTheLimitsIsTaken) {
+    const std::string text = "REGEDIT4\n[" + Nested(CRegFile::kMaxKeyDepth) +
+                             "]\n\"J\xc3\xb6rg\"=\"\xe2\x82\xac \xf0\x9f\x83\x8f\"\n";
+    std::string error;
+    ASSERT_TRUE(CRegFile::Import(CRegistry::Instance(), text, "in.reg", kProduct, error)) << error;
+    CStr read;
+    ASSERT_TRUE(CRegStore(CRegStore::kCurrentUser, CStr::FromUtf8(Nested(CRegFile::kMaxKeyDepth)))
+                    .ReadString(CStr::FromUtf8("J\xc3\xb6rg"), read));
+    EXPECT_EQ(read.ToUtf8(), "\xe2\x82\xac \xf0\x9f\x83\x8f");
 }
 
 TEST_F(RegistryTest, LongHexValuesGoOnOverLinesWithEitherLineEnd) {
@@ -634,3 +661,123 @@ TEST_F(RegistryTest, ABusyStoreIsWaitedForAndAWriteThatWaitsInVainFails) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settings file beside a journal that holds a write the file does not have yet, as a kill
+// before any write-back leaves them: returns false when they could not be made.
+bool MakeFileWithUnwrittenJournal(const std::string& file, const std::string& empty) {
+    const std::string from = file + ".source";
+    std::filesystem::copy_file(empty, from);
+    sqlite3* db = nullptr;
+    bool made = sqlite3_open(from.c_str(), &db) == SQLITE_OK &&
+                sqlite3_exec(db,
+                             "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"
+                             "INSERT INTO keys(parent, name) VALUES(0, 'Software');"
+                             "INSERT INTO vals(key, name, type, data)"
+                             " VALUES(last_insert_rowid(), 'KEPT', 4, x'07000000');",
+                             nullptr, nullptr, nullptr) == SQLITE_OK;
+    std::error_code error;
+    // Copied while the connection is open: the write is only in the journal.
+    for (const char* suffix : {"", "-wal"})
+        std::filesystem::copy_file(from + suffix, file + suffix,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    sqlite3_close(db);
+    return made && !error && std::filesystem::file_size(file + "-wal", error) > 32;
+}
+
+void FlipByte(const std::string& file, std::streamoff at) {
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekg(at);
+    const char c = static_cast<char>(io.get() ^ 0x5A);
+    io.seekp(at);
+    io.put(c);
+}
+
+}  // namespace
+
+// Copies a file as another program would: closing a descriptor of the store's file in this
+// process would drop the store's locks on it.
+void CopyInAChild(const std::string& from, const std::string& to) {
+    const pid_t child = fork();
+    if (child == 0) {
+        std::error_code error;
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                   error);
+        _exit(error ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "cannot copy " << from;
+}
+
+// Every committed write is in the main file itself, while the store is open and after it is
+// closed: a copy of that file alone, as a backup, holds them all.
+TEST_F(RegistryTest, TheMainFileAloneHoldsEveryCommittedWrite) {
+    const std::string copy = dir_.Path() + "/copy.sqlite3";
+    for (std::int32_t round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(key_.WriteNumber(CStr("ROUND"), round));
+        if (round == 2) CRegistry::Instance().Close();
+        CopyInAChild(file_, copy);
+        CRegistry alone;
+        ASSERT_TRUE(alone.Open(copy));
+        RegType type;
+        std::vector<unsigned char> data;
+        ASSERT_TRUE(alone.QueryValue("Software\\qorvel\\Frothex\\Test", "ROUND", type, data));
+        EXPECT_EQ(data, (std::vector<unsigned char>{static_cast<unsigned char>(round), 0, 0, 0}));
+        alone.Close();
+        std::filesystem::remove(copy + "-wal");
+    }
+    EXPECT_FALSE(std::filesystem::exists(file_ + "-wal")) << "closed: no journal";
+}
+
+// A journal that SQLite would drop, whole or in part, is damage like a damaged file: both are
+// kept aside and told. A last transaction that a kill left unfinished is none.
+TEST_F(RegistryTest, AJournalThatWouldBeDroppedIsKeptAsideWithItsFile) {
+    CRegistry::Instance().Close();
+    const std::string made = dir_.Path() + "/made.sqlite3";
+    ASSERT_TRUE(CRegistry::Instance().Open(made));
+    CRegistry::Instance().Close();
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& file)> harm;
+        bool damaged;
+    };
+    const Case cases[] = {
+        {"a sound journal", [](auto&) {}, false},
+        {"an unfinished last frame",
+         [](auto& file) {
+             std::filesystem::resize_file(file + "-wal",
+                                          std::filesystem::file_size(file + "-wal") - 100);
+         },
+         false},
+        {"the main file truncated to nothing",
+         [](auto& file) { std::filesystem::resize_file(file, 0); }, true},
+        {"a damaged frame", [](auto& file) { FlipByte(file + "-wal", 32 + 24 + 100); }, true},
+        {"a damaged journal header", [](auto& file) { FlipByte(file + "-wal", 3); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.Path() + "/registry.sqlite3";
+        ASSERT_TRUE(MakeFileWithUnwrittenJournal(file, made));
+        c.harm(file);
+        const std::string journal = ReadFileText(file + "-wal");
+        ASSERT_TRUE(CRegistry::Instance().Open(file));
+        RegType type;
+        std::vector<unsigned char> data;
+        const bool kept = CRegistry::Instance().QueryValue("Software", "KEPT", type, data);
+        CRegistry::Instance().Close();
+        if (!c.damaged) {
+            EXPECT_EQ(CRegistry::Instance().OpenNotice(), "");
+            EXPECT_EQ(kept, std::string(c.name) == "a sound journal");
+            continue;
+        }
+        EXPECT_NE(CRegistry::Instance().OpenNotice().find("was damaged; it is kept as " + file +
+                                                          ".damaged"),
+                  std::string::npos)
+            << CRegistry::Instance().OpenNotice();
+        EXPECT_FALSE(kept) << "the store starts afresh";
+        EXPECT_EQ(ReadFileText(file + ".damaged-wal"), journal) << "the journal is kept as it was";
+    }
+}

@@ -422,6 +422,30 @@ TEST_F(OwnServerTest, GarbageAndErrorPagesCannotBeSent) {
     }
 }
 
+// A hostile list of 100,000 tournaments is refused whole at login, with the game's message,
+// and the store is as it was.
+TEST_F(OwnServerTest, AListOfAHundredThousandTournamentsIsRefusedWhole) {
+    std::string records;
+    for (int id = 1; id <= 100000; ++id)
+        records += ListRecord(id, "T", 7, -1, id);
+    CGamePortStub server([&](const FormFields&) {
+        return StubReply{200, records + "STATE=OK%ALIAS=Ann%"};
+    });
+    const ProgramResult r = Play(server.Address(), kToLogin + LogIn("ann", "pw") + "wait 2500\n" +
+                                                       game_.ShotLine("refused.png") +
+                                                       "wait 3500\n" + game_.ShotLine("after.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(ShowsStatus(*game_.Shot("refused.png"), CStr("ERROR: Can't send request!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    const std::string stored = game_.Export();
+    std::size_t tournaments = 0;
+    for (std::size_t at = stored.find("Tournaments\\"); at != std::string::npos;
+         at = stored.find("Tournaments\\", at + 1))
+        ++tournaments;
+    EXPECT_EQ(tournaments, 1u) << "the local one only\n" << stored;
+}
+
 TEST_F(OwnServerTest, NoServerAtTheAddressCannotBeSent) {
     // Nothing listens on port 1 of the loopback: the connection is refused.
     const ProgramResult r = Play("127.0.0.1:1", kToLogin + LogIn("ann", "pw") + "wait 2500\n" +
@@ -569,7 +593,8 @@ TEST_F(OwnServerTest, AfterTheTimeOutNoTableIsAskedForOnTheAbortedLink) {
     released.notify_all();
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(ShowsStatus(*game_.Shot("first.png"), CStr("ERROR: Can't send request!")));
-    EXPECT_TRUE(ShowsStatus(*game_.Shot("second.png"), CStr("ERROR: Can't send request!")));
+    EXPECT_TRUE(ShowsChooser(*game_.Shot("second.png")))
+        << "one message for the tables the time-out left, not one each";
     EXPECT_TRUE(ShowsChooser(*game_.Shot("after.png")));
     std::vector<std::string> commands;
     for (const FormFields& f : server.Requests())

@@ -317,6 +317,30 @@ TEST_F(TournamentTest, AWriteTheStoreDidNotTakeIsReportedAndLeavesNothingHalfDon
     EXPECT_EQ(gLastPlace, 0);
 }
 
+// A store that another program held at start is opened again when a result is to be saved:
+// the results played after the lock went are kept.
+TEST_F(TournamentTest, AStoreHeldAtStartIsTriedAgainForEachResult) {
+    CRegistry::Instance().Close();
+    CRegistry::Instance().SetBusyWait(100);
+    int release = -1;
+    const pid_t holder = HoldStoreLock(
+        RegistryFile(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE vals SET data = data;",
+        60000, &release);
+    ASSERT_GT(holder, 0);
+    EXPECT_FALSE(CRegistry::Instance().Open(RegistryFile()));
+    EXPECT_NE(CRegistry::Instance().OpenNotice().find("held by another program"), std::string::npos);
+    RecordResult(4000, nullptr);
+    EXPECT_TRUE(gResultLost) << "still held";
+    close(release);
+    waitpid(holder, nullptr, 0);
+    CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
+    EXPECT_TRUE(RecordResult(5000, nullptr));
+    EXPECT_FALSE(gResultLost);
+    EXPECT_TRUE(CRegistry::Instance().IsWritable());
+    const std::string stored = Export();
+    EXPECT_NE(stored.find("\"SCORE\"=dword:00001388"), std::string::npos) << stored;
+}
+
 TEST_F(TournamentTest, AStartNearTheLowestNumberStillRecordsTheResult) {
     {
         CTournamentList list;

@@ -58,11 +58,30 @@ const char* CommandLine::Options() {
 
 bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
     for (int i = 1; i < argc; ++i) {
-        const std::string option = argv[i];
+        std::string option = argv[i];
+        // --option=value is --option value.
+        std::string inlineValue;
+        bool hasInline = false;
+        const std::size_t equals = option.find('=');
+        if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+            inlineValue = option.substr(equals + 1);
+            option.erase(equals);
+            hasInline = true;
+        }
+        bool taken = !hasInline;
         auto argument = [&](const char* what) -> const char* {
-            if (i + 1 < argc) return argv[++i];
-            error = option + " needs " + what;
-            return nullptr;
+            taken = true;
+            const char* value = hasInline ? inlineValue.c_str() : i + 1 < argc ? argv[++i] : nullptr;
+            if (!value) {
+                error = option + " needs " + what;
+                return nullptr;
+            }
+            // A forgotten value must not swallow the next option.
+            if (std::string(value).rfind("--", 0) == 0) {
+                error = option + " needs " + what + ", not the option '" + value + "'";
+                return nullptr;
+            }
+            return value;
         };
         long long number = 0;
         if (option == "--data-dir") {
@@ -135,6 +154,10 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
             version = true;
         } else {
             error = "unknown option '" + option + "'";
+            return false;
+        }
+        if (!taken) {
+            error = option + " takes no value";
             return false;
         }
     }

@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -89,6 +90,11 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
 
     if (!options.dataDir.empty()) CDataDir::SetPath(options.dataDir);
+    if (CDataDir::Path().empty()) {
+        std::fprintf(stderr, "frothex: no home directory: HOME is unset and the password "
+                             "database has none; give --data-dir\n");
+        return 2;
+    }
     if (!options.server.empty()) SetGameServerOverride(CStr::FromUtf8(options.server));
     SetModuleInstance(&CResourceModule::Program());
     if (!options.exportRegistry.empty() || !options.importRegistry.empty())
@@ -115,6 +121,16 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     // it forks the bus's launcher, and a child forked while another thread allocates can hang
     // for ever before it runs the launcher.
     const bool videoStarted = CWindow::StartVideo();
+    // A game nobody can see would still hold the one-copy lock against the next launch. A
+    // driver the player named in SDL_VIDEODRIVER is the player's choice.
+    const char* chosenDriver = std::getenv("SDL_VIDEODRIVER");
+    if (!options.headless && videoStarted && !(chosenDriver && *chosenDriver) &&
+        CWindow::RunsUnseen()) {
+        std::fprintf(stderr, "frothex: no display could be opened; start the game in a desktop "
+                             "session (DISPLAY or WAYLAND_DISPLAY set), or give --headless\n");
+        CWindow::StopVideo();
+        return 1;
+    }
     if (remembers) {
         const WindowSettings remembered = ReadWindowSettings();
         config.rememberedScale = remembered.scale;
@@ -141,6 +157,7 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     }
     ReleaseAllResources();
     SoundShutdown();
+    CRegistry::Instance().Close();  // the journal goes back into the file the player copies
     if (videoStarted) CWindow::StopVideo();
     if (result < 0) return 1;
     // A frame the script asked for and did not get fails the run, told after the script.

@@ -1,9 +1,12 @@
 #include "online/GamePort.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "online/HttpLink.h"
 #include "online/ReplyParser.h"
+#include "platform/registry/RegTransaction.h"
 #include "stores/Tournament.h"
 #include "stores/TournamentList.h"
 #include "stores/TournamentTable.h"
@@ -83,6 +86,36 @@ const CScoreEntry* WaitingRow(const CTournamentTable& table) {
     return nullptr;
 }
 
+// Ended tournaments leave the store, unless a result of the player waits in one to be sent.
+void RemoveEnded(CTournamentList& list, std::int32_t now) {
+    for (int i = list.Count() - 1; i >= 0; --i) {
+        const CTournament& t = *list.At(i);
+        if (t.id != 0 && t.end < now && !HasWaitingResult(t)) list.RemoveAt(i);
+    }
+}
+
+// The received tournaments the store lacks, newest first, as many as there is room for.
+void StoreNewest(CTournamentList& list, CGrowArray<CTournament>& received) {
+    // A tournament listed twice is taken as it is listed first.
+    std::vector<const CTournament*> fresh;
+    for (const CTournament& t : received) {
+        bool listedBefore = false;
+        for (const CTournament* f : fresh)
+            listedBefore = listedBefore || f->id == t.id;
+        if (!listedBefore && !list.Find(t.id)) fresh.push_back(&t);
+    }
+    std::stable_sort(fresh.begin(), fresh.end(),
+                     [](const CTournament* a, const CTournament* b) { return a->start > b->start; });
+    int online = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        online += list.At(i)->id != 0;
+    for (const CTournament* t : fresh) {
+        if (online >= kMaxStoredTournaments) break;
+        list.Store(*t);
+        ++online;
+    }
+}
+
 }  // namespace
 
 CStr LoginPrefix(const CStr& user, const CStr& password) {
@@ -98,17 +131,23 @@ int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut
     if (aliasOut) *aliasOut = alias;
 
     const std::int32_t now = LocalNow();
+    const CGrowArray<CStr> records = SplitRecords(link.Reply());
+    if (records.Count() > kMaxListRecords || alias.Length() > kMaxReplyTextLength)
+        return kProtocolFailed;
     CGrowArray<CTournament> received;
-    for (const CStr& record : SplitRecords(link.Reply())) {
+    for (const CStr& record : records) {
         CTournament t = ParseTournamentRecord(record, now);
+        if (t.title.Length() > kMaxReplyTextLength) return kProtocolFailed;
         t.player = alias;
         // Id 0 is the local tournament, the hall of fame: never one of the server's.
-        if (t.id != 0) received.Add(t);
+        if (t.id != 0 && t.end >= now) received.Add(t);
     }
+    CRegTransaction transaction;  // the list changes whole or not at all
     CTournamentList list;
     list.Load(TournamentsKeyPath());
-    for (const CTournament& t : received)
-        if (!list.Find(t.id)) list.Store(t);
+    RemoveEnded(list, now);
+    StoreNewest(list, received);
+    transaction.Commit();
     return kProtocolOk;
 }
 
@@ -118,10 +157,18 @@ int FetchTournamentTable(const CTournament& t, CHttpLink& link, const CStr& logi
     const int state = StateOf(link, kTableStates);
     if (state != kProtocolOk) return state;
 
-    // The whole reply is read before the table changes.
+    // The whole reply is read, and judged, before the table changes.
+    const CGrowArray<CStr> records = SplitRecords(link.Reply());
+    if (records.Count() > kMaxTableRecords) return kProtocolFailed;
+    CGrowArray<CScoreEntry> parsed;
+    for (const CStr& record : records) {
+        parsed.Add(ParseTableRecord(record));
+        if (parsed[parsed.Count() - 1].playerName.Length() > kMaxReplyTextLength)
+            return kProtocolFailed;
+    }
     CGrowArray<CScoreEntry*> rows;
-    for (const CStr& record : SplitRecords(link.Reply()))
-        rows.Add(new CScoreEntry(ParseTableRecord(record)));
+    for (const CScoreEntry& row : parsed)
+        rows.Add(new CScoreEntry(row));
     CTournamentTable table;
     table.Load(t);
     for (CScoreEntry* row : rows)

@@ -15,6 +15,13 @@ constexpr const char16_t* kGamePortObject = u"qorvel/qoGamePort.jsp";
 constexpr const char16_t* kGamePortHeaders = u"Content-Type: application/x-www-form-urlencoded";
 constexpr const char16_t* kGamePortVerb = u"POST";
 
+// What one reply may leave in the store. A reply over a limit is refused whole (result 3)
+// and changes nothing.
+constexpr int kMaxListRecords = 500;         // tournaments in one list reply
+constexpr int kMaxStoredTournaments = 200;   // server tournaments kept: the newest
+constexpr int kMaxTableRecords = 1000;       // rows in one table reply
+constexpr int kMaxReplyTextLength = 255;     // characters of a title, an alias, a player name
+
 enum ProtocolResult : int {
     kProtocolOk = 0,       // for a result: also when there was nothing to send
     kProtocolExpired = 1,  // the tournament is over
@@ -31,8 +38,9 @@ enum ProtocolResult : int {
 CStr LoginPrefix(const CStr& user, const CStr& password);
 
 // Stores every listed tournament the store does not hold yet, with the reply's alias as its
-// player; tournaments already stored are left as they are. The alias, when the reply has one,
-// goes to aliasOut too.
+// player, newest first while there is room for kMaxStoredTournaments; tournaments already
+// stored are left as they are, but ended ones without a waiting result go. The alias, when the
+// reply has one, goes to aliasOut too.
 int FetchTournamentList(CHttpLink& link, const CStr& loginPrefix, CStr* aliasOut = nullptr);
 // Adds the server's rows to the tournament's table and saves it.
 int FetchTournamentTable(const CTournament& t, CHttpLink& link, const CStr& loginPrefix);

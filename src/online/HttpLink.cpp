@@ -63,12 +63,17 @@ bool CHttpLink::Send(CStr body) {
     std::u16string text;
     char chunk[kReadChunk];
     std::size_t count = 0;
-    while (request_->Read(chunk, sizeof chunk, count) && count > 0)
-        AppendReplyBytes(text, chunk, count);
-    reply_ = CStr(text.c_str());
+    std::size_t bytes = 0;
+    bool fits = true;
+    while (fits && request_->Read(chunk, sizeof chunk, count) && count > 0) {
+        bytes += count;
+        fits = bytes <= kMaxReplyBytes;
+        if (fits) AppendReplyBytes(text, chunk, count);
+    }
+    reply_ = fits ? CStr(text.c_str()) : CStr();
     delete request_;
     request_ = nullptr;
-    return !aborted_.load();
+    return fits && !aborted_.load();
 }
 
 bool CHttpLink::ReplyValue(const CStr& key, const CStr& terminator, CStr& value) const {

@@ -11,6 +11,7 @@
 // anything but Abort, or delete it. Abort may come from any thread at any time.
 
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <string>
 
@@ -22,6 +23,10 @@ class CInetRequest;
 
 class CHttpLink {
 public:
+    // The longest reply read: ten times what the longest honest list or table takes. A longer
+    // one is dropped whole and its Send fails.
+    static constexpr std::size_t kMaxReplyBytes = 1u << 20;
+
     CHttpLink();
     virtual ~CHttpLink();  // close, then release
     CHttpLink(const CHttpLink&) = delete;
@@ -39,7 +44,7 @@ public:
     static bool CanGoOnline();
     // Posts the body and reads the reply to its end. True when the request went out and a
     // reply came back (a reply cut short by the peer stays as far as it got); false when it
-    // could not be sent, the link is closed or aborted. The link stays open either way.
+    // could not be sent, the reply is over kMaxReplyBytes, the link is closed or aborted. The link stays open either way.
     bool Send(CStr body);
     // The value after key and one separator character, up to the first terminator that
     // follows the key. False when the reply is empty or lacks either.

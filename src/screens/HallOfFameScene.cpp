@@ -95,9 +95,12 @@ void CHallOfFameScene::Build() {
         }
     }
     const int bottom = gLastPlace >= 0 && gLastPlace < kShownRows ? gLastPlace : highlighted;
-    if (gResultLost) {
-        // In place of the last result, which the store did not take.
-        AddRowText(CStr("Your  result  could  not  be  saved!"), 160, 228, kAnchorCentre);
+    if (gResultLost || gNameLost) {
+        // In place of the last result, which the store did not take, or of its row, which the
+        // table shows under its old name.
+        AddRowText(CStr(gResultLost ? "Your  result  could  not  be  saved!"
+                                    : "Your  name  could  not  be  saved!"),
+                   160, 228, kAnchorCentre);
         AddBox(5, 218, 310, 17, 99, Edged(kLostFill, 255, kPanelBorder));
     } else {
         if (const CScoreEntry* row = table.EntryAt(bottom)) AddRow(*row, *t, bottom, 228, true);
@@ -151,5 +154,6 @@ void CHallOfFameScene::OnSpriteTapped(CSprite* sprite, int, int) {
 void CHallOfFameScene::Leave() {
     gCameFromChooser = false;
     gResultLost = false;  // told once
+    gNameLost = false;
     TearDown();
 }

@@ -88,7 +88,8 @@ void CNameEntryScene::Commit() {
                 .WriteString(CStr("TOURNAMENT_PLAYER"), name);
         }
         const bool saved = table_->Save() && transaction.Commit();
-        if (!saved) gResultLost = true;
+        // The result itself is stored already, under the name it had.
+        gNameLost = !saved;
     }
     table_->Destroy(false);
     table_.reset();

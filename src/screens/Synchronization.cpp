@@ -322,6 +322,8 @@ bool CSynchronization::RefillTables(const CStr& prefix) {
         Status(CStr(LoginError(result)));
         Hold(kErrorMs);
         failed = true;
+        // After the time-out every table left would fail alike: one message says it for all.
+        if (LinkTaken()) break;
     }
     return !failed;
 }

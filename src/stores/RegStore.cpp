@@ -1,5 +1,7 @@
 #include "stores/RegStore.h"
 
+#include <cctype>
+#include <cstring>
 #include <vector>
 
 #include "platform/registry/Registry.h"
@@ -12,6 +14,55 @@ namespace {
 constexpr int kStringCharacters = 1023;
 
 }  // namespace
+
+// A value's bytes as the reads give them: text into a reader's buffer of maxCharacters, a
+// number of exactly four bytes.
+static bool TextOf(const std::vector<unsigned char>& data, int maxCharacters, CStr& out);
+static bool NumberOf(const std::vector<unsigned char>& data, std::int32_t& out);
+
+bool CRegStore::ListSubKeyValues(std::vector<CValues>& subKeys) const {
+    std::vector<CRegistry::SubKey> read;
+    subKeys.clear();
+    if (!CRegistry::Instance().ListSubKeyValues(path_.ToUtf8(), read)) return false;
+    subKeys.resize(read.size());
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        subKeys[i].name = CStr::FromUtf8(read[i].name);
+        for (CRegistry::Value& v : read[i].values)
+            subKeys[i].values_.emplace_back(std::move(v.name), std::move(v.data));
+    }
+    return true;
+}
+
+const std::vector<unsigned char>* CRegStore::CValues::Find(const char* name) const {
+    // Names compare as the store compares them: ASCII letters without regard to case.
+    const std::size_t length = std::strlen(name);
+    for (const auto& value : values_) {
+        if (value.first.size() != length) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < length && same; ++i) {
+            const auto a = static_cast<unsigned char>(value.first[i]);
+            const auto b = static_cast<unsigned char>(name[i]);
+            same = a == b || (a < 0x80 && b < 0x80 && std::tolower(a) == std::tolower(b));
+        }
+        if (same) return &value.second;
+    }
+    return nullptr;
+}
+
+bool CRegStore::CValues::ReadString(const char* name, CStr& out) const {
+    const auto* data = Find(name);
+    return data && TextOf(*data, kStringCharacters, out);
+}
+
+bool CRegStore::CValues::ReadStringOfLength(const char* name, CStr& out, int length) const {
+    const auto* data = Find(name);
+    return length >= 0 && data && TextOf(*data, length, out);
+}
+
+bool CRegStore::CValues::ReadNumber(const char* name, std::int32_t& out) const {
+    const auto* data = Find(name);
+    return data && NumberOf(*data, out);
+}
 
 bool CRegStore::OpenProductKey(int stringId, CRegStore& store) {
     store = CRegStore(kCurrentUser, LoadText(stringId));
@@ -34,6 +85,10 @@ bool CRegStore::ReadText(const CStr& name, CStr& out, int maxCharacters) const {
     RegType type;
     std::vector<unsigned char> data;
     if (!CRegistry::Instance().QueryValue(path_.ToUtf8(), name.ToUtf8(), type, data)) return false;
+    return TextOf(data, maxCharacters, out);
+}
+
+bool TextOf(const std::vector<unsigned char>& data, int maxCharacters, CStr& out) {
     // The reader's buffer holds maxCharacters and a zero; what does not fit fails the read.
     if (data.size() > static_cast<std::size_t>(maxCharacters) * 2 + 1) return false;
     std::u16string text;
@@ -67,9 +122,12 @@ bool CRegStore::WriteString(const CStr& name, const CStr& text) const {
 bool CRegStore::ReadNumber(const CStr& name, std::int32_t& out) const {
     RegType type;
     std::vector<unsigned char> data;
-    if (!CRegistry::Instance().QueryValue(path_.ToUtf8(), name.ToUtf8(), type, data) ||
-        data.size() != 4)
-        return false;
+    return CRegistry::Instance().QueryValue(path_.ToUtf8(), name.ToUtf8(), type, data) &&
+           NumberOf(data, out);
+}
+
+bool NumberOf(const std::vector<unsigned char>& data, std::int32_t& out) {
+    if (data.size() != 4) return false;
     out = static_cast<std::int32_t>(data[0] | (data[1] << 8) | (data[2] << 16) |
                                     (static_cast<std::uint32_t>(data[3]) << 24));
     return true;

@@ -7,6 +7,8 @@
 // changes only on success.
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Str.h"
@@ -33,6 +35,21 @@ public:
     bool EnumSubKey(int index, CStr& name) const;
     // The names of all sub-keys in the order they were made, at the cost of one enumeration.
     bool ListSubKeys(std::vector<CStr>& names) const;
+    // The values of one sub-key, read all at once: each as its own read would give it.
+    class CValues {
+    public:
+        bool ReadString(const char* name, CStr& out) const;
+        bool ReadStringOfLength(const char* name, CStr& out, int length) const;
+        bool ReadNumber(const char* name, std::int32_t& out) const;
+        CStr name;  // the sub-key's
+
+    private:
+        friend class CRegStore;
+        const std::vector<unsigned char>* Find(const char* name) const;
+        std::vector<std::pair<std::string, std::vector<unsigned char>>> values_;
+    };
+    // Every sub-key with its values in one read, in the order they were made.
+    bool ListSubKeyValues(std::vector<CValues>& subKeys) const;
     // Deletes the key and everything below it, all or nothing; false when any part of it
     // stays or the key does not exist.
     bool DeleteTree() const;

@@ -2,6 +2,7 @@
 
 #include "base/Wrapping.h"
 #include "platform/registry/RegTransaction.h"
+#include "platform/registry/Registry.h"
 #include "stores/Settings.h"
 #include "stores/Tournament.h"
 #include "stores/TournamentList.h"
@@ -10,6 +11,7 @@
 std::int32_t gLastPlace = -1;
 bool gNameEntryDue = false;
 bool gResultLost = false;
+bool gNameLost = false;
 
 namespace {
 
@@ -29,6 +31,7 @@ CTournament* CurrentTournament(CTournamentList& list) {
 }
 
 bool RecordResult(std::uint32_t score, const CStr* log) {
+    CRegistry::Instance().ReopenIfHeld();  // held by another program at start, free by now?
     // A local tournament made on the way goes into the store with the result or not at all.
     CRegTransaction transaction;
     CTournamentList list;
@@ -66,6 +69,7 @@ bool RecordResult(std::uint32_t score, const CStr* log) {
     }
     const bool saved = table.Save() && transaction.Commit();
     gResultLost = !saved;
+    gNameLost = false;
     if (!saved) {
         gLastPlace = -1;
         gNameEntryDue = false;

@@ -13,9 +13,11 @@ struct CTournament;
 // to be asked for a name (a place among the six the hall of fame shows).
 extern std::int32_t gLastPlace;
 extern bool gNameEntryDue;
-// Set when the store did not take the last result (or the name given to it), so that the
-// hall of fame can tell the player; cleared when a result is saved.
+// Set when the store did not take the last result, so that the hall of fame can tell the
+// player; cleared when a result is saved.
 extern bool gResultLost;
+// Set when the result was saved but the name given to it was not; cleared when a name is saved.
+extern bool gNameLost;
 
 // The current tournament of a list just loaded from the tournaments key: the one of the current
 // id, else the local one (the id falls back to 0 in memory), created in the store when missing.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/registry/RegSnapshot.h"
 #include "platform/registry/RegTransaction.h"
 #include "stores/RegStore.h"
 #include "stores/TournamentList.h"
@@ -24,25 +23,25 @@ void CTournamentTable::Destroy(bool save) {
 bool CTournamentTable::Load(const CTournament& tournament) {
     delete tournament_;
     tournament_ = new CTournament(tournament);
-    const CRegSnapshot snapshot;  // one state of the store, each key found once
-    std::vector<CStr> subs;
-    CRegStore(CRegStore::kCurrentUser, tournament_->keyPath).ListSubKeys(subs);
-    for (const CStr& sub : subs) {
+    // Every row with its values in one read: one state of the store, in one pass.
+    std::vector<CRegStore::CValues> subs;
+    CRegStore(CRegStore::kCurrentUser, tournament_->keyPath).ListSubKeyValues(subs);
+    for (const CRegStore::CValues& row : subs) {
         auto* e = new CScoreEntry();
-        e->keyPath = tournament_->keyPath + CStr("\\") + sub;
-        const CRegStore row(CRegStore::kCurrentUser, e->keyPath);
+        e->keyPath = tournament_->keyPath + CStr("\\") + row.name;
         std::int32_t logLength = 0;
-        row.ReadNumber(CStr("SCORE_LOG_LEN"), logLength);
-        row.ReadString(CStr("PLAYER_NAME"), e->playerName);
-        row.ReadStringOfLength(CStr("SCORE_LOG"), e->log, logLength);
-        row.ReadNumber(CStr("SCORE_DATE"), e->scoreDate);
+        row.ReadNumber("SCORE_LOG_LEN", logLength);
+        row.ReadString("PLAYER_NAME", e->playerName);
+        row.ReadStringOfLength("SCORE_LOG", e->log, logLength);
+        row.ReadNumber("SCORE_DATE", e->scoreDate);
         std::int32_t score = 0;
-        if (row.ReadNumber(CStr("SCORE"), score)) e->score = static_cast<std::uint32_t>(score);
+        if (row.ReadNumber("SCORE", score)) e->score = static_cast<std::uint32_t>(score);
         // The stored rows are in rank order already: a row goes below its equals, so tied
-        // players keep their places from one load to the next.
-        int at = 0;
-        while (at < rows_.Count() && rows_[at]->score >= e->score)
-            ++at;
+        // players keep their places from one load to the next. Sought from the bottom, where
+        // a stored row belongs, a whole table loads in one pass.
+        int at = rows_.Count();
+        while (at > 0 && rows_[at - 1]->score < e->score)
+            --at;
         rows_.InsertAt(at, e);
     }
     return true;

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/os/AutoResetEvent.h"
 #ifdef __EMSCRIPTEN__
@@ -102,6 +103,11 @@ void CWindow::UseDummyDrivers() {
 
 bool CWindow::StartVideo() {
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+bool CWindow::RunsUnseen() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 void CWindow::StopVideo() {

@@ -71,6 +71,9 @@ public:
     // in pixels) fit into the usable area; at least 1.
     static int FitScale(int wanted, int usableWidth, int usableHeight, int frameWidth,
                         int frameHeight);
+    // After StartVideo: whether SDL fell back to a driver that shows nothing (offscreen or
+    // dummy), as it does without a display.
+    static bool RunsUnseen();
     // No screen and no sound device: SDL's dummy drivers, for headless runs.
     static void UseDummyDrivers();
     // The video system, started ahead of Create (which then finds it running) so that other

@@ -1,6 +1,8 @@
 #include "platform/registry/RegFile.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -36,6 +38,28 @@ bool IsWithin(const std::string& key, const std::string& productKey) {
     if (productParts.empty() || keyParts.size() < productParts.size()) return false;
     for (std::size_t i = 0; i < productParts.size(); ++i)
         if (!SameName(keyParts[i], productParts[i])) return false;
+    return true;
+}
+
+// Whether the bytes are UTF-8 as the standard has it: no overlong forms, no surrogates,
+// nothing past U+10FFFF.
+bool IsUtf8(const std::string& text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3
+                                               : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return false;
+        std::uint32_t point = length == 1 ? c : c & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto more = static_cast<unsigned char>(text[i + k]);
+            if ((more & 0xC0) != 0x80) return false;
+            point = (point << 6) | (more & 0x3F);
+        }
+        static const std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point < kLeast[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
+            return false;
+        i += length;
+    }
     return true;
 }
 
@@ -116,6 +140,14 @@ bool ReadQuoted(const std::string& text, std::size_t& at, std::string& out, std:
     return false;
 }
 
+// ReadQuoted, and the text must be UTF-8.
+bool ReadQuotedText(const std::string& text, std::size_t& at, std::string& out, std::string& why) {
+    if (!ReadQuoted(text, at, out, why)) return false;
+    if (IsUtf8(out)) return true;
+    why = "a quoted text that is not valid UTF-8";
+    return false;
+}
+
 bool ReadHex(const std::string& text, std::vector<unsigned char>& bytes) {
     bytes.clear();
     std::string item;
@@ -149,8 +181,8 @@ bool ParseData(const std::string& rest, RegType& type, std::vector<unsigned char
     if (!rest.empty() && rest[0] == '"') {
         std::size_t at = 0;
         std::string text;
-        if (!ReadQuoted(rest, at, text, why)) {
-            if (why.rfind("a quoted text", 0) == 0)
+        if (!ReadQuotedText(rest, at, text, why)) {
+            if (why.rfind("a quoted text needs", 0) == 0)
                 why = "a string value needs its closing quote and nothing after it";
             return false;
         }
@@ -216,15 +248,20 @@ bool CRegFile::ImportFile(CRegistry& registry, const std::string& file,
         error = file + ": cannot read the file";
         return false;
     }
-    // One byte more than allowed tells a file that is too long, whatever its kind (a pipe or
-    // a device has no size to ask for).
-    std::string text(kMaxImportBytes + 1, '\0');
-    in.read(&text[0], static_cast<std::streamsize>(text.size()));
+    // Read in pieces up to one byte more than allowed, which tells a file that is too long
+    // whatever its kind (a pipe or a device has no size to ask for); the text takes only as
+    // much memory as the file has bytes.
+    std::string text;
+    char piece[1 << 16];
+    while (text.size() <= kMaxImportBytes && in) {
+        in.read(piece, static_cast<std::streamsize>(
+                           std::min(sizeof piece, kMaxImportBytes + 1 - text.size())));
+        text.append(piece, static_cast<std::size_t>(in.gcount()));
+    }
     if (in.bad()) {
         error = file + ": cannot read the file";
         return false;
     }
-    text.resize(static_cast<std::size_t>(in.gcount()));
     if (text.size() > kMaxImportBytes) {
         error = file + ": larger than " + std::to_string(kMaxImportBytes >> 20) +
                 " MB, which no backup of the settings is";
@@ -274,20 +311,24 @@ bool CRegFile::Import(CRegistry& registry, const std::string& text, const std::s
                 return fail("[-" + key.substr(1) +
                             "] would delete a key, which an import does not do");
             if (key.find('\0') != std::string::npos) return fail("a NUL character in a key name");
+            if (!IsUtf8(key)) return fail("a key name that is not valid UTF-8");
             const std::string root = "HKEY_CURRENT_USER\\";
             if (key.size() >= root.size() && SameName(key.substr(0, root.size()), root))
                 key.erase(0, root.size());
             if (!IsWithin(key, productKey))
                 return fail("[" + key + "] lies outside " + productKey +
                             ", the only key the game keeps");
+            if (PathParts(key).size() > kMaxKeyDepth)
+                return fail("a key more than " + std::to_string(kMaxKeyDepth) +
+                            " keys deep, which no backup of the settings has");
             if (!registry.CreateKey(key)) return fail("cannot create key " + key);
             continue;
         }
         if (key.empty()) return fail("a value before any [key]");
         std::size_t at = 0;
         std::string valueName, why;
-        if (!ReadQuoted(line, at, valueName, why)) {
-            if (why.rfind("a quoted text", 0) == 0) why = "a value line is \"NAME\"=value";
+        if (!ReadQuotedText(line, at, valueName, why)) {
+            if (why.rfind("a quoted text needs", 0) == 0) why = "a value line is \"NAME\"=value";
             return fail(why);
         }
         if (at >= line.size() || line[at] != '=') return fail("a value line is \"NAME\"=value");

@@ -7,6 +7,7 @@
 
 #include "platform/os/DataDir.h"
 #include "platform/registry/StoreFlush.h"
+#include "platform/registry/WalCheck.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ const char* const kSetValue =
     "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?) "
     "ON CONFLICT(key, name) DO UPDATE SET type = excluded.type, data = excluded.data";
 const char* const kListValues = "SELECT name, type, data FROM vals WHERE key = ? ORDER BY seq";
+const char* const kSubKeyValues =
+    "SELECT keys.id, keys.name, vals.name, vals.type, vals.data FROM keys"
+    " LEFT JOIN vals ON vals.key = keys.id WHERE keys.parent = ? ORDER BY keys.id";
 const char* const kDeleteValues = "DELETE FROM vals WHERE key = ?";
 const char* const kDeleteKey = "DELETE FROM keys WHERE id = ?";
 const char* const kTreeValues =
@@ -119,6 +123,7 @@ public:
         return *this;
     }
     bool Step() { return stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
+    sqlite3_stmt* Statement() const { return stmt_; }
     bool Run() { return stmt_ && sqlite3_step(stmt_) == SQLITE_DONE; }
     std::int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
     std::string Text(int column) {
@@ -170,7 +175,8 @@ bool CRegistry::KeepDamagedFileAside(const std::string& file) {
     std::string aside = file + ".damaged";
     for (int n = 2; fs::exists(aside, error); ++n)
         aside = file + ".damaged-" + std::to_string(n);
-    fs::rename(file, aside, error);
+    // A journal beside a missing file is kept aside alone.
+    if (fs::exists(file, error)) fs::rename(file, aside, error);
     if (error) {
         notice_ = "the settings file " + file + " is damaged and cannot be moved aside (" +
                   error.message() +
@@ -268,13 +274,27 @@ CRegistry::OpenResult CRegistry::TryOpen(const std::string& file, bool writable,
     return result;
 }
 
+bool CRegistry::ReopenIfHeld() {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (db_ || !held_) return db_ != nullptr;
+    if (!Open(file_)) return false;
+    std::fprintf(stderr, "frothex: the settings file %s is free again; results are saved\n",
+                 file_.c_str());
+    return true;
+}
+
 bool CRegistry::Open(const std::string& file) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     Close();
+    file_ = file;
+    held_ = false;
     notice_.clear();
     keptAs_.clear();
     writable_ = true;
-    OpenResult result = TryOpen(file, true, false);
+    // SQLite would drop a broken journal without a word; it is damage like a broken file.
+    const std::string journalDamage = CWalCheck::Damage(file);
+    OpenResult result =
+        journalDamage.empty() ? TryOpen(file, true, false) : OpenResult::kDamaged;
     if (result == OpenResult::kDamaged) {
         if (!KeepDamagedFileAside(file)) return false;
         const std::string aside = notice_;
@@ -305,6 +325,7 @@ bool CRegistry::Open(const std::string& file) {
         return false;
     }
     const std::string why = notice_;
+    held_ = result == OpenResult::kBusy;
     notice_ =
         "the settings file " + file +
         (result == OpenResult::kBusy      ? " is held by another program (" + why + ")"
@@ -488,6 +509,27 @@ bool CRegistry::ListValues(const std::string& path, std::vector<Value>& values) 
     return true;
 }
 
+bool CRegistry::ListSubKeyValues(const std::string& path, std::vector<SubKey>& subKeys) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    subKeys.clear();
+    if (!db_) return false;
+    const std::int64_t key = FindKey(path);
+    if (key == 0) return false;
+    CQuery query(*this, kSubKeyValues);
+    query.Bind(1, key);
+    std::int64_t last = 0;
+    while (query.Step()) {
+        if (subKeys.empty() || query.Int(0) != last) {
+            last = query.Int(0);
+            subKeys.push_back({query.Text(1), {}});
+        }
+        if (sqlite3_column_type(query.Statement(), 2) != SQLITE_NULL)
+            subKeys.back().values.push_back(
+                {query.Text(2), static_cast<RegType>(query.Int(3)), query.Blob(4)});
+    }
+    return true;
+}
+
 bool CRegistry::VisitTree(
     const std::string& path,
     const std::function<void(const std::string& path, const std::vector<Value>& values)>& visit) {
@@ -548,6 +590,11 @@ bool CRegistry::End(bool ok) {
     if (db_) {
         done = !failed_ && Exec(db_, "COMMIT") == SQLITE_OK;
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
+        // Into the main file at once: a copy of that file alone holds every committed write.
+        // Passive, so a reader of another program is never waited for; what it keeps from
+        // the main file goes in with the next commit or at Close.
+        if (done && writes_)
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     if (done && writes_) CStoreFlush::AfterCommit();
     failed_ = false;

@@ -4,8 +4,9 @@
 // ("Software\qorvel\Frothex\Tournaments\0"); names compare without regard to case; sub-keys
 // enumerate in the order they were created. Every write is a transaction of its own, on disk
 // before the call returns, unless a CRegTransaction groups several into one.
-// Only a file that SQLite finds is not a database, or corrupt, is kept aside under a new name
-// (the store then starts empty); a file that is busy waits, and one that cannot be written is
+// Every committed write is checkpointed into the main file, so that file alone is a full copy.
+// Only a file that SQLite finds is not a database, or corrupt, or whose journal SQLite would
+// drop in part, is kept aside with its journal under a new name (the store then starts empty); a file that is busy waits, and one that cannot be written is
 // still read. One connection for the process; calls are serialised.
 // Stands on SQLite 3.
 
@@ -33,7 +34,9 @@ public:
 
     // Opens (or creates) the database file; true when it can at least be read.
     bool Open(const std::string& file);
+    // Writes the journal back into the main file and closes it; also at the program's exit.
     void Close();
+    ~CRegistry() { Close(); }
     bool IsOpen() const { return db_ != nullptr; }
     // False when writes cannot succeed: the file is read only, unreachable, or not open.
     bool IsWritable() const { return db_ != nullptr && writable_; }
@@ -42,6 +45,9 @@ public:
     // Where a damaged file was kept aside on opening; empty when the file was sound.
     const std::string& DamagedFileKeptAs() const { return keptAs_; }
     void SetBusyWait(int milliseconds);  // kBusyWaitMs unless set
+    // A store that another program held when it was opened is opened again, once the lock has
+    // gone; true when the store is open. Before a result is saved.
+    bool ReopenIfHeld();
 
     bool KeyExists(const std::string& path);
     bool CreateKey(const std::string& path);  // with all its parents
@@ -63,6 +69,13 @@ public:
         std::vector<unsigned char> data;
     };
     bool ListValues(const std::string& path, std::vector<Value>& values);  // in write order
+    struct SubKey {
+        std::string name;
+        std::vector<Value> values;
+    };
+    // Every sub-key of the key with its values, sub-keys in creation order (their values in
+    // no order), in one query; false when the key is missing.
+    bool ListSubKeyValues(const std::string& path, std::vector<SubKey>& subKeys);
     // Calls visit for the key at path and every key below it, each before its sub-keys and
     // sub-keys in creation order; false when the key is missing.
     bool VisitTree(const std::string& path,
@@ -95,6 +108,8 @@ private:
     bool writes_ = false;  // the open transaction may write
     std::string notice_;
     std::string keptAs_;
+    std::string file_;   // of the last Open
+    bool held_ = false;  // the last Open found the file held by another program
     std::map<const char*, sqlite3_stmt*> statements_;  // by the text's address: literals only
     std::unordered_map<std::string, std::int64_t> keyCache_;  // path to id, in a transaction
     std::recursive_mutex lock_;
