@@ -43,7 +43,7 @@ struct Figure {
 
 // kRounds rounds of both routes against the servers, each already past its first login.
 Figure Measure(const char* name, const std::vector<std::string>& bases, std::int64_t tour,
-               double seconds) {
+               double seconds, double target) {
     const std::string tableBody =
         "login=bench&pass=pw&cmd=getTourTable&tour=" + std::to_string(tour) + "&productid=7";
     // One request to each server first, alone, so that the login's Argon2id verification is not
@@ -83,9 +83,9 @@ Figure Measure(const char* name, const std::vector<std::string>& bases, std::int
     figure.wrong = fixed.wrong + table.wrong;
     std::printf(
         "%s: connections %d; fixed text: %ld requests, %.0f req/s; getTourTable: %ld requests, "
-        "%.0f req/s; wrong replies %ld; ratio getTourTable / fixed text: %.2f (target 0.50)\n",
+        "%.0f req/s; wrong replies %ld; ratio getTourTable / fixed text: %.2f (target %.2f)\n",
         name, kConnections, fixed.requests, figure.fixed, table.requests, figure.table,
-        figure.wrong, figure.table / figure.fixed);
+        figure.wrong, figure.table / figure.fixed, target);
     std::fflush(stdout);
     return figure;
 }
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         }
         const CServerProcess server(db, std::string(folder) + "/sqlite.err");
         const std::string base = BaseUrl(server);
-        if (!base.empty()) sqlite = Measure("sqlite", {base}, tour, seconds);
+        if (!base.empty()) sqlite = Measure("sqlite", {base}, tour, seconds, 0.80);
     }
     {
         CPgCluster cluster;
@@ -123,11 +123,12 @@ int main(int argc, char** argv) {
             }
             const CServerProcess one(db, std::string(folder) + "/one.err");
             const std::string oneBase = BaseUrl(one);
-            if (!oneBase.empty()) pgOne = Measure("postgres, 1 process", {oneBase}, tour, seconds);
+            if (!oneBase.empty())
+                pgOne = Measure("postgres, 1 process", {oneBase}, tour, seconds, 0.60);
             const CServerProcess two(db, std::string(folder) + "/two.err");
             const std::string twoBase = BaseUrl(two);
             if (!oneBase.empty() && !twoBase.empty())
-                pgTwo = Measure("postgres, 2 processes", {oneBase, twoBase}, tour, seconds);
+                pgTwo = Measure("postgres, 2 processes", {oneBase, twoBase}, tour, seconds, 0.60);
         }
     }
     if (sqlite.wrong >= 0 && pgOne.wrong >= 0 && pgTwo.wrong >= 0)

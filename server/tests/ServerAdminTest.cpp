@@ -103,6 +103,11 @@ TEST_P(ServerTest, AdminCommandsInTurn) {
         {"--listen without a port", {"serve", "--listen", "127.0.0.1"}, "", 2, ""},
         {"a certificate without a key", {"serve", "--tls-cert", "c.pem"}, "", 2, ""},
         {"a trusted proxy without its address", {"serve", "--trust-proxy"}, "", 2, ""},
+        {"a pool size, taken on any store", {"table", "1", "--db-connections", "4"}, "", 0, ""},
+        {"a pool of no connections", {"table", "1", "--db-connections", "0"}, "", 2, ""},
+        {"a pool past the work threads", {"table", "1", "--db-connections", "97"}, "", 2, ""},
+        {"a pool size that is no number", {"table", "1", "--db-connections", "4x"}, "", 2, ""},
+        {"a pool without its size", {"table", "1", "--db-connections"}, "", 2, ""},
     };
     for (const AdminCase& c : cases) {
         SCOPED_TRACE(c.name);

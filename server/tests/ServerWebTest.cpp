@@ -242,6 +242,20 @@ TEST_F(ServerWebTest, EntityTagsAnswerUnchangedWith304AndChangeWithAResult) {
               std::string::npos)
         << data.body;
     EXPECT_EQ(Get("/t/1?screen=1", screen.etag).status, 304);
+
+    // The list, kept since it was last sent, shows a tournament added and one renamed since.
+    const std::string index = Get("/").etag;
+    const std::string list = Get("/api/tournaments").etag;
+    store_->AddTournament("Winter Cup", 1767225600, 2082758400, 5, 0);
+    ASSERT_EQ(store_->SetTitle(2, "Empty Mug"), StoreOutcome::kDone);
+    for (const auto& [path, tag] : {std::pair{"/", index}, std::pair{"/api/tournaments", list}}) {
+        SCOPED_TRACE(path);
+        const WebAnswer now = Get(path, tag);
+        EXPECT_EQ(now.status, 200);
+        EXPECT_NE(now.body.find("Winter Cup"), std::string::npos) << now.body;
+        EXPECT_NE(now.body.find("Empty Mug"), std::string::npos) << now.body;
+        EXPECT_EQ(now.body.find("Empty Cup"), std::string::npos) << now.body;
+    }
 }
 
 TEST_F(ServerWebTest, ThePagesOwnFilesComeFromTheServer) {
@@ -343,7 +357,8 @@ TEST_F(ServerWebTest, PagesGoOutCompressedToClientsThatTakeIt) {
         {"gzip;q=0, identity", ""},
         {"identity", ""},
     };
-    for (const char* path : {"/t/1", "/api/tournaments/1"}) {
+    for (const char* path : {"/t/1", "/api/tournaments/1", "/", "/api/tournaments",
+                             "/web/standings.css", "/web/standings.js"}) {
         const WebAnswer plain = Get(path);
         ASSERT_EQ(plain.status, 200);
         for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "ServerLimits.h"
 #include "admin/PlayReview.h"
 #include "http/HttpService.h"
 #include "port/GamePortHandler.h"
@@ -83,6 +84,8 @@ const char* const kHelp =
     "  --db FILE|URI         the server's database (default\n"
     "                        $XDG_DATA_HOME/frothex-server/server.sqlite3); only add-account\n"
     "                        and add-tournament make a file that does not exist\n"
+    "  --db-connections N    a PostgreSQL database's connections this process keeps at most\n"
+    "                        (default 32, at most 96)\n"
     "  -h, --help            show this text, and exit\n"
     "  --version             show the version, and exit\n";
 
@@ -512,10 +515,21 @@ void MakeFolders(const std::string& folder) {
     }
 }
 
+// More connections than work threads could never be used at once.
+int ParseConnections(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 3 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    const int n = digits ? std::stoi(text) : 0;
+    if (n < 1 || n > static_cast<int>(ServerLimits::kWorkThreads))
+        throw CUsageError("--db-connections needs a number from 1 to " +
+                          std::to_string(ServerLimits::kWorkThreads));
+    return n;
+}
+
 // The store a command runs on. A file that does not exist is made only by a command that adds
 // something: any other would run on an empty store, as a mistyped --db would.
-std::unique_ptr<CStore> OpenStore(std::string db, const Command& command) {
-    if (CPgStore::IsUri(db)) return std::make_unique<CPgStore>(db);
+std::unique_ptr<CStore> OpenStore(std::string db, int connections, const Command& command) {
+    if (CPgStore::IsUri(db)) return std::make_unique<CPgStore>(db, connections);
     if (db.empty()) {
         db = DefaultDatabasePath();
         if (command.makesStore) MakeFolders(db.substr(0, db.rfind('/')));
@@ -538,8 +552,13 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     // --db may stand anywhere; the command is the first word that is neither an option nor an
     // option's value.
     std::optional<std::string> db;
+    int connections = CPgStore::kDefaultConnections;
     std::vector<std::string> words;
     for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--db-connections") {
+            connections = ParseConnections(i + 1 < args.size() ? args[++i] : "");
+            continue;
+        }
         if (args[i] != "--db") {
             words.push_back(args[i]);
             continue;
@@ -559,7 +578,7 @@ int Dispatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     if (found == Commands().end()) throw CUsageError("unknown command " + command + "; " + kUsage);
     const Command& shape = found->second;
     const Words w = SplitWords(words, command, shape.options, shape.positionals);
-    std::unique_ptr<CStore> store = OpenStore(db.value_or(""), shape);
+    std::unique_ptr<CStore> store = OpenStore(db.value_or(""), connections, shape);
     return shape.run(*store, w, Streams{in, out, err});
 }
 

@@ -170,8 +170,7 @@ HttpReply CHttpRoutes::TableJson(const HttpRequest& request, const std::string& 
 HttpReply CHttpRoutes::Asset(const HttpRequest& request, const std::string&) const {
     const WebAsset* asset = FindWebAsset(request.path);
     if (!asset) return NotFound();
-    // The files live in the binary for the whole run: nothing to own, nothing to copy.
-    return WebPage(request, 200, asset->contentType, asset->etag, nullptr, asset->bytes);
+    return WebPage(request, asset->reply);
 }
 
 // The browser's game: its files with their own headers (isolation, their policy), which take the

@@ -9,10 +9,13 @@
 class CPgStore::CLease {
 public:
     explicit CLease(CPgStore& store) : store_(store) {
+        const auto deadline = std::chrono::steady_clock::now() + store_.connectionWait_;
         std::unique_lock<std::mutex> lock(store_.poolMutex_);
         for (;;) {
-            store_.poolFree_.wait(
-                lock, [this] { return !store_.idle_.empty() || store_.open_ < kMaxConnections; });
+            const bool free = store_.poolFree_.wait_until(lock, deadline, [this] {
+                return !store_.idle_.empty() || store_.open_ < store_.maxConnections_;
+            });
+            if (!free) throw CStoreError("no database connection came free in time");
             if (store_.idle_.empty()) break;
             std::unique_ptr<CPgConnection> idle = std::move(store_.idle_.back());
             store_.idle_.pop_back();
@@ -201,7 +204,11 @@ bool CPgStore::IsUri(const std::string& db) {
     return db.rfind("postgresql://", 0) == 0 || db.rfind("postgres://", 0) == 0;
 }
 
-CPgStore::CPgStore(const std::string& uri) : uri_(uri) {
+CPgStore::CPgStore(const std::string& uri, int maxConnections,
+                   std::chrono::milliseconds connectionWait)
+    : uri_(uri),
+      maxConnections_(maxConnections < 1 ? 1 : maxConnections),
+      connectionWait_(connectionWait) {
     auto db = std::make_unique<CPgConnection>(uri_);
     CreateSchema(*db);
     idle_.push_back(std::move(db));

@@ -1,11 +1,14 @@
 #pragma once
 // The store in a PostgreSQL database that several server processes may share. The schema is
 // created and versioned here (table frothex_schema), under an advisory lock so that two processes
-// starting at once do not both create it. Request threads share a small pool of connections; a
-// connection that was lost is dropped, and the next call opens a new one, so a restarted
-// database costs the requests in flight and no restart of the server.
+// starting at once do not both create it. Request threads share a pool of connections; a call that
+// finds none free within kConnectionWait fails as the database's own failure would, so a stalled
+// database turns into failed requests, not into work threads that wait without end. A connection
+// that was lost is dropped, and the next call opens a new one, so a restarted database costs the
+// requests in flight and no restart of the server.
 // DEPENDENCIES: libpq.
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -18,17 +21,23 @@ class CPgConnection;
 
 class CPgStore : public CStore {
 public:
+    // Connections one process keeps at most unless told otherwise. Each store call is one short
+    // statement or transaction, so a third of the server's work threads keeps the database's
+    // cores busy while others wait on passwords or sockets, and three processes stay within
+    // PostgreSQL's default max_connections of 100.
+    static constexpr int kDefaultConnections = 32;
+    // The longest a call waits for a connection to come free before it fails.
+    static constexpr std::chrono::milliseconds kConnectionWait{5000};
+
     // uri: a libpq connection URI (postgresql://USER@HOST:PORT/DBNAME); throws CStoreError when
-    // the database cannot be reached or holds a newer schema.
-    explicit CPgStore(const std::string& uri);
+    // the database cannot be reached or holds a newer schema. maxConnections: at least 1.
+    explicit CPgStore(const std::string& uri, int maxConnections = kDefaultConnections,
+                      std::chrono::milliseconds connectionWait = kConnectionWait);
     ~CPgStore() override;
     CPgStore(const CPgStore&) = delete;
     CPgStore& operator=(const CPgStore&) = delete;
 
     static constexpr int kSchemaVersion = 4;
-    // Connections one process keeps at most; requests beyond them wait for one to come free, so
-    // that a few processes stay within the database's max_connections.
-    static constexpr int kMaxConnections = 16;
     // Whether a --db value names a PostgreSQL database rather than a SQLite file.
     static bool IsUri(const std::string& db);
 
@@ -66,6 +75,8 @@ private:
     void CreateSchema(CPgConnection& db);
 
     std::string uri_;
+    const int maxConnections_;
+    const std::chrono::milliseconds connectionWait_;
     std::mutex poolMutex_;
     std::condition_variable poolFree_;
     int open_ = 0;  // connections in use or idle

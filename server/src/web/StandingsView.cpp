@@ -195,34 +195,70 @@ std::vector<TournamentRecord> ListOrder(std::vector<TournamentRecord> list, std:
     return list;
 }
 
-}  // namespace
+// Everything of a tournament that its line in the list shows.
+bool SameList(const std::vector<TournamentRecord>& a, const std::vector<TournamentRecord>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TournamentRecord& x, const TournamentRecord& y) {
+                          return x.id == y.id && x.title == y.title && x.start == y.start &&
+                                 x.end == y.end && x.grace == y.grace && x.players == y.players;
+                      });
+}
 
-WebReply CStandingsView::IndexPage(std::int64_t now) {
-    const std::vector<TournamentRecord> list = ListOrder(store_.Tournaments(std::nullopt), now);
+WebReply ListReplyHtml(const std::vector<TournamentRecord>& list, const std::vector<int>& states) {
     std::string out = PageStart("Frothex tournaments", "index");
     out += "<main>\n<h1>Tournaments</h1>\n";
     if (list.empty())
         out += "<p class=\"empty\">No tournaments yet.</p>\n";
     else
         out += "<ul class=\"tournaments\">\n";
-    for (const TournamentRecord& t : list) {
-        const int state = StateOf(t, now);
-        out += "<li class=\"" + std::string(StateKey(state)) + "\"><a href=\"/t/" +
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const TournamentRecord& t = list[i];
+        out += "<li class=\"" + std::string(StateKey(states[i])) + "\"><a href=\"/t/" +
                std::to_string(t.id) + "\"><span class=\"title\">" + EscapeHtml(t.title) +
-               "</span> " + DatesLine(t, state) + "</a></li>\n";
+               "</span> " + DatesLine(t, states[i]) + "</a></li>\n";
     }
     if (!list.empty()) out += "</ul>\n";
     return Reply(200, kHtml, out + "</main>\n" + kPageEnd);
 }
 
-WebReply CStandingsView::TournamentsJson(std::int64_t now) {
-    const std::vector<TournamentRecord> list = ListOrder(store_.Tournaments(std::nullopt), now);
+WebReply ListReplyJson(const std::vector<TournamentRecord>& list, const std::vector<int>& states) {
     std::string out = "{\"tournaments\":[";
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i > 0) out += ",";
-        out += "{" + TournamentJsonFields(list[i], StateOf(list[i], now)) + "}";
+        out += "{" + TournamentJsonFields(list[i], states[i]) + "}";
     }
     return Reply(200, kJson, out + "]}\n");
+}
+
+}  // namespace
+
+WebReply CStandingsView::IndexPage(std::int64_t now) {
+    return CachedListReply(Kind::kPage, now);
+}
+
+WebReply CStandingsView::TournamentsJson(std::int64_t now) {
+    return CachedListReply(Kind::kJson, now);
+}
+
+WebReply CStandingsView::CachedListReply(Kind kind, std::int64_t now) {
+    const std::vector<TournamentRecord> list = ListOrder(store_.Tournaments(std::nullopt), now);
+    std::vector<int> states;
+    states.reserve(list.size());
+    for (const TournamentRecord& t : list)
+        states.push_back(StateOf(t, now));
+    CachedList& cached = kind == Kind::kJson ? listJson_ : indexPage_;
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex_);
+        if (cached.reply.body && cached.states == states && SameList(cached.list, list))
+            return cached.reply;
+    }
+    CachedList made;
+    made.reply = kind == Kind::kJson ? ListReplyJson(list, states) : ListReplyHtml(list, states);
+    made.list = list;
+    made.states = std::move(states);
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    cached = std::move(made);
+    return cached.reply;
 }
 
 WebReply CStandingsView::TablePage(const std::string& idText, bool screen, std::int64_t now) {

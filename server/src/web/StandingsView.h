@@ -2,14 +2,17 @@
 // The standings for anyone with a browser: the tournament list and each table as HTML pages (a
 // large top-ten view for a pub's screen among them) and the same data as JSON. Read only; every
 // text from the store is escaped. Table pages are kept per tournament until the store's tables
-// version or the tournament's state (not started, running, closing, over) moves on, their
-// bodies shared with the replies that send them. Any thread may call.
+// version or the tournament's state (not started, running, closing, over) moves on; the list
+// page and its JSON until the list itself (a tournament added, renamed, removed, a new player)
+// or a state in it changes. Their bodies are shared with the replies that send them, each
+// compressed at most once. Any thread may call.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "store/Store.h"
 #include "web/WebBody.h"
@@ -43,10 +46,19 @@ private:
         std::int64_t grace = 0;
         WebReply reply;
     };
+    // The list as its page showed it: the tournaments in their order, with their states.
+    struct CachedList {
+        std::vector<TournamentRecord> list;
+        std::vector<int> states;
+        WebReply reply;
+    };
     enum class Kind { kPage, kScreen, kJson };
     WebReply CachedTable(Kind kind, const std::string& idText, std::int64_t now);
+    WebReply CachedListReply(Kind kind, std::int64_t now);
 
     CStore& store_;
     std::mutex cacheMutex_;
     std::unordered_map<std::string, CachedPage> pages_;  // by kind and id
+    CachedList indexPage_;
+    CachedList listJson_;
 };

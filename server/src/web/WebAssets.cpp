@@ -12,8 +12,12 @@ extern "C" const char frothex_web_icon[], frothex_web_icon_end[];
 namespace {
 
 WebAsset Make(const char* path, const char* type, const char* begin, const char* end) {
-    const std::string_view bytes(begin, static_cast<std::size_t>(end - begin));
-    return WebAsset{path, type, bytes, ContentTag(std::string(bytes))};
+    std::string bytes(begin, static_cast<std::size_t>(end - begin));
+    WebReply reply;
+    reply.contentType = type;
+    reply.etag = ContentTag(bytes);
+    reply.body = std::make_shared<const CWebBody>(std::move(bytes));
+    return WebAsset{path, reply};
 }
 
 }  // namespace

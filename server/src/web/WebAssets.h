@@ -1,15 +1,15 @@
 #pragma once
 // The files the standings pages load from the server itself: their style sheet and script, and
-// the game's title sign and icon. They are built into the binary; each has its entity tag.
+// the game's title sign and icon. They are built into the binary; each is a reply made once, with
+// its entity tag, whose compressed forms are made the first time a client accepts one.
 
 #include <string>
-#include <string_view>
+
+#include "web/StandingsView.h"
 
 struct WebAsset {
     const char* path;  // as requested, e.g. "/web/standings.css"
-    const char* contentType;
-    std::string_view bytes;
-    std::string etag;
+    WebReply reply;
 };
 
 // nullptr for any other path.
