@@ -104,12 +104,12 @@ CGapiDisplay::Geometry CGapiDisplay::CurrentGeometry() const {
 
 HRESULT CGapiDisplay::GetBackBuffer(CGapiSurface& surface) {
     surface.Attach(back_.data(), kWidth, kHeight);
+    surface.TrackChanges(&drawn_);
     return S_OK;
 }
 
 HRESULT CGapiDisplay::Flip() {
     if (suspended_) return S_OK;
-    constexpr std::size_t kRowBytes = kWidth * sizeof(std::uint32_t);
     bool changed = false;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
@@ -118,19 +118,32 @@ HRESULT CGapiDisplay::Flip() {
             std::fill(flippedRows_.begin(), flippedRows_.end(), 1);
             changed = true;
         }
-        // Only changed rows are written, and a frame like the last wakes nobody.
-        for (int y = 0; y < kHeight; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * kWidth;
-            if (std::memcmp(&front_[at], &back_[at], kRowBytes) == 0) continue;
-            std::memcpy(&front_[at], &back_[at], kRowBytes);
-            flippedRows_[y] = 1;
-            changed = true;
+        // Nothing drawn since the last flip: nothing to look at.
+        if (!drawn_.IsEmpty()) {
+            ++comparedFrames_;
+            for (const Rect& r : drawn_.Rects())
+                changed = CopyDrawnRect(r) || changed;
+            drawn_.Clear();
         }
     }
     if (!changed) return S_OK;
     frameWaiting_ = true;
     if (flipListener_) flipListener_();
     return S_OK;
+}
+
+bool CGapiDisplay::CopyDrawnRect(const Rect& r) {
+    const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t);
+    bool changed = false;
+    // Only changed rows are written, and a frame like the last wakes nobody.
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * kWidth + r.left;
+        if (std::memcmp(&front_[at], &back_[at], bytes) == 0) continue;
+        std::memcpy(&front_[at], &back_[at], bytes);
+        flippedRows_[y] = 1;
+        changed = true;
+    }
+    return changed;
 }
 
 HRESULT CGapiDisplay::SuspendDisplay() {
