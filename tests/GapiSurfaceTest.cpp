@@ -485,6 +485,32 @@ TEST(GapiSurface, RecordingWritesNothingAndAClipKeepsDrawingInside) {
         }
 }
 
+// The scale-up for the window: every pixel a square, as a plain nearest-neighbour reading
+// of the picture gives it, in either order of the colours.
+TEST(GapiSurface, ScaledRowsEqualANearestNeighbourReading) {
+    constexpr int kW = 7, kH = 5;
+    std::vector<std::uint32_t> picture(kW * kH);
+    for (int i = 0; i < kW * kH; ++i)
+        picture[i] = RGB(i * 7, 255 - i, i * 3);
+    for (int scale : {1, 2, 3, 5}) {
+        for (bool swap : {false, true}) {
+            SCOPED_TRACE(std::to_string(scale) + (swap ? " swapped" : ""));
+            const int pitch = kW * scale + 3;  // rows of the window may be wider
+            std::vector<std::uint32_t> out(pitch * kH * scale, 0xDEADBEEF);
+            blit::ScaleRows(out.data(), pitch, picture.data(), kW, kW, kH, scale, swap);
+            for (int y = 0; y < kH * scale; ++y)
+                for (int x = 0; x < pitch; ++x) {
+                    const std::uint32_t c = picture[(y / scale) * kW + x / scale];
+                    const std::uint32_t want = x >= kW * scale ? 0xDEADBEEF
+                                               : swap
+                                                   ? RGB(GetBValue(c), GetGValue(c), GetRValue(c))
+                                                   : c;
+                    ASSERT_EQ(out[y * pitch + x], want) << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(GapiSurface, OverlappingCopyWithinOneSurface) {
     CGapiSurface s;
     Paint(s, 6, 6, 30);

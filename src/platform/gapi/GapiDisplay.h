@@ -73,6 +73,9 @@ private:
     // Copies the rows Flip changed that still differ from the shown ones into the texture;
     // false when there were none. Window thread, under frontLock_.
     bool UploadChangedRows();
+    // Window thread: a texture of the screen at that scale; false when none could be made.
+    bool FitTexture(int scale);
+    void UploadRows(int first, int count);  // from shown_, scaled
     // Copies the rows of the drawn rectangle that differ into the front buffer; true when
     // any did. Under frontLock_.
     bool CopyDrawnRect(const Rect& r);
@@ -87,6 +90,9 @@ private:
     std::atomic<bool> flipped_{false};  // a frame was handed over since the display was made
     std::atomic<int> presents_{0};
     bool textureStale_ = true;  // window thread: the texture holds nothing known yet
+    int textureScale_ = 1;      // window thread: the texture is the screen at this scale
+    std::uint32_t textureFormat_ = 0;
+    bool swapRedBlue_ = false;  // the texture keeps blue in the lowest byte
 
     std::vector<std::uint32_t> back_;
     CDrawRegion drawn_;  // drawing thread: what was drawn into back_ since the last flip
