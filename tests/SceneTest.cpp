@@ -380,6 +380,38 @@ TEST_F(SceneTest, WaitOnAClosingSceneReturnsAtOnce) {
     EXPECT_EQ(CClock::TickCount(), t);
 }
 
+// The frame loop may rest only after a frame that drew nothing, with no action running and no
+// input waiting: anything else would change the screen at the next frame.
+TEST_F(SceneTest, TheGameIsAtRestOnlyWhenNothingChangedRunsOrWaits) {
+    CGapiSurface backdrop;
+    backdrop.CreateSurface(1, 320, 240);
+    scene_->AddImage(&backdrop, 0, 0, 0, 0, 0, -1, -1, false);
+    AppConfig config;
+    CGameApp app(config);
+    CGapiSurface back;
+    back.CreateSurface(1, 320, 240);
+    EXPECT_FALSE(app.IsAtRest()) << "before the first frame";
+    app.OnFrame(back, 0);
+    EXPECT_FALSE(app.IsAtRest()) << "the first frame drew the screen";
+    app.OnFrame(back, 0);
+    EXPECT_TRUE(app.IsAtRest());
+
+    scene_->QueueInput(kInputStylusDown, 5, 5);
+    EXPECT_FALSE(app.IsAtRest()) << "a tap waits";
+    app.OnFrame(back, 0);
+    EXPECT_TRUE(app.IsAtRest()) << "the tap was handled and changed nothing";
+
+    auto* later = new CTapLaterAction(scene_);
+    scene_->AddAction(later);
+    EXPECT_TRUE(app.IsAtRest()) << "an action not started yet does nothing";
+    later->StartNow();
+    EXPECT_FALSE(app.IsAtRest()) << "a running action";
+    CClock::Sleep(150);
+    app.OnFrame(back, 0);  // it ends, and queues its tap
+    app.OnFrame(back, 0);
+    EXPECT_TRUE(app.IsAtRest());
+}
+
 TEST_F(SceneTest, RequestingTheCurrentSceneLeavesAndEntersItAgain) {
     auto* menu = new CLogScene(1);
     RegisterScene(menu);
