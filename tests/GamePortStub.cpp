@@ -9,35 +9,31 @@
 #include <chrono>
 #include <cstdio>
 
-CGamePortStub::CGamePortStub(Handler handler) : server_(std::make_unique<httplib::Server>()) {
-    server_->Post("/qorvel/qoGamePort.jsp",
-                  [this, handler](const httplib::Request& request, httplib::Response& response) {
-                      httplib::Params params;
-                      httplib::detail::parse_query_text(request.body, params);
-                      FormFields form(params.begin(), params.end());
-                      {
-                          std::lock_guard<std::mutex> guard(lock_);
-                          requests_.push_back(form);
-                      }
-                      const StubReply reply = handler(form);
-                      response.status = reply.status;
-                      response.set_content(reply.body, "text/html");
-                  });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    // Until it runs, stop would not reach it.
-    while (!server_->is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+namespace {
+
+FormFields ParseForm(const std::string& body) {
+    httplib::Params params;
+    httplib::detail::parse_query_text(body, params);
+    return FormFields(params.begin(), params.end());
 }
 
-CGamePortStub::~CGamePortStub() {
-    server_->stop();
-    thread_.join();
+}  // namespace
+
+CGamePortStub::CGamePortStub(Handler handler) {
+    server_.SetHandler([handler](const httplib::Request& request, httplib::Response& response) {
+        const StubReply reply = handler(ParseForm(request.body));
+        response.status = reply.status;
+        response.set_content(reply.body, "text/html");
+    });
 }
 
-std::vector<FormFields> CGamePortStub::Requests() {
-    std::lock_guard<std::mutex> guard(lock_);
-    return requests_;
+CGamePortStub::~CGamePortStub() = default;
+
+std::vector<FormFields> CGamePortStub::Requests() const {
+    std::vector<FormFields> forms;
+    for (const std::string& body : server_.Bodies())
+        forms.push_back(ParseForm(body));
+    return forms;
 }
 
 CSilentServer::CSilentServer() {

@@ -1,7 +1,8 @@
 #pragma once
 // Small servers of the tests' own on 127.0.0.1, for the answers the real tournament server
-// never gives: a game port whose replies the test writes (garbage, error pages, states of its
-// choosing), and a server that accepts connections and never answers.
+// never gives: a game port whose replies the test writes as forms in, status and body out
+// (garbage, error pages, states of its choosing), on the tests' one HTTP server, and a server
+// that accepts connections and never answers.
 
 #include <functional>
 #include <map>
@@ -11,9 +12,7 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "TestHttpServer.h"
 
 using FormFields = std::map<std::string, std::string>;
 
@@ -30,15 +29,11 @@ public:
     CGamePortStub(const CGamePortStub&) = delete;
     CGamePortStub& operator=(const CGamePortStub&) = delete;
 
-    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
-    std::vector<FormFields> Requests();  // every form received, in order
+    std::string Address() const { return server_.Address(); }
+    std::vector<FormFields> Requests() const;  // every form received, in order
 
 private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
-    int port_ = 0;
-    std::mutex lock_;
-    std::vector<FormFields> requests_;
+    TestHttpServer server_;
 };
 
 class CSilentServer {

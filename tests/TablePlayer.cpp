@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "GreedyPlayer.h"
 #include "engine/Scene.h"
 #include "game/CardField.h"
 #include "rules/GameState.h"
@@ -16,22 +17,7 @@ CTablePlayer::CTablePlayer(std::uint32_t seed) {
 }
 
 bool CTablePlayer::FindCombination(std::vector<int>& taps, Judgement& j) const {
-    std::vector<int> open;
-    for (int i = CTable::kWaste; i <= CTable::kLastField; ++i)
-        if (table_.IsOpen(i)) open.push_back(i);
-    for (std::size_t a = 0; a < open.size(); ++a)
-        for (std::size_t b = a + 1; b < open.size(); ++b)
-            for (std::size_t c = b + 1; c < open.size(); ++c) {
-                CSelection s;
-                for (int pile : {open[a], open[b], open[c]})
-                    s.Toggle(pile, table_);
-                j = s.Judge(table_);
-                if (j.kind != kNoCombination) {
-                    taps = {open[a], open[b], open[c]};
-                    return true;
-                }
-            }
-    return false;
+    return FindGreedyCombination(table_, taps, j);
 }
 
 void CTablePlayer::Take(const std::vector<int>& taps) {

@@ -8,8 +8,10 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsqlite3-dev libcurl4-openssl-dev
-  libcpp-httplib-dev libssl-dev
+  libcpp-httplib-dev libssl-dev  # cpp-httplib: the tests' stub servers and clients
   libcurl3-gnutls  # the game falls back on the GnuTLS build of libcurl, which a test checks
+  libboost-dev  # the server's HTTP layer: Boost.Beast on Asio, headers only
+  zlib1g-dev libbrotli-dev  # the standings pages, compressed once a version
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   libsodium-dev openssl

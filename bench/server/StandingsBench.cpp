@@ -2,7 +2,7 @@
 // on libcurl's multi interface GET the page of a 100-row table, the same page naming its entity
 // tag (a 304 without a body, what the pub's screen costs between results), the table's JSON, and
 // the server's fixed "Not Found" text for scale, turn about; prints requests per second of each.
-// Run by hand: build/bench/frothex_standings_bench [SECONDS_PER_ROUND]
+// Run by hand: build/bench/frothex_standings_bench [SECONDS_PER_ROUND] [ROWS]
 #include <curl/curl.h>
 #include <unistd.h>
 
@@ -19,7 +19,6 @@
 namespace {
 
 constexpr int kConnections = 64;
-constexpr int kRows = 100;
 constexpr int kRounds = 4;
 constexpr int kClientThreads = 4;
 
@@ -42,6 +41,7 @@ struct Measured {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 2.5;
+    const int rows = argc > 2 ? std::atoi(argv[2]) : 100;
     char folder[] = "/tmp/frothex-bench-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     const std::string db = std::string(folder) + "/server.sqlite3";
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
     std::int64_t tour = 0;
     {
         CSqliteStore store(db);
-        tour = AddBenchTable(store, kRows, 2);  // pairs of ties
+        tour = AddBenchTable(store, rows, 2);  // pairs of ties
     }
 
     CServerProcess server(db, std::string(folder) + "/server.err");
@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     long wrong = 0;
-    std::printf("connections %d, table of %d rows:\n", kConnections, kRows);
+    std::printf("connections %d, table of %d rows:\n", kConnections, rows);
     for (std::size_t i = 0; i < measured.size(); ++i) {
         const double rate = totals[i].PerSecond();
         std::printf("  %-20s %9ld requests %8.0f req/s  %.2f of the fixed text\n", measured[i].name,

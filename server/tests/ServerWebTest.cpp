@@ -1,6 +1,9 @@
 // The standings routes through the real server: every page and its JSON from one table, entity
-// tags and 304 replies, the pages' own files, and the security headers on every reply.
+// tags and 304 replies, the pages' own files, the security headers on every reply, and the
+// compressed forms.
+#include <brotli/decode.h>
 #include <httplib.h>
+#include <zlib.h>
 
 #include <fstream>
 #include <regex>
@@ -275,4 +278,73 @@ TEST_F(ServerWebTest, TheStandingsRoutesWriteNothing) {
     const WebAnswer port = Get("/qorvel/qoGamePort.jsp");
     EXPECT_EQ(port.status, 404);
     EXPECT_EQ(port.policy, kPolicy);
+}
+
+namespace {
+
+std::string Gunzip(const std::string& data) {
+    z_stream z{};
+    if (inflateInit2(&z, 15 + 16) != Z_OK) return {};
+    std::string out(1 << 20, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const bool done = inflate(&z, Z_FINISH) == Z_STREAM_END;
+    out.resize(z.total_out);
+    inflateEnd(&z);
+    return done ? out : "(not gzip)";
+}
+
+std::string Unbrotli(const std::string& data) {
+    std::string out(1 << 20, '\0');
+    std::size_t size = out.size();
+    if (BrotliDecoderDecompress(data.size(), reinterpret_cast<const std::uint8_t*>(data.data()),
+                                &size, reinterpret_cast<std::uint8_t*>(out.data())) !=
+        BROTLI_DECODER_RESULT_SUCCESS)
+        return "(not brotli)";
+    out.resize(size);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ServerWebTest, PagesGoOutCompressedToClientsThatTakeIt) {
+    httplib::Client client("127.0.0.1", server_->Port());
+    client.set_decompress(false);
+    struct Case {
+        const char* accept;
+        std::string coding;
+    };
+    const std::vector<Case> cases = {
+        {"gzip, deflate", "gzip"},
+        {"br;q=1.0, gzip;q=0.8", "br"},
+        {"gzip;q=0, identity", ""},
+        {"identity", ""},
+    };
+    for (const char* path : {"/t/1", "/api/tournaments/1"}) {
+        const WebAnswer plain = Get(path);
+        ASSERT_EQ(plain.status, 200);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(path) + " " + c.accept);
+            auto res = client.Get(path, {{"Accept-Encoding", c.accept}});
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, 200);
+            EXPECT_EQ(res->get_header_value("Content-Encoding"), c.coding);
+            EXPECT_EQ(res->get_header_value("Vary"), "Accept-Encoding");
+            const std::string body = c.coding == "gzip" ? Gunzip(res->body)
+                                     : c.coding == "br" ? Unbrotli(res->body)
+                                                        : res->body;
+            EXPECT_TRUE(body == plain.body) << body.size() << " bytes, not " << plain.body.size();
+            if (!c.coding.empty()) {
+                EXPECT_LT(res->body.size(), plain.body.size());
+            }
+            // The compressed form's own tag is known too.
+            const std::string tag = res->get_header_value("ETag");
+            auto same = client.Get(path, {{"Accept-Encoding", c.accept}, {"If-None-Match", tag}});
+            ASSERT_TRUE(same);
+            EXPECT_EQ(same->status, 304);
+            EXPECT_EQ(same->body, "");
+        }
+    }
 }

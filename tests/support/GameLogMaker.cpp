@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "GreedyPlayer.h"
 #include "rules/GameLogCodec.h"
 #include "rules/GameState.h"
 #include "rules/LevelRules.h"
@@ -29,23 +30,16 @@ std::vector<Move> Play(std::uint32_t seed) {
     state.level = 1;
     std::vector<Move> moves;
     while (!table.IsFieldClear() && (!table.IsEmpty(CTable::kDeck) || table.AnyMovePossible())) {
-        std::vector<int> open;
-        for (int i = CTable::kWaste; i <= CTable::kLastField; ++i)
-            if (table.IsOpen(i)) open.push_back(i);
-        bool found = false;
-        for (std::size_t a = 0; a < open.size() && !found; ++a)
-            for (std::size_t b = a + 1; b < open.size() && !found; ++b)
-                for (std::size_t c = b + 1; c < open.size() && !found; ++c) {
-                    CSelection s;
-                    for (int pile : {open[a], open[b], open[c]})
-                        s.Toggle(pile, table);
-                    const Judgement j = s.Judge(table);
-                    if (j.kind == kNoCombination) continue;
-                    moves.push_back({{s.Piles(), s.Piles() + 3}, state.Score(j)});
-                    table.TakeCombination(s.Piles(), 3);
-                    found = true;
-                }
-        if (found) continue;
+        std::vector<int> taps;
+        Judgement j;
+        if (FindGreedyCombination(table, taps, j)) {
+            CSelection s;
+            for (int pile : taps)
+                s.Toggle(pile, table);
+            moves.push_back({{s.Piles(), s.Piles() + 3}, state.Score(j)});
+            table.TakeCombination(s.Piles(), 3);
+            continue;
+        }
         if (table.IsEmpty(CTable::kDeck)) break;
         table.DrawFromDeck();
         moves.push_back({{CTable::kDeck}, 0});

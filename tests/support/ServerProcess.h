@@ -25,6 +25,7 @@ public:
     CServerProcess& operator=(const CServerProcess&) = delete;
 
     int Port() const { return port_; }
+    int Pid() const { return pid_; }  // for /proc and signals of a test's own
     const std::string& FirstLine() const { return firstLine_; }
     int Stop();                     // SIGTERM, then the exit status (-1 when it had to be killed)
     void Kill();                    // SIGKILL, no clean-up of any kind

@@ -312,7 +312,7 @@ int Serve(CStore& store, const Words& w, std::ostream& err) {
     CLoginGate gate(store);
     CGamePortHandler handler(store, gate);
     CStandingsView standings(store);
-    CHttpService service(handler, standings);
+    CHttpService service(handler, standings, store);
 
     // SIGTERM and SIGINT end the service cleanly; a thread of our own waits for them, so no
     // other thread is ever interrupted. A peer that hangs up must not kill the process.

@@ -1,248 +1,196 @@
 #include "http/HttpService.h"
 
-#include <httplib.h>
+#include <sys/resource.h>
 
-#include <sys/socket.h>
-
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <chrono>
 #include <cstdio>
+#include <thread>
+#include <vector>
 
-#include "http/AccessLog.h"
-#include "http/ClientSource.h"
-#include "port/GamePortHandler.h"
-#include "web/StandingsView.h"
-#include "web/WebAssets.h"
-#include "web/WebText.h"
+#include "ServerLimits.h"
+#include "http/ConnectionRegistry.h"
+#include "http/HttpConnection.h"
+#include "http/HttpRoutes.h"
+#include "http/TlsSettings.h"
 
 namespace {
 
-constexpr std::size_t kThreads = 64;
-constexpr std::size_t kKeepAliveRequests = 100;
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using Limits = ServerLimits;
 
-using Clock = std::chrono::steady_clock;
+constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+constexpr auto kDrainPoll = std::chrono::milliseconds(20);
 
-// What the handler learnt about the request in hand, for its access line. The pool runs one
-// request at a time on a thread, from routing to the logger.
-struct RequestNote {
-    Clock::time_point start;
-    std::string cmd;
-    std::string state;
-    std::string reason;
-    std::string source;  // the client's address, when a trusted proxy names another
-};
-thread_local RequestNote tNote;
-
-void SetReply(httplib::Response& res, const PortReply& reply) {
-    res.status = reply.status;
-    res.set_content(reply.body, "text/plain; charset=utf-8");
-    tNote.cmd = reply.cmd;
-    tNote.state = reply.state;
-    tNote.reason = reply.reason;
+std::size_t ConnectionCap() {
+    const std::size_t files = RaiseFileLimit();
+    const std::size_t room =
+        files > 2 * Limits::kReservedFiles ? files - Limits::kReservedFiles : files / 2;
+    return std::min(Limits::kMaxConnections, std::max<std::size_t>(room, 1));
 }
 
-// A page, its data or one of its files; a request naming the same entity tag gets 304 and no body.
-void SendWeb(const httplib::Request& req, httplib::Response& res, int status, const char* type,
-             const std::string_view& body, const std::string& etag) {
-    // Browsers check back every time, so the pub's screen sees a new result at its next refresh.
-    res.set_header("Cache-Control", "no-cache");
-    if (status == 200 && !etag.empty()) {
-        res.set_header("ETag", etag);
-        if (TagMatches(req.get_header_value("If-None-Match"), etag)) {
-            res.status = 304;
+// Listens on host:port (port 0: any free one); false when no address of host can be bound.
+bool Listen(tcp::acceptor& acceptor, const std::string& host, int port) {
+    boost::system::error_code ec;
+    tcp::resolver resolver(acceptor.get_executor());
+    const auto found = resolver.resolve(
+        host, std::to_string(port), tcp::resolver::passive | tcp::resolver::numeric_service, ec);
+    if (ec) return false;
+    for (const auto& entry : found) {
+        acceptor.close(ec);
+        acceptor.open(entry.endpoint().protocol(), ec);
+        if (ec) continue;
+        acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+        acceptor.bind(entry.endpoint(), ec);
+        if (ec) continue;
+        acceptor.listen(net::socket_base::max_listen_connections, ec);
+        if (!ec) return true;
+    }
+    return false;
+}
+
+// The acceptor and what shutting down needs, all on one strand.
+class CListener {
+public:
+    CListener(net::io_context& io, tcp::acceptor& acceptor, CConnectionRegistry& registry,
+              const HttpContext& context, net::ssl::context* tls)
+        : io_(io),
+          acceptor_(acceptor),
+          registry_(registry),
+          context_(context),
+          tls_(tls),
+          timer_(acceptor.get_executor()) {}
+
+    void Accept() {
+        acceptor_.async_accept(net::make_strand(io_),
+                               [this](boost::system::error_code ec, tcp::socket socket) {
+                                   OnAccept(ec, std::move(socket));
+                               });
+    }
+
+    // Stops accepting, closes the connections that wait for a request, and once the rest have
+    // finished, or at the deadline, stops the service.
+    void Drain() {
+        context_.draining = true;
+        boost::system::error_code ignored;
+        acceptor_.close(ignored);
+        registry_.EvictAllWaiting();
+        deadline_ = std::chrono::steady_clock::now() + Limits::kDrainTime;
+        WaitForDrain();
+    }
+
+private:
+    void OnAccept(boost::system::error_code ec, tcp::socket socket) {
+        if (!acceptor_.is_open()) return;
+        if (ec) {
+            // Out of files, most likely: try again shortly instead of spinning.
+            timer_.expires_after(kAcceptRetry);
+            timer_.async_wait([this](boost::system::error_code waited) {
+                if (!waited) Accept();
+            });
             return;
         }
+        // At the cap with every connection busy the new one is closed at once.
+        if (registry_.Admit()) {
+            boost::system::error_code ignored;
+            socket.set_option(tcp::no_delay(true), ignored);
+            if (tls_)
+                StartTlsConnection(std::move(socket), *tls_, context_);
+            else
+                StartPlainConnection(std::move(socket), context_);
+        }
+        Accept();
     }
-    res.status = status;
-    res.set_content(body.data(), body.size(), type);
-}
 
-void SendWeb(const httplib::Request& req, httplib::Response& res, const WebReply& reply) {
-    SendWeb(req, res, reply.status, reply.contentType.c_str(), reply.body, reply.etag);
-}
+    void WaitForDrain() {
+        if (registry_.Open() == 0 || std::chrono::steady_clock::now() >= deadline_) {
+            io_.stop();
+            return;
+        }
+        timer_.expires_after(kDrainPoll);
+        timer_.async_wait([this](boost::system::error_code) { WaitForDrain(); });
+    }
 
-std::int64_t UnixNow() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// The library listens with a backlog of 5, which a burst of players (or 64 benchmark connections)
-// overflows: the kernel then drops connections it has half accepted. Listening again on the same
-// socket only raises the backlog.
-template <class Base>
-class CWideBacklog : public Base {
-public:
-    using Base::Base;
-    void WidenBacklog() { ::listen(this->svr_sock_, SOMAXCONN); }
+    net::io_context& io_;
+    tcp::acceptor& acceptor_;
+    CConnectionRegistry& registry_;
+    const HttpContext& context_;
+    net::ssl::context* tls_;
+    net::steady_timer timer_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 }  // namespace
 
-CHttpService::CHttpService(CGamePortHandler& handler, CStandingsView& standings)
-    : handler_(handler), standings_(standings) {}
-
-CHttpService::~CHttpService() = default;
-
-void CHttpService::Configure(httplib::Server& server) {
-    server.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    server.set_payload_max_length(kMaxBody);
-    server.set_keep_alive_max_count(kKeepAliveRequests);
-    server.set_tcp_nodelay(true);
-
-    server.set_pre_routing_handler([](const httplib::Request&, httplib::Response& res) {
-        tNote = RequestNote{};
-        tNote.start = Clock::now();
-        res.set_header("Content-Security-Policy", kSecurityPolicy);
-        res.set_header("X-Content-Type-Options", "nosniff");
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    ConfigureStandings(server);
-
-    // The content reader keeps the form body away from the library's own form parsing, which
-    // refuses bodies over 8 KiB; long game logs are larger.
-    server.Post(kPortPath, [this](const httplib::Request& req, httplib::Response& res,
-                                  const httplib::ContentReader& reader) {
-        if (req.is_multipart_form_data()) {
-            res.set_header("Connection", "close");
-            SetReply(res, PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "multipart"});
-            return;
-        }
-        std::string body;
-        bool tooLarge = false;
-        const bool read = reader([&](const char* data, std::size_t size) {
-            if (body.size() + size > kMaxBody) {
-                tooLarge = true;
-                return false;
-            }
-            body.append(data, size);
-            return true;
-        });
-        if (tooLarge || res.status == 413) {
-            res.set_header("Connection", "close");
-            SetReply(res, PortReply{413, "STATE=TOO_LARGE%", "-", "TOO_LARGE", "body over 64 KiB"});
-            return;
-        }
-        if (!read) {
-            SetReply(res,
-                     PortReply{400, "STATE=BAD_REQUEST%", "-", "BAD_REQUEST", "body cut short"});
-            return;
-        }
-        const std::string source =
-            ClientSource(req.remote_addr, req.get_header_value("X-Forwarded-For"), trustProxy_);
-        if (source != req.remote_addr) tNote.source = source;
-        try {
-            SetReply(res, handler_.Handle(body, UnixNow(), source));
-        } catch (const std::exception& e) {
-            SetReply(res, PortReply{500, "STATE=SERVER_ERROR%", "-", "SERVER_ERROR", e.what()});
-        }
-    });
-
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        if (res.status == 404) {
-            res.set_content(kNotFoundText, "text/plain");
-        } else if (res.status == 413) {
-            res.set_content("STATE=TOO_LARGE%", "text/plain");
-            tNote.state = "TOO_LARGE";
-        }
-    });
-
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        AccessEntry entry;
-        entry.method = req.method;
-        entry.path = req.path;
-        entry.status = res.status;
-        entry.cmd = tNote.cmd;
-        entry.state = tNote.state;
-        entry.reason = tNote.reason;
-        entry.peer = req.remote_addr;
-        entry.source = tNote.source;
-        if (tNote.start != Clock::time_point{})
-            entry.milliseconds =
-                std::chrono::duration<double, std::milli>(Clock::now() - tNote.start).count();
-        WriteAccessLine(entry);
-        tNote = RequestNote{};
-    });
+std::size_t RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 1024;
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
+    }
+    return limit.rlim_cur == RLIM_INFINITY ? Limits::kMaxConnections + Limits::kReservedFiles
+                                           : static_cast<std::size_t>(limit.rlim_cur);
 }
 
-void CHttpService::ConfigureStandings(httplib::Server& server) {
-    server.Get("/", [this](const httplib::Request& req, httplib::Response& res) {
-        SendWeb(req, res, standings_.IndexPage(UnixNow()));
-    });
-    server.Get(R"(/t/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
-        const bool screen = req.get_param_value("screen") == "1";
-        SendWeb(req, res, standings_.TablePage(req.matches[1], screen, UnixNow()));
-    });
-    server.Get("/api/tournaments", [this](const httplib::Request& req, httplib::Response& res) {
-        SendWeb(req, res, standings_.TournamentsJson(UnixNow()));
-    });
-    server.Get(R"(/api/tournaments/([^/]*))",
-               [this](const httplib::Request& req, httplib::Response& res) {
-                   SendWeb(req, res, standings_.TableJson(req.matches[1], UnixNow()));
-               });
-    server.Get(R"(/web/[^/]+|/favicon\.ico)",
-               [](const httplib::Request& req, httplib::Response& res) {
-                   const WebAsset* asset = FindWebAsset(req.path);
-                   if (!asset) {
-                       res.status = 404;
-                       return;
-                   }
-                   SendWeb(req, res, 200, asset->contentType, asset->bytes, asset->etag);
-               });
-}
+CHttpService::CHttpService(CGamePortHandler& handler, CStandingsView& standings, CStore& store)
+    : handler_(handler), standings_(standings), store_(store) {}
 
 int CHttpService::Run(const ServeOptions& options, std::string& error) {
-    std::unique_ptr<httplib::Server> server;
-    void (*widen)(httplib::Server&) = nullptr;
-    if (!options.tlsCert.empty()) {
-        server = std::make_unique<CWideBacklog<httplib::SSLServer>>(options.tlsCert.c_str(),
-                                                                    options.tlsKey.c_str());
-        widen = [](httplib::Server& s) {
-            static_cast<CWideBacklog<httplib::SSLServer>&>(s).WidenBacklog();
-        };
-        if (!server->is_valid()) {
-            error = "cannot use the TLS certificate " + options.tlsCert + " with the key " +
-                    options.tlsKey;
-            return 2;
-        }
-    } else {
-        server = std::make_unique<CWideBacklog<httplib::Server>>();
-        widen = [](httplib::Server& s) {
-            static_cast<CWideBacklog<httplib::Server>&>(s).WidenBacklog();
-        };
-    }
-    trustProxy_ = options.trustProxy;
-    Configure(*server);
+    net::ssl::context tls(net::ssl::context::tls_server);
+    const bool secure = !options.tlsCert.empty();
+    if (secure && !ConfigureTls(tls, options.tlsCert, options.tlsKey, error)) return 2;
 
-    int port = options.port;
-    if (port == 0) {
-        port = server->bind_to_any_port(options.host);
-        if (port <= 0) port = -1;
-    } else if (!server->bind_to_port(options.host, port)) {
-        port = -1;
-    }
-    if (port < 0) {
+    CConnectionRegistry registry(ConnectionCap());
+    CHttpRoutes routes(handler_, standings_, store_, options.trustProxy);
+    std::atomic<bool> draining{false};
+    net::io_context io(static_cast<int>(Limits::kSocketThreads));
+    // Declared after io, so it is joined before io goes: its last tasks post their replies there.
+    net::thread_pool work(Limits::kWorkThreads);
+    const HttpContext context{routes, registry, work, draining};
+    tcp::acceptor acceptor(net::make_strand(io));
+    if (!Listen(acceptor, options.host, options.port)) {
         error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
         return 1;
     }
-    widen(*server);
+    CListener listener(io, acceptor, registry, context, secure ? &tls : nullptr);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (stopped_) return 0;
-        running_ = server.get();
+        drain_ = [&] { net::post(acceptor.get_executor(), [&] { listener.Drain(); }); };
     }
     const bool v6 = options.host.find(':') != std::string::npos;
     std::printf("listening on %s%s%s:%d\n", v6 ? "[" : "", options.host.c_str(), v6 ? "]" : "",
-                port);
+                acceptor.local_endpoint().port());
     std::fflush(stdout);
-    server->listen_after_bind();
-    std::lock_guard<std::mutex> lock(mutex_);
-    running_ = nullptr;
+
+    net::post(acceptor.get_executor(), [&] { listener.Accept(); });
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < Limits::kSocketThreads; ++i)
+        threads.emplace_back([&] { io.run(); });
+    io.run();
+    for (auto& t : threads)
+        t.join();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        drain_ = nullptr;
+    }
+    work.join();
     return 0;
 }
 
 void CHttpService::Stop() {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = true;
-    if (running_) running_->stop();
+    if (drain_) drain_();
 }

@@ -1,23 +1,19 @@
 #pragma once
-// Serves the game port over HTTP, or HTTPS with a certificate and key: POST
-// /qorvel/qoGamePort.jsp, bodies over 64 KiB 413; and the standings for browsers, read only:
-// GET / (the tournaments), /t/ID (a table; ?screen=1 for a pub's screen), /api/tournaments and
-// /api/tournaments/ID (JSON), with entity tags, and the pages' own files under /web/. Anything
-// else is 404. Every reply carries a Content-Security-Policy that allows only the server itself.
-// Requests run on a pool of threads; each writes one access log line. Run blocks; Stop may come
-// from any thread.
-// DEPENDENCIES: cpp-httplib (with OpenSSL for HTTPS).
+// Serves the routes of CHttpRoutes over HTTP, or HTTPS with a certificate and key, with the
+// limits of ServerLimits. A few socket threads read and write every connection as events come, so
+// slow, idle or hostile clients hold no thread; the routes, which block on the store and on
+// password checks, run on a bounded pool of work threads. Run blocks; Stop may come from any
+// thread: it stops accepting, closes idle connections, lets requests in flight finish for up to
+// kDrainTime, then Run returns.
+// DEPENDENCIES: Boost.Asio.
 
-#include <atomic>
-#include <memory>
+#include <functional>
 #include <mutex>
 #include <string>
 
 class CGamePortHandler;
 class CStandingsView;
-namespace httplib {
-class Server;
-}
+class CStore;
 
 struct ServeOptions {
     std::string host = "127.0.0.1";
@@ -30,14 +26,7 @@ struct ServeOptions {
 
 class CHttpService {
 public:
-    CHttpService(CGamePortHandler& handler, CStandingsView& standings);
-    ~CHttpService();
-
-    static constexpr const char* kPortPath = "/qorvel/qoGamePort.jsp";
-    static constexpr std::size_t kMaxBody = 64 * 1024;
-    static constexpr const char* kNotFoundText = "Not Found";
-    static constexpr const char* kSecurityPolicy =
-        "default-src 'self'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'";
+    CHttpService(CGamePortHandler& handler, CStandingsView& standings, CStore& store);
 
     // Binds, writes "listening on HOST:PORT" to standard output and serves until Stop. Returns 0
     // after Stop, 2 when the TLS files cannot be used and 1 when the address cannot be bound, with
@@ -46,14 +35,13 @@ public:
     void Stop();
 
 private:
-    void Configure(httplib::Server& server);
-
-    void ConfigureStandings(httplib::Server& server);
-
     CGamePortHandler& handler_;
     CStandingsView& standings_;
-    std::string trustProxy_;  // set by Run before serving
+    CStore& store_;
     std::mutex mutex_;
-    httplib::Server* running_ = nullptr;
+    std::function<void()> drain_;  // set while Run serves
     bool stopped_ = false;
 };
+
+// Raises the process's limit of open files to its hard limit; returns the limit now in force.
+std::size_t RaiseFileLimit();

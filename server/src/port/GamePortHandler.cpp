@@ -84,7 +84,10 @@ PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now,
     const std::string* pass = form.Find("pass");
     const LoginCheck check =
         gate_.Check(login ? *login : std::string(), pass ? *pass : std::string(), source);
-    if (check.verdict == LoginVerdict::kFailed) {
+    if (check.verdict == LoginVerdict::kBusy) {
+        // The game reads an unknown state as a failed request and the player may try again.
+        reply = StateReply("SERVER_BUSY", 503, "too many password checks waiting");
+    } else if (check.verdict == LoginVerdict::kFailed) {
         reply = StateReply("LOGIN_FAILED");
     } else if (check.verdict == LoginVerdict::kLocked) {
         reply = StateReply("USER_LOCKED");
@@ -93,7 +96,7 @@ PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now,
     } else if (cmd == "getTourList") {
         reply = TournamentList(check.account, now);
     } else if (cmd == "getTourTable") {
-        reply = TournamentTable(form.Find("tour"));
+        reply = TournamentTable(form.Find("tour"), check.tablesVersion);
     } else {
         reply = TournamentGame(check.account, form.Find("tour"), form.Find("score"),
                                form.Find("log"), form.Find("time"), now);
@@ -119,11 +122,11 @@ PortReply CGamePortHandler::TournamentList(const AccountRecord& account, std::in
     return reply;
 }
 
-PortReply CGamePortHandler::TournamentTable(const std::string* tour) {
+// version: the store's tables version, read before the rows.
+PortReply CGamePortHandler::TournamentTable(const std::string* tour, std::uint64_t version) {
     if (!tour) return StateReply("BAD_REQUEST", 400, "no tour");
     std::int64_t id = 0;
     if (!ParseInteger(*tour, id)) return StateReply("TOUR_UNAVAILABLE", 200, "tour not a number");
-    const std::uint64_t version = store_.TablesVersion();
     PortReply reply;
     reply.state = "OK";
     {

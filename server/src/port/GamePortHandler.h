@@ -31,7 +31,7 @@ public:
 
 private:
     PortReply TournamentList(const AccountRecord& account, std::int64_t now);
-    PortReply TournamentTable(const std::string* tour);
+    PortReply TournamentTable(const std::string* tour, std::uint64_t version);
     PortReply TournamentGame(const AccountRecord& account, const std::string* tour,
                              const std::string* score, const std::string* log,
                              const std::string* time, std::int64_t now);

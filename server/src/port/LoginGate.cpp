@@ -7,6 +7,9 @@
 namespace {
 
 constexpr auto kRememberFor = std::chrono::minutes(10);
+// A name's failed login from a source sends its next tries from there to the second lane for
+// this long.
+constexpr auto kSuspectFor = std::chrono::minutes(10);
 constexpr std::size_t kMaxEntries = 10000;
 
 std::int64_t WallMilliseconds() {
@@ -25,9 +28,16 @@ LoginSlowDown SlowDownRule() {
     return rule;
 }
 
+// One key for a name and a source, which neither can forge for another pair.
+std::string PairKey(const std::string& name, const std::string& source) {
+    return std::to_string(name.size()) + ":" + name + source;
+}
+
 }  // namespace
 
-CLoginGate::CLoginGate(CStore& store) : store_(store) {
+CLoginGate::CLoginGate(CStore& store)
+    : store_(store),
+      hashes_(ServerLimits::kHashThreads, ServerLimits::kPlayerQueue, ServerLimits::kOtherQueue) {
     if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
     randombytes_buf(cacheKey_, sizeof cacheKey_);
     unsigned char decoy[24];
@@ -46,22 +56,11 @@ std::string CLoginGate::HashPassword(const std::string& password) {
 }
 
 CLoginGate::Checked CLoginGate::Verify(const std::string& name, const std::string& source,
-                                       const std::string& hash, const std::string& password) {
-    {
-        std::unique_lock<std::mutex> lock(hashMutex_);
-        hashFree_.wait(lock, [this] { return hashing_ < CLoginGate::kMaxParallelHashes; });
-        ++hashing_;
-    }
-    struct SlotBack {
-        CLoginGate& gate;
-        ~SlotBack() {
-            {
-                std::lock_guard<std::mutex> lock(gate.hashMutex_);
-                --gate.hashing_;
-            }
-            gate.hashFree_.notify_one();
-        }
-    } back{*this};
+                                       const std::string& hash, const std::string& password,
+                                       CHashQueue::Lane lane) {
+    auto place = hashes_.Enter(lane);
+    if (!place) return Checked::kBusy;
+    place->Wait();
     // Wall time, because other processes on the store read the same hold. Read again here:
     // the failures of the tries ahead in the queue have been counted meanwhile.
     if (store_.IsLoginHeld(name, source, WallMilliseconds())) return Checked::kHeld;
@@ -69,6 +68,28 @@ CLoginGate::Checked CLoginGate::Verify(const std::string& name, const std::strin
         return Checked::kRight;
     store_.NoteLoginFailure(name, source, WallMilliseconds(), SlowDownRule());
     return Checked::kWrong;
+}
+
+CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, const std::string& source, bool known,
+                                    Clock::time_point now) {
+    if (!known) return CHashQueue::Lane::kSecond;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = failed_.find(PairKey(name, source));
+    if (found == failed_.end()) return CHashQueue::Lane::kFirst;
+    if (found->second > now) return CHashQueue::Lane::kSecond;
+    failed_.erase(found);
+    return CHashQueue::Lane::kFirst;
+}
+
+void CLoginGate::NoteFailure(const std::string& name, const std::string& source,
+                             Clock::time_point now) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (failed_.size() >= kMaxEntries) {
+        for (auto it = failed_.begin(); it != failed_.end();)
+            it = it->second < now ? failed_.erase(it) : std::next(it);
+        if (failed_.size() >= kMaxEntries) failed_.clear();
+    }
+    failed_[PairKey(name, source)] = now + kSuspectFor;
 }
 
 std::string CLoginGate::CacheKey(const std::string& name, const std::string& password) const {
@@ -91,7 +112,7 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
     LoginCheck check;
     const auto now = Clock::now();
     const std::string key = CacheKey(name, password);
-    auto account = store_.FindAccount(name);
+    auto account = store_.FindAccountAndVersion(name, check.tablesVersion);
 
     if (account && IsRemembered(key, account->hash, now)) {
         // Verified within the last minutes: no Argon2id, and no failures to clear.
@@ -100,14 +121,18 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
             check.verdict = LoginVerdict::kHeld;
             return check;
         }
-        const Checked checked =
-            Verify(name, source, account ? account->hash : decoyHash_, password);
+        const Checked checked = Verify(name, source, account ? account->hash : decoyHash_, password,
+                                       LaneOf(name, source, account.has_value(), now));
         if (checked == Checked::kHeld) check.verdict = LoginVerdict::kHeld;
+        if (checked == Checked::kBusy) check.verdict = LoginVerdict::kBusy;
+        if (checked == Checked::kWrong && account) NoteFailure(name, source, now);
         if (checked != Checked::kRight || !account) return check;
         store_.ClearLoginFailures(name, source);
         // Stamped when the password is checked, so at most the remembering time late.
         store_.NoteLogin(name, WallMilliseconds() / 1000);
         NoteSuccess(key, account->hash, now);
+        std::lock_guard<std::mutex> lock(mutex_);
+        failed_.erase(PairKey(name, source));
     }
     check.account = std::move(*account);
     check.verdict = check.account.locked ? LoginVerdict::kLocked : LoginVerdict::kOk;

@@ -9,16 +9,19 @@
 // flight never do, and the hold is read again right before each check, so a burst gets few more
 // checks than tries one by one. The counts live in the store, so every server process on it
 // agrees. A verified login is remembered for a few minutes under a keyed digest, so a
-// synchronisation's many requests pay for one verification. Any thread may call Check.
-// DEPENDENCIES: libsodium.
+// synchronisation's many requests pay for one verification. Verifications wait in a bounded
+// queue: a name from a source without a recent failure goes first, the rest (unknown names among
+// them) after, and a try that finds its lane full is answered kBusy at once, unchecked and
+// uncounted. Any thread may call Check. DEPENDENCIES: libsodium.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
+#include "ServerLimits.h"
+#include "port/HashQueue.h"
 #include "store/Store.h"
 
 enum class LoginVerdict {
@@ -26,11 +29,13 @@ enum class LoginVerdict {
     kFailed,
     kLocked,  // the account is locked by the organiser
     kHeld,    // too many failures: held back, the password unchecked
+    kBusy,    // too many checks waiting: the password unchecked, nothing counted
 };
 
 struct LoginCheck {
     LoginVerdict verdict = LoginVerdict::kFailed;
-    AccountRecord account;  // filled for kOk and kLocked
+    AccountRecord account;            // filled for kOk and kLocked
+    std::uint64_t tablesVersion = 0;  // the store's, read with the account
 };
 
 class CLoginGate {
@@ -47,8 +52,7 @@ public:
     static constexpr int kFreeFailures = 5;
     static constexpr std::chrono::seconds kMaxWait{60};
     static constexpr int kAccountCeiling = 50;
-    // Each verification takes tens of megabytes; only a few run at once.
-    static constexpr int kMaxParallelHashes = 4;
+    static constexpr int kMaxParallelHashes = static_cast<int>(ServerLimits::kHashThreads);
     static constexpr std::chrono::seconds kAccountHold{60};
 
 private:
@@ -58,10 +62,13 @@ private:
         Clock::time_point until;
     };
 
-    enum class Checked { kRight, kWrong, kHeld };
+    enum class Checked { kRight, kWrong, kHeld, kBusy };
     // Holds a hashing slot while it reads the hold, verifies and counts a failure.
     Checked Verify(const std::string& name, const std::string& source, const std::string& hash,
-                   const std::string& password);
+                   const std::string& password, CHashQueue::Lane lane);
+    CHashQueue::Lane LaneOf(const std::string& name, const std::string& source, bool known,
+                            Clock::time_point now);
+    void NoteFailure(const std::string& name, const std::string& source, Clock::time_point now);
     std::string CacheKey(const std::string& name, const std::string& password) const;
     void NoteSuccess(const std::string& key, const std::string& hash, Clock::time_point now);
     bool IsRemembered(const std::string& key, const std::string& hash, Clock::time_point now);
@@ -73,8 +80,9 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, Verified> verified_;
 
+    // Name and source pairs that failed lately, until when; their tries wait in the second lane.
+    std::unordered_map<std::string, Clock::time_point> failed_;
+
     // Each verification takes tens of megabytes; only a few run at once.
-    std::mutex hashMutex_;
-    std::condition_variable hashFree_;
-    int hashing_ = 0;
+    CHashQueue hashes_;
 };

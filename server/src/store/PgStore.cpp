@@ -226,6 +226,24 @@ std::optional<AccountRecord> CPgStore::FindAccount(const std::string& name) {
     return ReadAccount(r);
 }
 
+std::optional<AccountRecord> CPgStore::FindAccountAndVersion(const std::string& name,
+                                                             std::uint64_t& tablesVersion) {
+    if (name.find('\0') != std::string::npos) {
+        tablesVersion = TablesVersion();
+        return std::nullopt;
+    }
+    CLease db(*this);
+    // The one row of changes, with the account beside it when there is one.
+    const CPgResult r = db->Run(
+        "SELECT a.id, a.name, a.hash, COALESCE(a.alias, ''), a.locked, c.generation "
+        "FROM changes c LEFT JOIN accounts a ON a.name = $1",
+        {name});
+    if (r.Rows() != 1) throw CStoreError("no generation");
+    tablesVersion = static_cast<std::uint64_t>(r.Int(0, 5));
+    if (r.IsNull(0, 0)) return std::nullopt;
+    return ReadAccount(r);
+}
+
 StoreOutcome CPgStore::AddAccount(const std::string& name, const std::string& hash,
                                   const std::string& alias) {
     CLease db(*this);

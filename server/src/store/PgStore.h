@@ -33,6 +33,8 @@ public:
     static bool IsUri(const std::string& db);
 
     std::optional<AccountRecord> FindAccount(const std::string& name) override;
+    std::optional<AccountRecord> FindAccountAndVersion(const std::string& name,
+                                                       std::uint64_t& tablesVersion) override;
     StoreOutcome AddAccount(const std::string& name, const std::string& hash,
                             const std::string& alias) override;
     StoreOutcome SetAlias(const std::string& name, const std::string& alias) override;

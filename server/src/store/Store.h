@@ -87,6 +87,13 @@ public:
     virtual ~CStore() = default;
 
     virtual std::optional<AccountRecord> FindAccount(const std::string& name) = 0;
+    // FindAccount and TablesVersion in one go, for a request that may need both; one round trip
+    // where the database is a server of its own.
+    virtual std::optional<AccountRecord> FindAccountAndVersion(const std::string& name,
+                                                               std::uint64_t& tablesVersion) {
+        tablesVersion = TablesVersion();
+        return FindAccount(name);
+    }
     virtual StoreOutcome AddAccount(const std::string& name, const std::string& hash,
                                     const std::string& alias) = 0;
     virtual StoreOutcome SetAlias(const std::string& name, const std::string& alias) = 0;

@@ -155,7 +155,7 @@ WebReply Reply(int status, const char* type, std::string body) {
     reply.status = status;
     reply.contentType = type;
     reply.etag = ContentTag(body);
-    reply.body = std::move(body);
+    reply.body = std::make_shared<const CWebBody>(std::move(body));
     return reply;
 }
 

@@ -2,20 +2,23 @@
 // The standings for anyone with a browser: the tournament list and each table as HTML pages (a
 // large top-ten view for a pub's screen among them) and the same data as JSON. Read only; every
 // text from the store is escaped. Table pages are kept per tournament until the store's tables
-// version or the tournament's state (not started, running, over) moves on. Any thread may call.
+// version or the tournament's state (not started, running, over) moves on, their bodies shared
+// with the replies that send them. Any thread may call.
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "store/Store.h"
+#include "web/WebBody.h"
 
 struct WebReply {
     int status = 200;
     std::string contentType;
-    std::string body;
-    std::string etag;  // the body's entity tag, with its quotes
+    std::shared_ptr<const CWebBody> body;  // never null
+    std::string etag;                      // the body's entity tag, with its quotes
 };
 
 class CStandingsView {
