@@ -500,11 +500,13 @@ TEST(GapiSurface, ScaledRowsEqualANearestNeighbourReading) {
             blit::ScaleRows(out.data(), pitch, picture.data(), kW, kW, kH, scale, swap);
             for (int y = 0; y < kH * scale; ++y)
                 for (int x = 0; x < pitch; ++x) {
+                    if (x >= kW * scale) {
+                        ASSERT_EQ(out[y * pitch + x], 0xDEADBEEF) << "beyond the row";
+                        continue;
+                    }
                     const std::uint32_t c = picture[(y / scale) * kW + x / scale];
-                    const std::uint32_t want = x >= kW * scale ? 0xDEADBEEF
-                                               : swap
-                                                   ? RGB(GetBValue(c), GetGValue(c), GetRValue(c))
-                                                   : c;
+                    const std::uint32_t want =
+                        swap ? RGB(GetBValue(c), GetGValue(c), GetRValue(c)) : c;
                     ASSERT_EQ(out[y * pitch + x], want) << x << "," << y;
                 }
         }
