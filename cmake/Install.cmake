@@ -96,6 +96,10 @@ frothex_install_docs(server frothex-server)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/deploy/nginx
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/frothex-server/examples COMPONENT server)
 
+# The browser's game, where tools/web.sh has built it; frothex-server serves it at /play/.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/build-web/play/
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/frothex/play COMPONENT server OPTIONAL)
+
 
 # CMake ends every install by writing its list of the installed files into the build folder. An
 # install from a build folder the installer may not write (a read-only tree, or another user's)

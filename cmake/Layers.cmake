@@ -48,6 +48,7 @@ function(frothex_layer folder)
     cmake_parse_arguments(LAYER "PLATFORM" "" "LINKS;EXCLUDE" ${ARGN})
     set(dir ${CMAKE_SOURCE_DIR}/src/${folder})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/src/platform/web/")  # the browser's build only
     foreach(file IN LISTS LAYER_EXCLUDE)
         list(REMOVE_ITEM sources ${dir}/${file})
     endforeach()

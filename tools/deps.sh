@@ -2,7 +2,8 @@
 # Installs the Debian packages Frothex needs to build, run and test, when any is missing.
 # As root it calls apt-get itself, otherwise sudo; without either it prints the line to run.
 # With --fuzz it also installs clang and its libFuzzer, which only tools/fuzz.sh needs; with
-# --bench the virtual X server, xdotool and a C compiler that bench/cpu.sh drives the game with.
+# --bench the virtual X server, xdotool and a C compiler that bench/cpu.sh drives the game with;
+# with --web what tools/web.sh builds the browser's game with.
 set -euo pipefail
 
 packages=(
@@ -29,6 +30,13 @@ packages=(
 )
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
+fi
+# --web: Emscripten, its optimiser's acorn, Tcl, which generates SQLite's single source, and node.
+if [[ "${1-}" == "--web" ]]; then
+  packages+=(emscripten node-acorn tcl xz-utils)
+  # The browser tests' driver runs on node with npm's packages; a node of another source counts.
+  command -v node >/dev/null 2>&1 || packages+=(nodejs)
+  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [[ "${1-}" == "--bench" ]]; then
   packages+=(xvfb xdotool gcc)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds Frothex and runs every test, then the same tests in the sanitizer build, then under
-# ThreadSanitizer.
+# ThreadSanitizer. --web also builds the browser's libraries when they are not built yet.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh
@@ -8,7 +8,20 @@ jobs=$(nproc)
 # Many tests wait on servers, child programs and timers; two more than the cores keeps them busy.
 tests=$((jobs + 2))
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The browser's game joins the release stage when its libraries are built already (their first
+# build from Debian's sources takes minutes: see the README), and always with --web.
+web=OFF
+play="$PWD/build-web/play"
+if [[ "${1-}" == "--web" ]] || bash tools/web-libs.sh --cached >/dev/null 2>&1; then
+  play=$(bash tools/web.sh)
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  web=ON
+else
+  echo "The browser's game is not tested: its libraries are not built (bash tools/test.sh --web)"
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROTHEX_WEB_TESTS=$web \
+  -DFROTHEX_WEB_PLAY_DIR="$play"
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$tests"
 

@@ -1,7 +1,10 @@
-// Writes every date in the viewer's own time zone and counts the time left; on the pub's screen
-// it asks for the table again every 30 s and swaps the new one in without reloading the page.
+// Writes every date in the viewer's own time zone, the game's address and the time left; on the
+// pub's screen it asks for the table again every 30 s and swaps the new one in without reloading
+// the page.
 "use strict";
 function localise(root) {
+  for (const a of root.querySelectorAll("[data-play-address]"))
+    a.textContent = location.origin + "/play/";
   for (const t of root.querySelectorAll("time[datetime]"))
     t.textContent = new Date(t.dateTime).toLocaleString([], {dateStyle: "medium", timeStyle: "short"});
   for (const p of root.querySelectorAll("[data-end]")) {

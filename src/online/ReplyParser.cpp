@@ -1,8 +1,10 @@
 #include "online/ReplyParser.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -118,10 +120,23 @@ double ParseRealNumber(const CStr& text) {
         }
     }
     double value = 0.0;
+    bool outOfRange = false, bad = false;
+#if defined(_LIBCPP_VERSION)
+    // The browser build's libc++ has no from_chars for floating point; strtod reads the same
+    // digits the same way in the C locale the program keeps.
+    errno = 0;
+    char* end = nullptr;
+    value = std::strtod(number.c_str(), &end);
+    outOfRange = errno == ERANGE;
+    bad = end != number.c_str() + number.size();
+#else
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
+    outOfRange = result.ec == std::errc::result_out_of_range;
+    bad = result.ec != std::errc();
+#endif
+    if (outOfRange)
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    else if (result.ec != std::errc())
+    else if (bad)
         value = 0.0;
     return negative ? -value : value;
 }

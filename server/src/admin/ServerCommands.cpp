@@ -27,6 +27,7 @@
 #include "store/PgStore.h"
 #include "store/SqliteStore.h"
 #include "store/TextRules.h"
+#include "web/PlayFiles.h"
 #include "web/StandingsView.h"
 
 namespace {
@@ -50,9 +51,11 @@ const char* const kHelp =
     "\n"
     "Commands:\n"
     "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--trust-proxy ADDRESS]\n"
+    "        [--play DIR]\n"
     "                        answer the game port (default 127.0.0.1:8080; HTTPS with both\n"
     "                        files) until SIGTERM or SIGINT; behind a proxy at ADDRESS, the\n"
-    "                        client's address is the last of X-Forwarded-For\n"
+    "                        client's address is the last of X-Forwarded-For; the browser's\n"
+    "                        game at /play/ from DIR (default: the installed one)\n"
     "  add-account NAME [--alias ALIAS]\n"
     "                        add an account; its password is read from standard input\n"
     "  set-alias NAME ALIAS  change the name an account's results show\n"
@@ -301,11 +304,22 @@ ServeOptions ParseServeOptions(const Words& w) {
         if (proxy->empty()) throw CUsageError("--trust-proxy needs the proxy's address");
         options.trustProxy = *proxy;
     }
+    if (const std::string* play = w.Option("--play")) options.playDir = *play;
     return options;
 }
 
 int Serve(CStore& store, const Words& w, std::ostream& err) {
-    const ServeOptions options = ParseServeOptions(w);
+    ServeOptions options = ParseServeOptions(w);
+    // Without the installed game /play/ says so to the browser; only a folder asked for must be
+    // there.
+    CPlayFiles play;
+    std::string playError;
+    const std::string playDir = options.playDir.empty() ? FROTHEX_PLAY_DIR : options.playDir;
+    if (play.Load(playDir, playError)) {
+        options.play = &play;
+    } else if (!options.playDir.empty()) {
+        throw CUsageError("--play: " + playError);
+    }
     if (store.Accounts().empty())
         err << "frothex-server: the store holds no account: every login is refused until "
                "add-account makes one\n";
@@ -400,7 +414,7 @@ struct Command {
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> kCommands = {
         {"serve",
-         {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy"},
+         {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy", "--play"},
           0,
           false,
           [](CStore& s, const Words& w, const Streams& io) { return Serve(s, w, io.err); }}},

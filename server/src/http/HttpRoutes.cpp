@@ -9,6 +9,7 @@
 #include "http/ClientSource.h"
 #include "port/GamePortHandler.h"
 #include "store/Store.h"
+#include "web/PlayFiles.h"
 #include "web/StandingsView.h"
 #include "web/WebAssets.h"
 #include "web/WebText.h"
@@ -71,8 +72,12 @@ bool AcceptsCoding(const std::string& header, const char* coding) {
 }  // namespace
 
 CHttpRoutes::CHttpRoutes(CGamePortHandler& handler, CStandingsView& standings, CStore& store,
-                         std::string trustProxy)
-    : handler_(handler), standings_(standings), store_(store), trustProxy_(std::move(trustProxy)) {
+                         std::string trustProxy, const CPlayFiles* play)
+    : handler_(handler),
+      standings_(standings),
+      store_(store),
+      trustProxy_(std::move(trustProxy)),
+      play_(play) {
     routes_ = {
         {"POST", kPortPath, false, Kind::kGamePort, &CHttpRoutes::GamePort},
         {"GET", "/", false, Kind::kWeb, &CHttpRoutes::Index},
@@ -82,6 +87,8 @@ CHttpRoutes::CHttpRoutes(CGamePortHandler& handler, CStandingsView& standings, C
         {"GET", "/web/", true, Kind::kWeb, &CHttpRoutes::Asset},
         {"GET", "/favicon.ico", false, Kind::kWeb, &CHttpRoutes::Asset},
         {"GET", "/healthz", false, Kind::kWeb, &CHttpRoutes::Health},
+        {"GET", "/play", false, Kind::kWeb, &CHttpRoutes::Play},
+        {"GET", "/play/", true, Kind::kWeb, &CHttpRoutes::Play},
     };
 }
 
@@ -165,6 +172,21 @@ HttpReply CHttpRoutes::Asset(const HttpRequest& request, const std::string&) con
     if (!asset) return NotFound();
     // The files live in the binary for the whole run: nothing to own, nothing to copy.
     return WebPage(request, 200, asset->contentType, asset->etag, nullptr, asset->bytes);
+}
+
+// The browser's game: its files with their own headers (isolation, their policy), which take the
+// place of the standings' ones.
+HttpReply CHttpRoutes::Play(const HttpRequest& request, const std::string&) const {
+    static const CPlayFiles kNone;
+    PlayReply play = (play_ ? *play_ : kNone)
+                         .Answer(request.path, request.Header("Accept-Encoding"),
+                                 request.Header("If-None-Match"));
+    HttpReply reply;
+    reply.status = play.status;
+    if (play.status != 304 && play.status != 308) reply.contentType = play.contentType;
+    reply.headers = std::move(play.headers);
+    reply.body = play.body;  // the loaded files, or a fixed text: alive for the whole run
+    return reply;
 }
 
 // For load balancers: the store answers a cheap question, or this server should get no players.

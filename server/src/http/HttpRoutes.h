@@ -1,6 +1,6 @@
 #pragma once
-// The route table: which method and path go to the game port, the standings, their files and the
-// health check, and the one error path: a route that throws gives a plain 500 (on the game port
+// The route table: which method and path go to the game port, the standings, their files, the
+// browser's game and the health check, and the one error path: a route that throws gives a plain 500 (on the game port
 // the reply the game reads as a failed request) and the reason goes to the access log only.
 // Routes block on the store, so they run on the work threads. Any thread may call Serve.
 
@@ -12,15 +12,17 @@
 #include "http/HttpExchange.h"
 
 class CGamePortHandler;
+class CPlayFiles;
 class CStandingsView;
 class CStore;
 struct WebReply;
 
 class CHttpRoutes {
 public:
-    // trustProxy: the peer whose X-Forwarded-For names the client; empty: none.
+    // trustProxy: the peer whose X-Forwarded-For names the client; empty: none. play: the
+    // browser's game under /play/, which must outlive the routes; null: /play/ says it is missing.
     CHttpRoutes(CGamePortHandler& handler, CStandingsView& standings, CStore& store,
-                std::string trustProxy);
+                std::string trustProxy, const CPlayFiles* play = nullptr);
 
     static constexpr const char* kPortPath = "/qorvel/qoGamePort.jsp";
     static constexpr const char* kNotFoundText = "Not Found";
@@ -49,6 +51,7 @@ private:
     HttpReply TableJson(const HttpRequest& request, const std::string& rest) const;
     HttpReply Asset(const HttpRequest& request, const std::string& rest) const;
     HttpReply Health(const HttpRequest& request, const std::string& rest) const;
+    HttpReply Play(const HttpRequest& request, const std::string& rest) const;
 
     const Route* Find(const std::string& method, const std::string& path, std::string& rest) const;
 
@@ -56,6 +59,7 @@ private:
     CStandingsView& standings_;
     CStore& store_;
     const std::string trustProxy_;
+    const CPlayFiles* play_;
     std::vector<Route> routes_;
 };
 

@@ -152,7 +152,7 @@ int CHttpService::Run(const ServeOptions& options, std::string& error) {
     if (secure && !ConfigureTls(tls, options.tlsCert, options.tlsKey, error)) return 2;
 
     CConnectionRegistry registry(ConnectionCap());
-    CHttpRoutes routes(handler_, standings_, store_, options.trustProxy);
+    CHttpRoutes routes(handler_, standings_, store_, options.trustProxy, options.play);
     std::atomic<bool> draining{false};
     net::io_context io(static_cast<int>(Limits::kSocketThreads));
     // Declared after io, so it is joined before io goes: its last tasks post their replies there.

@@ -12,6 +12,7 @@
 #include <string>
 
 class CGamePortHandler;
+class CPlayFiles;
 class CStandingsView;
 class CStore;
 
@@ -22,6 +23,8 @@ struct ServeOptions {
     std::string tlsKey;
     // A proxy in front: from this peer address the client's comes from X-Forwarded-For.
     std::string trustProxy;
+    std::string playDir;                // the browser's game's folder; empty: the installed one
+    const CPlayFiles* play = nullptr;  // its files, served at /play/; null: none
 };
 
 class CHttpService {

@@ -73,7 +73,8 @@ std::string PageStart(const std::string& title, const char* bodyClass) {
            "<link rel=\"stylesheet\" href=\"/web/standings.css\">\n"
            "<script src=\"/web/standings.js\" defer></script>\n</head>\n<body class=\"" +
            bodyClass +
-           "\">\n<header><a class=\"sign\" href=\"/\"><span>Frothex</span></a></header>\n";
+           "\">\n<header><a class=\"sign\" href=\"/\"><span>Frothex</span></a>"
+           "<a class=\"play\" href=\"/play/\">Play</a></header>\n";
 }
 
 const char* const kPageEnd = "</body>\n</html>\n";
@@ -123,6 +124,8 @@ std::string TableHtml(const TournamentRecord& t, const std::vector<ResultRecord>
         }
         out += "</p>\n" + RowsHtml(t, rows, CStandingsView::kScreenRows);
         out += "<p class=\"info\">" + Players(t.players) + "</p>\n";
+        // The script writes the address the screen itself was opened with.
+        out += "<p class=\"play-address\">Play: <span data-play-address>/play/</span></p>\n";
     } else {
         out += "<p class=\"info\">" + DatesLine(t, state) + "</p>\n" + RowsHtml(t, rows, SIZE_MAX);
         out += "<p class=\"links\"><a href=\"/t/" + std::to_string(t.id) +

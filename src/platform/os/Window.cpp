@@ -6,6 +6,9 @@
 #include <algorithm>
 
 #include "platform/os/AutoResetEvent.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/EventWait.h"
+#endif
 
 namespace {
 
@@ -15,6 +18,13 @@ constexpr int kScreenHeight = 240;
 constexpr int kSyncCode = 1000;
 constexpr Uint64 kFrameWaitMs = 250;  // how long a window manager may take to tell its frame
 constexpr std::uint32_t kFrameLookMs = 10;
+#ifdef __EMSCRIPTEN__
+// In a page the canvas keeps the screen's own 320 by 240 pixels; the page scales it by whole
+// device pixels, and there is no window frame to fit.
+constexpr bool kInPage = true;
+#else
+constexpr bool kInPage = false;
+#endif
 
 Uint32 PrivateEventType() {
     static const Uint32 type = SDL_RegisterEvents(1);
@@ -108,11 +118,12 @@ bool CWindow::Create(const char* title, int scale, bool fullScreen) {
         SDL_DisplayMode desktop;
         scale = SDL_GetDesktopDisplayMode(0, &desktop) == 0 ? ChooseScale(desktop.w, desktop.h) : 2;
     }
+    if (kInPage) scale = 1;
     SDL_Rect usable{};
-    const bool knowsArea = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    const bool knowsArea = !kInPage && SDL_GetDisplayUsableBounds(0, &usable) == 0;
     if (knowsArea) scale = FitScale(scale, usable.w, usable.h, 0, 0);
     fullScreenChoice_ = fullScreen;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
+    Uint32 flags = kInPage ? SDL_WINDOW_SHOWN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN;
     if (fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kScreenWidth * scale, kScreenHeight * scale, flags);
@@ -139,7 +150,11 @@ void CWindow::Destroy() {
 
 bool CWindow::WaitForMessage(std::uint32_t timeoutMs) {
     if (framePending_) timeoutMs = std::min<std::uint32_t>(timeoutMs, kFrameLookMs);
+#ifdef __EMSCRIPTEN__
+    return CEventWait::Wait(timeoutMs);
+#else
     return SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs)) == 1;
+#endif
 }
 
 void CWindow::FitFrame() {
@@ -221,6 +236,10 @@ bool CWindow::Translate(const SDL_Event& event, WindowMessage& m) {
                     return true;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
+                    m.type = WindowMessageType::kDeactivate;
+                    return true;
+                case SDL_WINDOWEVENT_HIDDEN:  // in a page: the tab hidden, the phone locked
+                    if (!kInPage) return false;
                     m.type = WindowMessageType::kDeactivate;
                     return true;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:

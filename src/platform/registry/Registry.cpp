@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/os/DataDir.h"
+#include "platform/registry/StoreFlush.h"
 
 namespace {
 
@@ -280,7 +281,15 @@ bool CRegistry::Open(const std::string& file) {
         result = TryOpen(file, true, false);
         if (result == OpenResult::kOk) notice_ = aside;
     }
-    if (result == OpenResult::kOk) return true;
+    if (result == OpenResult::kOk) {
+        // As with a file that cannot be written: the game plays on and saves nothing.
+        if (!CStoreFlush::Kept()) {
+            writable_ = false;
+            notice_ = "the browser keeps nothing for this page (private mode, or no room): the "
+                      "game reads its defaults, but results will not be saved.";
+        }
+        return true;
+    }
     if (result == OpenResult::kUnwritable) {
         const std::string why = notice_;
         writable_ = false;
@@ -521,7 +530,11 @@ bool CRegistry::VisitTree(
 // Transactions
 
 bool CRegistry::Begin(bool write) {
-    if (depth_++ > 0) return !failed_;
+    if (depth_++ > 0) {
+        if (write) writes_ = true;
+        return !failed_;
+    }
+    writes_ = write;
     failed_ = !db_ || (write && !writable_) ||
               Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK;
     return !failed_;
@@ -536,6 +549,7 @@ bool CRegistry::End(bool ok) {
         done = !failed_ && Exec(db_, "COMMIT") == SQLITE_OK;
         if (!sqlite3_get_autocommit(db_)) Exec(db_, "ROLLBACK");
     }
+    if (done && writes_) CStoreFlush::AfterCommit();
     failed_ = false;
     return done;
 }

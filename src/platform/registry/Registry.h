@@ -92,6 +92,7 @@ private:
     int busyWaitMs_ = kBusyWaitMs;
     int depth_ = 0;        // nesting of Begin
     bool failed_ = false;  // a write of the open transaction failed
+    bool writes_ = false;  // the open transaction may write
     std::string notice_;
     std::string keptAs_;
     std::map<const char*, sqlite3_stmt*> statements_;  // by the text's address: literals only

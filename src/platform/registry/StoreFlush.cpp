@@ -1,0 +1,7 @@
+#include "platform/registry/StoreFlush.h"
+
+void CStoreFlush::AfterCommit() {}
+
+bool CStoreFlush::Kept() {
+    return true;
+}

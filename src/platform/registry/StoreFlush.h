@@ -1,0 +1,12 @@
+#pragma once
+// What follows a committed write of the settings store. On the desktop the file is on the disk
+// already (SQLite synchronises it); in a page the file lives in memory and is written through
+// to the browser's storage here. Any thread.
+
+class CStoreFlush {
+public:
+    static void AfterCommit();
+    // Whether what is committed outlives the program: false in a page whose browser refused
+    // it storage (private mode, no room); the store then works in memory only.
+    static bool Kept();
+};
