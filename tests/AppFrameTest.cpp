@@ -109,9 +109,13 @@ public:
 TEST_F(AppFrameTest, SuspensionStopsTheFramesUntilActivation) {
     CSuspendingFrame frame;
     std::atomic<int> framesWhileSuspended{-1};
+    std::atomic<int> framesWhenInactive{-1};
     std::thread player([&] {
         while (frame.IsActive() || frame.framesAtSuspend < 0)
             CClock::RealSleep(1);
+        // Counted once the frame is seen inactive: the window thread takes a moment from the
+        // message to clearing the flag, and frames that cost nothing run on meanwhile.
+        framesWhenInactive = frame.frames.load();
         CClock::RealSleep(100);
         framesWhileSuspended = frame.frames.load();
         WindowMessage activate;
@@ -121,7 +125,7 @@ TEST_F(AppFrameTest, SuspensionStopsTheFramesUntilActivation) {
     EXPECT_EQ(frame.Run(), S_OK);
     player.join();
     ASSERT_GE(frame.framesAtSuspend, 5);
-    EXPECT_LE(framesWhileSuspended, frame.framesAtSuspend + 1) << "within one pass";
+    EXPECT_LE(framesWhileSuspended, framesWhenInactive + 1) << "within one pass";
     ASSERT_EQ(frame.resumedAt.size(), 1u);
     EXPECT_EQ(frame.resumedAt[0], framesWhileSuspended + 1);
 }

@@ -49,6 +49,25 @@ TEST_F(GapiDisplayTest, FlipHandsTheBackBufferOverFromAnotherThread) {
     EXPECT_EQ(shown.GetPixel(30, 40), RGB(0, 0, 128));
 }
 
+// A frame that drew nothing into the back buffer is not compared with the shown one; one that
+// drew hands over what it drew.
+TEST_F(GapiDisplayTest, AFlipAfterNothingWasDrawnComparesNothing) {
+    back_.FillRect(nullptr, RGB(0, 0, 128), 0, nullptr);
+    display_.Flip();
+    EXPECT_EQ(display_.ComparedFrames(), 1);
+    for (int i = 0; i < 3; ++i)
+        display_.Flip();
+    EXPECT_EQ(display_.ComparedFrames(), 1);
+    const Rect box{300, 230, 320, 240};
+    back_.FillRect(&box, RGB(255, 0, 0), 0, nullptr);
+    display_.Flip();
+    EXPECT_EQ(display_.ComparedFrames(), 2);
+    CGapiSurface shown;
+    ASSERT_EQ(display_.CopyFrontBuffer(shown), S_OK);
+    EXPECT_EQ(shown.GetPixel(319, 239), RGB(255, 0, 0));
+    EXPECT_EQ(shown.GetPixel(299, 239), RGB(0, 0, 128));
+}
+
 TEST_F(GapiDisplayTest, SuspendedDisplayKeepsTheLastFrame) {
     back_.FillRect(nullptr, RGB(0, 90, 0), 0, nullptr);
     display_.Flip();

@@ -435,6 +435,84 @@ TEST(GapiSurface, FillAndFrameClip) {
     EXPECT_EQ(s.GetPixel(2, 2), RGB(255, 0, 0));
 }
 
+// A recording writes nothing and tells what each call would write; a clip keeps every kind of
+// drawing inside it, and what is drawn inside equals the same drawing unclipped.
+TEST(GapiSurface, RecordingWritesNothingAndAClipKeepsDrawingInside) {
+    CGapiSurface picture;
+    picture.CreateSurface(1, 16, 16);
+    picture.FillRect(nullptr, RGB(0, 200, 0), 0, nullptr);
+    const Rect corner{0, 0, 4, 4};
+    picture.FillRect(&corner, RGB(9, 9, 9), 0, nullptr);
+    picture.SetColorKey(RGB(9, 9, 9));
+    GDBLTFASTFX half;
+    half.opacity = 128;
+    const Rect fill{2, 2, 30, 6};
+    auto drawAll = [&](CGapiSurface& s) {
+        s.BltFast(3, 5, &picture, nullptr, kBltKeySrc, nullptr);
+        s.BltFast(10, 1, &picture, nullptr, kBltOpacity, &half);
+        s.FillRect(&fill, RGB(50, 60, 70), 0, nullptr);
+        s.DrawTextW(1, 12, u"Ab", RGB(255, 255, 255), kTextDraw, nullptr);
+    };
+    CGapiSurface whole, clipped;
+    for (CGapiSurface* s : {&whole, &clipped}) {
+        s->CreateSurface(1, 32, 24);
+        s->FillRect(nullptr, RGB(1, 1, 1), 0, nullptr);
+    }
+    std::vector<DrawOp> ops;
+    const std::uint64_t before = whole.Version();
+    whole.StartRecording(&ops);
+    drawAll(whole);
+    whole.StopRecording();
+    EXPECT_EQ(whole.Version(), before);
+    EXPECT_EQ(whole.GetPixel(5, 7), RGB(1, 1, 1));
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0].touched.left, 3);
+    EXPECT_EQ(ops[0].touched.bottom, 21);
+    EXPECT_EQ(ops[1].touched.right, 26);
+    EXPECT_EQ(ops[2].touched.right, 30);
+
+    drawAll(whole);
+    EXPECT_NE(whole.Version(), before);
+    const Rect window{4, 3, 13, 15};
+    clipped.SetClip(&window);
+    drawAll(clipped);
+    clipped.SetClip(nullptr);
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const bool inside = x >= 4 && x < 13 && y >= 3 && y < 15;
+            ASSERT_EQ(clipped.GetPixel(x, y), inside ? whole.GetPixel(x, y) : RGB(1, 1, 1))
+                << x << "," << y;
+        }
+}
+
+// The scale-up for the window: every pixel a square, as a plain nearest-neighbour reading
+// of the picture gives it, in either order of the colours.
+TEST(GapiSurface, ScaledRowsEqualANearestNeighbourReading) {
+    constexpr int kW = 7, kH = 5;
+    std::vector<std::uint32_t> picture(kW * kH);
+    for (int i = 0; i < kW * kH; ++i)
+        picture[i] = RGB(i * 7, 255 - i, i * 3);
+    for (int scale : {1, 2, 3, 5}) {
+        for (bool swap : {false, true}) {
+            SCOPED_TRACE(std::to_string(scale) + (swap ? " swapped" : ""));
+            const int pitch = kW * scale + 3;  // rows of the window may be wider
+            std::vector<std::uint32_t> out(pitch * kH * scale, 0xDEADBEEF);
+            blit::ScaleRows(out.data(), pitch, picture.data(), kW, kW, kH, scale, swap);
+            for (int y = 0; y < kH * scale; ++y)
+                for (int x = 0; x < pitch; ++x) {
+                    if (x >= kW * scale) {
+                        ASSERT_EQ(out[y * pitch + x], 0xDEADBEEF) << "beyond the row";
+                        continue;
+                    }
+                    const std::uint32_t c = picture[(y / scale) * kW + x / scale];
+                    const std::uint32_t want =
+                        swap ? RGB(GetBValue(c), GetGValue(c), GetRValue(c)) : c;
+                    ASSERT_EQ(out[y * pitch + x], want) << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST(GapiSurface, OverlappingCopyWithinOneSurface) {
     CGapiSurface s;
     Paint(s, 6, 6, 30);

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/GameApp.h"
+#include "engine/ImageSprite.h"
 #include "engine/Scene.h"
 #include "platform/os/Clock.h"
 
@@ -130,6 +134,85 @@ TEST_F(SceneTest, LayersOrderDrawingAndEqualLayersPutTheFirstOnTop) {
     a->SetVisible(false);
     scene_->DrawSprites(surface);
     EXPECT_EQ(gLog, (std::vector<std::string>{"B", "C", "D"}));
+}
+
+// A frame draws again only what changed, and looks exactly like the whole scene drawn afresh.
+TEST_F(SceneTest, DrawsAgainOnlyWhereASpriteChanged) {
+    auto plain = [](int w, int h, COLORREF c) {
+        auto s = std::make_unique<CGapiSurface>();
+        s->CreateSurface(1, w, h);
+        s->FillRect(nullptr, c, 0, nullptr);
+        return s;
+    };
+    const auto backdrop = plain(320, 240, RGB(10, 20, 30));
+    const auto red = plain(20, 10, RGB(200, 0, 0));
+    const auto blue = plain(30, 30, RGB(0, 0, 200));
+    scene_->AddImage(backdrop.get(), 0, 0, 0, 0, 0, -1, -1, false);
+    CImageSprite* box = scene_->AddImage(red.get(), 10, 10, 5, 0, 0, -1, -1, false);
+    CImageSprite* glass = scene_->AddImage(blue.get(), 100, 100, 6, 0, 0, -1, -1, false);
+    glass->SetAlpha(128);
+
+    CGapiSurface screen;
+    screen.CreateSurface(1, 320, 240);
+    CDrawRegion written;
+    screen.TrackChanges(&written);
+    scene_->DrawSprites(screen);
+    EXPECT_TRUE(written.Covers(0, 0) && written.Covers(319, 239)) << "the first frame is whole";
+
+    auto expectLikeAFreshDrawing = [&] {
+        CGapiSurface fresh;
+        fresh.CreateSurface(1, 320, 240);
+        for (CSprite* sprite : scene_->Sprites())
+            if (sprite->IsVisible()) sprite->Draw(fresh);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_EQ(screen.GetPixel(x, y), fresh.GetPixel(x, y)) << x << "," << y;
+    };
+    written.Clear();
+    scene_->DrawSprites(screen);
+    EXPECT_TRUE(scene_->LastRedrawn().IsEmpty());
+    EXPECT_TRUE(written.IsEmpty()) << "nothing changed, nothing written";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<int, int>> redrawn, kept;
+    };
+    const Case cases[] = {
+        {"a moved box: its old and its new place",
+         [&] { box->SetPosition(40, 12); },
+         {{10, 10}, {29, 19}, {40, 12}, {59, 21}},
+         {{100, 100}, {5, 5}}},
+        {"a box under glass: both again, the glass over it",
+         [&] { box->SetPosition(110, 110); },
+         {{40, 12}, {110, 110}, {129, 119}},
+         {{150, 150}}},
+        {"a changed opacity: only the glass",
+         [&] { glass->SetAlpha(60); },
+         {{100, 100}, {129, 129}},
+         {{10, 10}}},
+        {"a removed box: where it was",
+         [&] { scene_->RemoveSprite(box); },
+         {{110, 110}},
+         {{40, 12}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        written.Clear();
+        c.change();
+        scene_->DrawSprites(screen);
+        for (const auto& [x, y] : c.redrawn)
+            EXPECT_TRUE(scene_->LastRedrawn().Covers(x, y)) << x << "," << y;
+        for (const auto& [x, y] : c.kept) {
+            EXPECT_FALSE(scene_->LastRedrawn().Covers(x, y)) << x << "," << y;
+            EXPECT_FALSE(written.Covers(x, y)) << x << "," << y;
+        }
+        expectLikeAFreshDrawing();
+    }
+    // Something else drew on the screen meanwhile: the scene draws all of it again.
+    screen.FillRect(nullptr, RGB(1, 2, 3), 0, nullptr);
+    scene_->DrawSprites(screen);
+    expectLikeAFreshDrawing();
 }
 
 TEST_F(SceneTest, RemovingASpriteReleasesItUnlessSomeoneHoldsIt) {
@@ -295,6 +378,38 @@ TEST_F(SceneTest, WaitOnAClosingSceneReturnsAtOnce) {
     const std::uint32_t t = CClock::TickCount();
     EXPECT_FALSE(scene_->Wait(500, WaitOptions().AcceptInput()));
     EXPECT_EQ(CClock::TickCount(), t);
+}
+
+// The frame loop may rest only after a frame that drew nothing, with no action running and no
+// input waiting: anything else would change the screen at the next frame.
+TEST_F(SceneTest, TheGameIsAtRestOnlyWhenNothingChangedRunsOrWaits) {
+    CGapiSurface backdrop;
+    backdrop.CreateSurface(1, 320, 240);
+    scene_->AddImage(&backdrop, 0, 0, 0, 0, 0, -1, -1, false);
+    AppConfig config;
+    CGameApp app(config);
+    CGapiSurface back;
+    back.CreateSurface(1, 320, 240);
+    EXPECT_FALSE(app.IsAtRest()) << "before the first frame";
+    app.OnFrame(back, 0);
+    EXPECT_FALSE(app.IsAtRest()) << "the first frame drew the screen";
+    app.OnFrame(back, 0);
+    EXPECT_TRUE(app.IsAtRest());
+
+    scene_->QueueInput(kInputStylusDown, 5, 5);
+    EXPECT_FALSE(app.IsAtRest()) << "a tap waits";
+    app.OnFrame(back, 0);
+    EXPECT_TRUE(app.IsAtRest()) << "the tap was handled and changed nothing";
+
+    auto* later = new CTapLaterAction(scene_);
+    scene_->AddAction(later);
+    EXPECT_TRUE(app.IsAtRest()) << "an action not started yet does nothing";
+    later->StartNow();
+    EXPECT_FALSE(app.IsAtRest()) << "a running action";
+    CClock::Sleep(150);
+    app.OnFrame(back, 0);  // it ends, and queues its tap
+    app.OnFrame(back, 0);
+    EXPECT_TRUE(app.IsAtRest());
 }
 
 TEST_F(SceneTest, RequestingTheCurrentSceneLeavesAndEntersItAgain) {

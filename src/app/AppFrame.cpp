@@ -45,11 +45,13 @@ void CAppFrame::SetScript(std::unique_ptr<CScriptRunner> script) {
 
 HRESULT CAppFrame::RequestQuit() {
     quit_ = true;
+    wake_.Set();
     return S_OK;
 }
 
 HRESULT CAppFrame::RequestSuspend() {
     suspendPending_ = true;
+    wake_.Set();
     return S_OK;
 }
 
@@ -62,6 +64,7 @@ HRESULT CAppFrame::SetSkipFrames(std::uint32_t count) {
 HRESULT CAppFrame::ChangeDisplayMode(std::uint32_t mode) {
     displayMode_ = mode;
     if (primary_.Joinable()) modeChangePending_ = true;
+    wake_.Set();
     return S_OK;
 }
 
@@ -226,6 +229,14 @@ bool CAppFrame::StylusPoint(const WindowMessage& m, int& x, int& y) const {
 }
 
 HRESULT CAppFrame::HandleWindowMessage(const WindowMessage& m) {
+    const HRESULT hr = HandleMessage(m);
+    // The primary thread's own flips ask for presents; anything else may end its rest, once
+    // handled (a key handler changes the scene).
+    if (m.type != WindowMessageType::kPresent) wake_.Set();
+    return hr;
+}
+
+HRESULT CAppFrame::HandleMessage(const WindowMessage& m) {
     GDKEYLIST keys;
     int x = 0, y = 0;
     switch (m.type) {
@@ -350,6 +361,18 @@ void CAppFrame::RunAfterFlip() {
     if (afterFlip_) std::exchange(afterFlip_, nullptr)();
 }
 
+bool CAppFrame::RestUntilWoken() {
+    // On virtual time the frames keep the timer's beat, so that a script sees the same frames.
+    if (CClock::IsVirtual() || afterFlip_) return false;
+    sceneLock_.Acquire();
+    const bool rest = IsAtRest();
+    sceneLock_.Release();
+    if (!rest) return false;
+    wake_.Wait(1000 / kMinRate);
+    timer_.StartTimer(static_cast<std::uint32_t>(frameRate_.load()));
+    return true;
+}
+
 void CAppFrame::PresentAndWait() {
     // A modal wait is a frame loop of its own: it hands a suspension over as the outer loop
     // does, and stops while suspended, so the window thread never waits for it to run out.
@@ -397,7 +420,7 @@ void CAppFrame::PrimaryThread() {
         }
 
         flags &= ~kFrameWasLate;
-        if (!quit_ && active_) {
+        if (!quit_ && active_ && !RestUntilWoken()) {
             if (timer_.WaitForNextFrame() == kGdFrameLate) {
                 flags |= kFrameWasLate;
                 CClock::Sleep(1);

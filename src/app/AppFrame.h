@@ -79,6 +79,10 @@ public:
     virtual HRESULT OnStylusDoubleTap(int /*x*/, int /*y*/) { return S_OK; }
     virtual HRESULT OnStylusMove(int /*x*/, int /*y*/) { return S_OK; }
     virtual HRESULT HandleWindowMessage(const WindowMessage& message);
+    // Primary thread, holding the scene lock: whether nothing would change until some input
+    // comes; the frame loop then sleeps until a message arrives, or for the slowest frame rate's
+    // frame at most.
+    virtual bool IsAtRest() { return false; }
 
     // The running frame; the primary thread stores it as it starts.
     static CAppFrame* Current() { return static_cast<CAppFrame*>(CFrameHost::Current()); }
@@ -128,6 +132,8 @@ private:
     void PostPendingSuspension();  // primary thread
     void IdleWhileSuspended();     // primary thread: until active again or quitting
     void RunAfterFlip();           // primary thread, holding the scene lock
+    bool RestUntilWoken();         // primary thread: true when it rested instead of the timer
+    HRESULT HandleMessage(const WindowMessage& m);
     bool StylusPoint(const WindowMessage& m, int& x, int& y) const;
 
     AppConfig config_;
@@ -144,7 +150,8 @@ private:
     std::atomic<bool> resumedInWait_{false};  // the next frame is the first after a suspension
     CAutoResetEvent threadFinished_;
     CAutoResetEvent threadIdle_;
-    CStr errorText_;  // written before the primary thread starts or by it; read at shutdown
+    CAutoResetEvent wake_;  // set by every message and request that may end a rest
+    CStr errorText_;        // written before the primary thread starts or by it; read at shutdown
     bool errorShown_ = false;
     int openedScale_ = 0;
     bool scaleNoted_ = false;  // window thread

@@ -30,6 +30,15 @@ HRESULT CGameApp::OnFrame(CGapiSurface& backBuffer, std::uint32_t /*frameFlags*/
     return S_OK;
 }
 
+bool CGameApp::IsAtRest() {
+    const CScene* scene = CurrentScene();
+    if (firstFrame_ || !scene || !scene->IsEntered() || scene->IsClosing()) return false;
+    if (!scene->LastRedrawn().IsEmpty() || scene->QueuedEvents() > 0) return false;
+    for (const CAction* a : scene->Actions())
+        if (a->IsStarted() && !a->IsFinished()) return false;
+    return true;
+}
+
 HRESULT CGameApp::OnStop() {
     LeaveCurrentScene();
     return S_OK;

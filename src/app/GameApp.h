@@ -26,6 +26,8 @@ public:
     HRESULT OnStylusUp(int x, int y) override;
     HRESULT OnStylusDoubleTap(int x, int y) override;
     HRESULT OnStylusMove(int x, int y) override;
+    // The current scene drew nothing in its last frame, runs no action and has no input waiting.
+    bool IsAtRest() override;
 
 private:
     void ShutDownScenes();

@@ -1,7 +1,9 @@
 #include "engine/Scene.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <unordered_map>
 
 #include "engine/FrameHost.h"
 #include "engine/ImageSprite.h"
@@ -274,9 +276,76 @@ void CScene::RunActions(bool processInput) {
     if (processInput) ProcessInput();
 }
 
+void CScene::RecordSprites(CGapiSurface& surface, std::vector<SpriteDrawn>& drawn) {
+    ops_.clear();
+    surface.StartRecording(&ops_);
+    for (int i = 0; i < sprites_.Count(); ++i) {
+        CSprite* s = sprites_[i];
+        if (!s->IsVisible()) continue;
+        const std::size_t from = ops_.size();
+        s->Draw(surface);
+        if (ops_.size() == from) continue;
+        SpriteDrawn d{s, 0xCBF29CE484222325ull, ops_[from].touched};
+        for (std::size_t k = from; k < ops_.size(); ++k) {
+            d.key = (d.key ^ ops_[k].key) * 0x100000001B3ull;
+            d.bounds = CDrawRegion::Union(d.bounds, ops_[k].touched);
+        }
+        drawn.push_back(d);
+    }
+    surface.StopRecording();
+}
+
+void CScene::MarkChanges(const std::vector<SpriteDrawn>& now) {
+    std::unordered_map<const CSprite*, std::size_t> before;
+    before.reserve(drawn_.size());
+    for (std::size_t i = 0; i < drawn_.size(); ++i)
+        before.emplace(drawn_[i].sprite, i);
+    std::vector<bool> seen(drawn_.size(), false);
+    std::size_t latest = 0;  // the highest old place of a sprite met so far, plus one
+    for (const SpriteDrawn& d : now) {
+        const auto it = before.find(d.sprite);
+        if (it == before.end() || seen[it->second]) {
+            redrawn_.Add(d.bounds);
+            continue;
+        }
+        const SpriteDrawn& old = drawn_[it->second];
+        seen[it->second] = true;
+        const bool same = old.key == d.key && old.bounds.left == d.bounds.left &&
+                          old.bounds.top == d.bounds.top && old.bounds.right == d.bounds.right &&
+                          old.bounds.bottom == d.bounds.bottom;
+        // A sprite that now lies above one it lay beneath changes where they overlap.
+        if (!same || it->second + 1 < latest) {
+            redrawn_.Add(old.bounds);
+            redrawn_.Add(d.bounds);
+        }
+        latest = std::max(latest, it->second + 1);
+    }
+    for (std::size_t i = 0; i < drawn_.size(); ++i)
+        if (!seen[i]) redrawn_.Add(drawn_[i].bounds);
+}
+
 void CScene::DrawSprites(CGapiSurface& surface) {
-    for (int i = 0; i < sprites_.Count(); ++i)
-        if (sprites_[i]->IsVisible()) sprites_[i]->Draw(surface);
+    std::vector<SpriteDrawn> now;
+    now.reserve(static_cast<std::size_t>(sprites_.Count()));
+    RecordSprites(surface, now);
+    redrawn_.Clear();
+    if (drawnOn_ != &surface || drawnVersion_ != surface.Version()) {
+        for (const SpriteDrawn& d : now) {
+            redrawn_.Add(d.bounds);
+            d.sprite->Draw(surface);
+        }
+    } else {
+        MarkChanges(now);
+        for (const Rect& r : redrawn_.Rects()) {
+            surface.SetClip(&r);
+            for (const SpriteDrawn& d : now)
+                if (CDrawRegion::Intersects(d.bounds, r)) d.sprite->Draw(surface);
+        }
+        surface.SetClip(nullptr);
+    }
+    drawn_ = std::move(now);
+    drawnOn_ = &surface;
+    drawnVersion_ = surface.Version();
 }
 
 void CScene::Step(CGapiSurface& backBuffer) {

@@ -10,15 +10,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "base/GrowArray.h"
 #include "engine/Action.h"
 #include "engine/InputListener.h"
 #include "engine/Sprite.h"
+#include "platform/gapi/GapiSurface.h"
 #include "platform/gapi/GapiTypes.h"
 
-class CGapiSurface;
-class CImageSprite;
 class CImageSprite;
 
 enum InputEventType {
@@ -141,7 +141,14 @@ public:
     CSprite* HitTest(int x, int y);
     void RunActions(bool processInput);
     void ProcessInput();
+    // Draws what changed since the last drawing onto the same surface: the sprites are first
+    // drawn as a recording, and only where that differs from the last one (a sprite moved,
+    // changed its picture, its text or its opacity, came or went) is drawn again, each such
+    // rectangle from the bottom layer up. Onto another surface, or one that something else
+    // drew on meanwhile, everything is drawn.
     void DrawSprites(CGapiSurface& surface);
+    // The rectangles that the last DrawSprites drew again; empty when nothing had changed.
+    const CDrawRegion& LastRedrawn() const { return redrawn_; }
     void Step(CGapiSurface& backBuffer);
     // A modal wait that keeps the screen alive; true when the time ran out, false when a tap
     // (with stopOnTap) or the scene's closing ended it early. A wait that does not accept input
@@ -165,6 +172,15 @@ private:
     bool TakeEvent(InputEvent& event, std::uint32_t& takenAt);
     std::uint32_t QueueSerial() const;
     void DropInputAfterWait(WaitTyping typing, std::uint32_t since);
+    // What one sprite drew in a recording: its calls mixed into one key, and what they cover.
+    struct SpriteDrawn {
+        CSprite* sprite;  // followed only in the frame it was recorded in; later only compared
+        std::uint64_t key;
+        Rect bounds;
+    };
+    void RecordSprites(CGapiSurface& surface, std::vector<SpriteDrawn>& drawn);
+    // Adds to redrawn_ where the new recording differs from the last one.
+    void MarkChanges(const std::vector<SpriteDrawn>& now);
 
     CGrowArray<InputEvent> queue_;  // guarded by the queue lock
     InputFilter filter_;            // guarded by the queue lock
@@ -177,6 +193,11 @@ private:
     // ProcessInput runs a handler, which may run a wait (or, blocked, let a worker run one).
     bool handlingInput_ = false;
     std::uint32_t handledSince_ = 0;
+    std::vector<SpriteDrawn> drawn_;  // the last recording that was drawn onto drawnOn_
+    const CGapiSurface* drawnOn_ = nullptr;
+    std::uint64_t drawnVersion_ = 0;  // drawnOn_'s version right after that drawing
+    CDrawRegion redrawn_;
+    std::vector<DrawOp> ops_;  // scratch for the recording
     const int id_;
     bool loaded_ = false;
     bool entered_ = false;

@@ -301,4 +301,22 @@ FROTHEX_PIXEL_LOOP void FillRows(std::uint32_t* dst, int dstPitch, int w, int h,
             dst[x] = color;
 }
 
+FROTHEX_PIXEL_LOOP void ScaleRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src,
+                                  int srcPitch, int w, int h, int scale, bool swapRedBlue) {
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * scale * sizeof(std::uint32_t);
+    for (int y = 0; y < h; ++y, src += srcPitch) {
+        std::uint32_t* first = dst;
+        std::uint32_t* out = dst;
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t c = src[x];
+            if (swapRedBlue) c = (c & 0xFF00) | ((c & 0xFF) << 16) | ((c >> 16) & 0xFF);
+            for (int k = 0; k < scale; ++k)
+                *out++ = c;
+        }
+        dst += dstPitch;
+        for (int k = 1; k < scale; ++k, dst += dstPitch)
+            std::memcpy(dst, first, rowBytes);
+    }
+}
+
 }  // namespace blit

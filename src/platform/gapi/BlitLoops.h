@@ -50,6 +50,11 @@ void MaskRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int sr
 void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
                   const std::uint32_t* mask, int maskPitch, const CAlphaRuns::Plan& plan);
 void FillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t color);
+// Nearest-neighbour scale-up by a whole number: every pixel of w by h becomes a square of
+// scale by scale (each pixel written scale times, then the row copied); swapRedBlue writes
+// the pixels with red and blue exchanged, for a window that keeps blue lowest.
+void ScaleRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch, int w,
+               int h, int scale, bool swapRedBlue);
 void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t color,
                    std::uint32_t alpha);
 

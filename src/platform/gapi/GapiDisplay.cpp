@@ -5,14 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gapi/BlitLoops.h"
+
 namespace {
 
 constexpr std::size_t kPixels =
     static_cast<std::size_t>(CGapiDisplay::kWidth) * CGapiDisplay::kHeight;
 
 // The renderer the player named in SDL_RENDER_DRIVER, if any; otherwise SDL's software
-// renderer, which scales the small screen on the processor and hands the window its pixels
-// directly (through shared memory on X11). A GL renderer costs a tenth of a second to set up
+// renderer, which copies the screen, scaled up by us, and hands the window its pixels directly
+// (through shared memory on X11). A GL renderer costs a tenth of a second to set up
 // where the GL driver itself works in software, and more per frame there than the copy.
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -53,8 +55,12 @@ HRESULT CGapiDisplay::OpenDisplay(WindowHandle window, std::uint32_t /*flags*/) 
     CloseDisplay();
     SDL_Renderer* renderer = CreateRenderer(window);
     if (!renderer) return E_FAIL;
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_XBGR8888,
-                                             SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
+    // The texture keeps the window's own order of the colours where it can, so that the
+    // renderer's copy into the window is a plain copy.
+    const bool blueLowest = SDL_GetWindowPixelFormat(window) == SDL_PIXELFORMAT_RGB888;
+    const Uint32 format = blueLowest ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_XBGR8888;
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
     if (!texture) {
         SDL_DestroyRenderer(renderer);
         return E_FAIL;
@@ -62,6 +68,9 @@ HRESULT CGapiDisplay::OpenDisplay(WindowHandle window, std::uint32_t /*flags*/) 
     window_ = window;
     renderer_ = renderer;
     texture_ = texture;
+    textureFormat_ = format;
+    textureScale_ = 1;
+    swapRedBlue_ = blueLowest;
     suspended_ = false;
     frameWaiting_ = true;
     redrawWanted_ = true;
@@ -104,12 +113,12 @@ CGapiDisplay::Geometry CGapiDisplay::CurrentGeometry() const {
 
 HRESULT CGapiDisplay::GetBackBuffer(CGapiSurface& surface) {
     surface.Attach(back_.data(), kWidth, kHeight);
+    surface.TrackChanges(&drawn_);
     return S_OK;
 }
 
 HRESULT CGapiDisplay::Flip() {
     if (suspended_) return S_OK;
-    constexpr std::size_t kRowBytes = kWidth * sizeof(std::uint32_t);
     bool changed = false;
     {
         std::lock_guard<std::mutex> guard(frontLock_);
@@ -118,19 +127,32 @@ HRESULT CGapiDisplay::Flip() {
             std::fill(flippedRows_.begin(), flippedRows_.end(), 1);
             changed = true;
         }
-        // Only changed rows are written, and a frame like the last wakes nobody.
-        for (int y = 0; y < kHeight; ++y) {
-            const std::size_t at = static_cast<std::size_t>(y) * kWidth;
-            if (std::memcmp(&front_[at], &back_[at], kRowBytes) == 0) continue;
-            std::memcpy(&front_[at], &back_[at], kRowBytes);
-            flippedRows_[y] = 1;
-            changed = true;
+        // Nothing drawn since the last flip: nothing to look at.
+        if (!drawn_.IsEmpty()) {
+            ++comparedFrames_;
+            for (const Rect& r : drawn_.Rects())
+                changed = CopyDrawnRect(r) || changed;
+            drawn_.Clear();
         }
     }
     if (!changed) return S_OK;
     frameWaiting_ = true;
     if (flipListener_) flipListener_();
     return S_OK;
+}
+
+bool CGapiDisplay::CopyDrawnRect(const Rect& r) {
+    const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * sizeof(std::uint32_t);
+    bool changed = false;
+    // Only changed rows are written, and a frame like the last wakes nobody.
+    for (int y = r.top; y < r.bottom; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * kWidth + r.left;
+        if (std::memcmp(&front_[at], &back_[at], bytes) == 0) continue;
+        std::memcpy(&front_[at], &back_[at], bytes);
+        flippedRows_[y] = 1;
+        changed = true;
+    }
+    return changed;
 }
 
 HRESULT CGapiDisplay::SuspendDisplay() {
@@ -179,13 +201,37 @@ void CGapiDisplay::Invalidate() {
     redrawWanted_ = true;
 }
 
+bool CGapiDisplay::FitTexture(int scale) {
+    if (scale == textureScale_) return true;
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING,
+                                             kWidth * scale, kHeight * scale);
+    if (!texture) return false;
+    SDL_DestroyTexture(texture_);
+    texture_ = texture;
+    textureScale_ = scale;
+    textureStale_ = true;
+    return true;
+}
+
+void CGapiDisplay::UploadRows(int first, int count) {
+    const int s = textureScale_;
+    const SDL_Rect rows{0, first * s, kWidth * s, count * s};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) != 0) return;
+    blit::ScaleRows(
+        static_cast<std::uint32_t*>(pixels), pitch / static_cast<int>(sizeof(std::uint32_t)),
+        &shown_[static_cast<std::size_t>(first) * kWidth], kWidth, kWidth, count, s, swapRedBlue_);
+    SDL_UnlockTexture(texture_);
+}
+
 bool CGapiDisplay::UploadChangedRows() {
     constexpr int kPitch = kWidth * static_cast<int>(sizeof(std::uint32_t));
     if (textureStale_) {
         shown_ = front_;
         std::fill(flippedRows_.begin(), flippedRows_.end(), 0);
         textureStale_ = false;
-        SDL_UpdateTexture(texture_, nullptr, shown_.data(), kPitch);
+        UploadRows(0, kHeight);
         return true;
     }
     const auto rowDiffers = [this](int y) {
@@ -210,8 +256,7 @@ bool CGapiDisplay::UploadChangedRows() {
         const std::size_t at = static_cast<std::size_t>(first) * kWidth;
         const std::size_t count = static_cast<std::size_t>(last - first + 1) * kWidth;
         std::memcpy(&shown_[at], &front_[at], count * sizeof(std::uint32_t));
-        const SDL_Rect rows{0, first, kWidth, last - first + 1};
-        SDL_UpdateTexture(texture_, &rows, &shown_[at], kPitch);
+        UploadRows(first, last - first + 1);
         any = true;
     }
     return any;
@@ -223,6 +268,11 @@ void CGapiDisplay::Present() {
     const bool newFrame = frameWaiting_.exchange(false);
     const bool redraw = redrawWanted_.exchange(false);
     if (!newFrame && !redraw) return;
+    Measure();
+    const Geometry g = CurrentGeometry();
+    const Placement p = PlaceInWindow(g);
+    // Scaled here, into a texture of the window's size, the renderer only copies.
+    if (!FitTexture(p.scale)) return;
     bool changed = false;
     if (newFrame || textureStale_) {
         std::lock_guard<std::mutex> guard(frontLock_);
@@ -230,9 +280,6 @@ void CGapiDisplay::Present() {
     }
     // The window already shows this picture: the same again would only cost the renderer.
     if (!changed && !redraw) return;
-    Measure();
-    const Geometry g = CurrentGeometry();
-    const Placement p = PlaceInWindow(g);
     const SDL_Rect target{p.offsetX, p.offsetY, kWidth * p.scale, kHeight * p.scale};
     // Black borders only where the screen leaves some; a second fill of the window costs.
     if (target.w != g.outputW || target.h != g.outputH) {

@@ -47,6 +47,9 @@ public:
     void Invalidate();
     // How many frames went to the window since it opened.
     int PresentCount() const { return presents_; }
+    // How many flips found something drawn into the back buffer and so compared it with the
+    // front buffer; a flip after a frame that drew nothing costs nothing and is not counted.
+    int ComparedFrames() const { return comparedFrames_; }
     // Called by Flip after each hand-over that changed the front buffer; the owner wakes its
     // window thread with it.
     void SetFlipListener(std::function<void()> listener);
@@ -70,6 +73,12 @@ private:
     // Copies the rows Flip changed that still differ from the shown ones into the texture;
     // false when there were none. Window thread, under frontLock_.
     bool UploadChangedRows();
+    // Window thread: a texture of the screen at that scale; false when none could be made.
+    bool FitTexture(int scale);
+    void UploadRows(int first, int count);  // from shown_, scaled
+    // Copies the rows of the drawn rectangle that differ into the front buffer; true when
+    // any did. Under frontLock_.
+    bool CopyDrawnRect(const Rect& r);
 
     WindowHandle window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
@@ -81,8 +90,13 @@ private:
     std::atomic<bool> flipped_{false};  // a frame was handed over since the display was made
     std::atomic<int> presents_{0};
     bool textureStale_ = true;  // window thread: the texture holds nothing known yet
+    int textureScale_ = 1;      // window thread: the texture is the screen at this scale
+    std::uint32_t textureFormat_ = 0;
+    bool swapRedBlue_ = false;  // the texture keeps blue in the lowest byte
 
     std::vector<std::uint32_t> back_;
+    CDrawRegion drawn_;  // drawing thread: what was drawn into back_ since the last flip
+    std::atomic<int> comparedFrames_{0};
     std::vector<std::uint32_t> front_;        // guarded by frontLock_
     std::vector<unsigned char> flippedRows_;  // guarded by frontLock_: changed since shown
     std::vector<std::uint32_t> shown_;        // window thread: what the texture holds

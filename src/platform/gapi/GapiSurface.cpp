@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,60 @@ constexpr std::uint32_t kColorMask = 0x00FFFFFF;
 Rect WholeOf(const CGapiSurface& s) {
     return {0, 0, s.GetWidth(), s.GetHeight()};
 }
+
+std::atomic<std::uint64_t> gNextVersion{1};
+
+// Clips a copy at (x, y) to the clip rectangle of the destination.
+bool ClipTo(const Rect& clip, int x, int y, const Rect& sourceRect, const Rect& sourceLimit,
+            blit::Span& s) {
+    if (!blit::Clip(x - clip.left, y - clip.top, sourceRect, sourceLimit, clip.right - clip.left,
+                    clip.bottom - clip.top, s))
+        return false;
+    s.dx += clip.left;
+    s.dy += clip.top;
+    return true;
+}
+
+Rect SpanRect(const blit::Span& s) {
+    return {s.dx, s.dy, s.dx + s.w, s.dy + s.h};
+}
+
+// The key of a drawing call: every value that decides what it writes, mixed.
+class CDrawKey {
+public:
+    explicit CDrawKey(std::uint64_t kind) { Add(kind); }
+    CDrawKey& Add(std::uint64_t v) {
+        h_ = (h_ ^ v) * 0x9E3779B97F4A7C15ull;
+        h_ ^= h_ >> 29;
+        return *this;
+    }
+    CDrawKey& Add(const void* p) {
+        return Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+    }
+    CDrawKey& Add(const Rect& r) {
+        return Add(static_cast<std::uint32_t>(r.left))
+            .Add(static_cast<std::uint32_t>(r.top))
+            .Add(static_cast<std::uint32_t>(r.right))
+            .Add(static_cast<std::uint32_t>(r.bottom));
+    }
+    CDrawKey& Add(const char16_t* text) {
+        for (const char16_t* p = text; *p; ++p)
+            Add(static_cast<std::uint64_t>(*p));
+        return Add(std::uint64_t{0x10000});
+    }
+    std::uint64_t Value() const { return h_; }
+
+private:
+    std::uint64_t h_ = 0xCBF29CE484222325ull;
+};
+
+enum DrawKind : std::uint64_t {
+    kDrawBlt = 1,
+    kDrawMasked,
+    kDrawFill,
+    kDrawFontText,
+    kDrawPlainText
+};
 
 struct SdlSurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -74,6 +129,7 @@ HRESULT CGapiSurface::CreateSurface(std::uint32_t /*flags*/, int width, int heig
     colorKey_ = 0;
     writtenOutside_ = false;
     alphaRuns_.reset();
+    ResetTracking();
     return S_OK;
 }
 
@@ -114,16 +170,55 @@ void CGapiSurface::Attach(std::uint32_t* pixels, int width, int height) {
     height_ = height;
     writtenOutside_ = true;
     alphaRuns_.reset();
+    ResetTracking();
+}
+
+void CGapiSurface::ResetTracking() {
+    clip_ = WholeOf(*this);
+    recording_ = nullptr;
+    changes_ = nullptr;
+    changed_ = true;
+}
+
+void CGapiSurface::SetClip(const Rect* clip) {
+    const Rect whole = WholeOf(*this);
+    if (!clip) {
+        clip_ = whole;
+        return;
+    }
+    clip_ = {std::max(clip->left, 0), std::max(clip->top, 0), std::min(clip->right, width_),
+             std::min(clip->bottom, height_)};
+    if (CDrawRegion::IsEmpty(clip_)) clip_ = {0, 0, 0, 0};
+}
+
+std::uint64_t CGapiSurface::Version() const {
+    if (changed_) {
+        version_ = gNextVersion.fetch_add(1, std::memory_order_relaxed);
+        changed_ = false;
+    }
+    return version_;
+}
+
+bool CGapiSurface::Drawing(std::uint64_t key, const Rect& rect) {
+    if (recording_) {
+        recording_->push_back({key, rect});
+        return false;
+    }
+    if (changes_) changes_->Add(rect);
+    return true;
 }
 
 std::uint32_t* CGapiSurface::Pixels() {
     writtenOutside_ = true;
     alphaRuns_.reset();
+    changed_ = true;
+    if (changes_) changes_->Add(WholeOf(*this));
     return pixels_;
 }
 
 std::uint32_t* CGapiSurface::Row(int y) {
     alphaRuns_.reset();
+    changed_ = true;
     return pixels_ + static_cast<std::ptrdiff_t>(y) * width_;
 }
 
@@ -147,8 +242,21 @@ HRESULT CGapiSurface::BltFast(int x, int y, const CGapiSurface* source, const Re
                               std::uint32_t flags, const GDBLTFASTFX* fx) {
     if (!source || !source->pixels_ || !pixels_) return E_FAIL;
     blit::Span s;
-    if (!blit::Clip(x, y, sourceRect ? *sourceRect : WholeOf(*source), WholeOf(*source), width_,
-                    height_, s))
+    if (!ClipTo(clip_, x, y, sourceRect ? *sourceRect : WholeOf(*source), WholeOf(*source), s))
+        return S_OK;
+    const bool keyed = (flags & kBltKeySrc) != 0;
+    const std::uint32_t alpha =
+        (flags & kBltOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
+    if (alpha == 0) return S_OK;
+    if (!Drawing(CDrawKey(kDrawBlt)
+                     .Add(SpanRect(s))
+                     .Add(static_cast<std::uint64_t>(s.sx) << 32 | static_cast<std::uint32_t>(s.sy))
+                     .Add(source)
+                     .Add(source->Version())
+                     .Add(alpha)
+                     .Add(keyed ? std::uint64_t{source->colorKey_} | (std::uint64_t{1} << 32) : 0)
+                     .Value(),
+                 SpanRect(s)))
         return S_OK;
 
     // A copy within one surface reads from a snapshot, so overlapping rows stay intact.
@@ -163,10 +271,6 @@ HRESULT CGapiSurface::BltFast(int x, int y, const CGapiSurface* source, const Re
     }
 
     std::uint32_t* dst = Row(s.dy) + s.dx;
-    const bool keyed = (flags & kBltKeySrc) != 0;
-    const std::uint32_t alpha =
-        (flags & kBltOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
-    if (alpha == 0) return S_OK;
     if (alpha < 255) {
         blit::BlendRows(dst, width_, src, srcPitch, s.w, s.h, alpha, keyed, source->colorKey_);
     } else if (keyed) {
@@ -199,8 +303,20 @@ HRESULT CGapiSurface::AlphaBltFast(int x, int y, const CGapiSurface* source, con
         static_cast<int>(std::min<std::int64_t>(limit.bottom, alphaSource->height_ - oy));
 
     blit::Span s;
-    if (!blit::Clip(x, y, from, limit, width_, height_, s)) return S_OK;
+    if (!ClipTo(clip_, x, y, from, limit, s)) return S_OK;
     const int maskX = static_cast<int>(s.sx + ox), maskY = static_cast<int>(s.sy + oy);
+    if (!Drawing(
+            CDrawKey(kDrawMasked)
+                .Add(SpanRect(s))
+                .Add(static_cast<std::uint64_t>(s.sx) << 32 | static_cast<std::uint32_t>(s.sy))
+                .Add(static_cast<std::uint64_t>(maskX) << 32 | static_cast<std::uint32_t>(maskY))
+                .Add(source)
+                .Add(source->Version())
+                .Add(alphaSource)
+                .Add(alphaSource->Version())
+                .Value(),
+            SpanRect(s)))
+        return S_OK;
     const std::uint32_t* maskRow = alphaSource->Row(maskY);
     std::uint32_t* dst = Row(s.dy) + s.dx;
     const std::uint32_t* src = source->Row(s.sy) + s.sx;
@@ -224,8 +340,14 @@ HRESULT CGapiSurface::FillRect(const Rect* rect, COLORREF color, std::uint32_t f
     if (!pixels_) return E_FAIL;
     Rect r;
     if (!blit::ClipRect(rect ? *rect : WholeOf(*this), width_, height_, r)) return S_OK;
+    r = {std::max(r.left, clip_.left), std::max(r.top, clip_.top), std::min(r.right, clip_.right),
+         std::min(r.bottom, clip_.bottom)};
+    if (CDrawRegion::IsEmpty(r)) return S_OK;
     const std::uint32_t alpha =
         (flags & kFillOpacity) && fx ? std::min<std::uint32_t>(fx->opacity, 255) : 255;
+    if (alpha == 0) return S_OK;
+    if (!Drawing(CDrawKey(kDrawFill).Add(r).Add(color & kColorMask).Add(alpha).Value(), r))
+        return S_OK;
     std::uint32_t* dst = Row(r.top) + r.left;
     if (alpha == 255) {
         blit::FillRows(dst, width_, r.right - r.left, r.bottom - r.top, color & kColorMask);
@@ -261,22 +383,47 @@ HRESULT CGapiSurface::DrawTextW(int x, int y, const char16_t* text, const CGapiB
         return E_FAIL;
     }
     const bool draw = (flags & kTextDraw) != 0 && pixels_;
+    // The glyphs' places first: what the text covers, and its width.
     int advance = 0;
+    Rect touched{0, 0, 0, 0};
     for (const char16_t* p = text; *p; ++p) {
         Rect glyph;
         if (font->GlyphRect(*p, glyph)) {
-            if (draw) {
-                blit::Span s;
-                if (blit::Clip(x + advance, y, glyph, WholeOf(*font), width_, height_, s))
-                    blit::CopyRowsKeyed(Row(s.dy) + s.dx, width_, font->Row(s.sy) + s.sx,
-                                        font->GetWidth(), s.w, s.h, font->GetColorKey());
-            }
+            blit::Span s;
+            if (draw && ClipTo(clip_, x + advance, y, glyph, WholeOf(*font), s))
+                touched = CDrawRegion::IsEmpty(touched) ? SpanRect(s)
+                                                        : CDrawRegion::Union(touched, SpanRect(s));
             advance += glyph.right - glyph.left;
         } else {
             advance += font->SpaceWidth();
         }
     }
     if (width) *width = advance;
+    if (CDrawRegion::IsEmpty(touched) ||
+        !Drawing(CDrawKey(kDrawFontText)
+                     .Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 |
+                          static_cast<std::uint32_t>(y))
+                     .Add(text)
+                     .Add(font)
+                     .Add(font->Version())
+                     .Add(font->GetColorKey())
+                     .Add(touched)
+                     .Value(),
+                 touched))
+        return S_OK;
+    int at = 0;
+    for (const char16_t* p = text; *p; ++p) {
+        Rect glyph;
+        if (font->GlyphRect(*p, glyph)) {
+            blit::Span s;
+            if (ClipTo(clip_, x + at, y, glyph, WholeOf(*font), s))
+                blit::CopyRowsKeyed(Row(s.dy) + s.dx, width_, font->Row(s.sy) + s.sx,
+                                    font->GetWidth(), s.w, s.h, font->GetColorKey());
+            at += glyph.right - glyph.left;
+        } else {
+            at += font->SpaceWidth();
+        }
+    }
     return S_OK;
 }
 
@@ -288,9 +435,25 @@ HRESULT CGapiSurface::DrawTextW(int x, int y, const char16_t* text, COLORREF col
     }
     const bool draw = (flags & kTextDraw) != 0 && pixels_;
     int advance = 0;
-    for (const char16_t* p = text; *p; ++p, advance += kBuiltinAdvance)
-        if (draw) DrawBuiltinGlyph(x + advance, y, *p, color & kColorMask);
+    for (const char16_t* p = text; *p; ++p)
+        advance += kBuiltinAdvance;
     if (width) *width = advance;
+    if (!draw || advance == 0) return S_OK;
+    const Rect box{std::max(x, clip_.left), std::max(y, clip_.top),
+                   std::min(x + advance, clip_.right), std::min(y + kBuiltinHeight, clip_.bottom)};
+    if (CDrawRegion::IsEmpty(box) ||
+        !Drawing(CDrawKey(kDrawPlainText)
+                     .Add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32 |
+                          static_cast<std::uint32_t>(y))
+                     .Add(text)
+                     .Add(color & kColorMask)
+                     .Add(box)
+                     .Value(),
+                 box))
+        return S_OK;
+    int at = 0;
+    for (const char16_t* p = text; *p; ++p, at += kBuiltinAdvance)
+        DrawBuiltinGlyph(x + at, y, *p, color & kColorMask);
     return S_OK;
 }
 
@@ -298,10 +461,11 @@ void CGapiSurface::DrawBuiltinGlyph(int x, int y, char16_t c, COLORREF color) {
     const std::uint8_t* rows = BuiltinGlyphRows(c);
     for (int gy = 0; gy < kBuiltinHeight; ++gy) {
         const int py = y + gy;
-        if (py < 0 || py >= height_) continue;
+        if (py < clip_.top || py >= clip_.bottom) continue;
         for (int gx = 0; gx < kBuiltinWidth; ++gx) {
             const int px = x + gx;
-            if (px >= 0 && px < width_ && (rows[gy] & (0x10 >> gx))) Row(py)[px] = color;
+            if (px >= clip_.left && px < clip_.right && (rows[gy] & (0x10 >> gx)))
+                Row(py)[px] = color;
         }
     }
 }

@@ -12,11 +12,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/gapi/DrawRegion.h"
 #include "platform/gapi/GapiTypes.h"
 
 class CAlphaRuns;
 class CGapiBitmapFont;
 class CResourceModule;
+
+// One drawing call as a recording sees it: a key that differs whenever the pixels the call
+// writes would differ, and the rectangle it would write.
+struct DrawOp {
+    std::uint64_t key;
+    Rect touched;
+};
 
 class CGapiSurface {
 public:
@@ -53,11 +61,25 @@ public:
     HRESULT DrawTextW(int x, int y, const char16_t* text, COLORREF color, std::uint32_t flags,
                       int* width);
 
+    // While a recording is set, the drawing calls onto this surface write nothing: each one
+    // that would write a pixel appends what it would do. Measuring text works as always.
+    void StartRecording(std::vector<DrawOp>* ops) { recording_ = ops; }
+    void StopRecording() { recording_ = nullptr; }
+    // Drawing writes only inside this rectangle (within the surface); null: the whole surface.
+    void SetClip(const Rect* clip);
+    // A number that changes whenever the pixels may have changed, drawn or written by hand, and
+    // that no other picture has had (one counter serves all surfaces).
+    std::uint64_t Version() const;
+    // Every pixel drawn from now on is added to the region, until it is set to null (the
+    // display's back buffer tells so what a flip has to hand over).
+    void TrackChanges(CDrawRegion* region) { changes_ = region; }
+
     // Writes the surface as a PNG file; on failure reason, when given, says why.
     HRESULT SavePng(const char* path, std::string* reason = nullptr) const;
 
     // For writing pixels by hand. The surface cannot tell when they change, so from then on
     // until it is created anew it serves as a mask the slower way, reading every mask pixel.
+    // Each call counts as a change of the whole surface: call it again for each change.
     std::uint32_t* Pixels();
     const std::uint32_t* Pixels() const { return pixels_; }
     int Pitch() const { return width_; }  // in pixels
@@ -70,6 +92,10 @@ protected:
 
 private:
     void DrawBuiltinGlyph(int x, int y, char16_t c, COLORREF color);
+    // For a drawing call that writes rect: true when it is to draw, false when it was only
+    // recorded.
+    bool Drawing(std::uint64_t key, const Rect& rect);
+    void ResetTracking();
     // This surface's pixels as a mask coded in runs, made on first use; null when its pixels
     // may change behind its back.
     CAlphaRuns* AlphaRuns() const;
@@ -81,4 +107,9 @@ private:
     COLORREF colorKey_ = 0;
     bool writtenOutside_ = false;  // pixels owned elsewhere or handed out by Pixels()
     mutable std::unique_ptr<CAlphaRuns> alphaRuns_;  // dropped whenever the pixels change
+    Rect clip_;
+    std::vector<DrawOp>* recording_ = nullptr;
+    CDrawRegion* changes_ = nullptr;
+    mutable bool changed_ = true;  // since version_ was given out
+    mutable std::uint64_t version_ = 0;
 };
