@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "LoadDriver.h"
-#include "port/LoginGate.h"
 #include "PgCluster.h"
-#include "store/PgStore.h"
 #include "ServerProcess.h"
+#include "port/LoginGate.h"
+#include "store/PgStore.h"
 #include "store/SqliteStore.h"
 
 namespace {

@@ -69,8 +69,12 @@ TEST_F(PlayFilesTest, TheGzipCopyGoesOnlyToClientsThatTakeIt) {
         const char* acceptEncoding;
         bool gzip;
     } cases[] = {
-        {"gzip, deflate, br", true}, {"br;q=1.0, GZIP;q=0.5", true}, {"*", true},
-        {"gzip;q=0", false},         {"deflate", false},             {"", false},
+        {"gzip, deflate, br", true},
+        {"br;q=1.0, GZIP;q=0.5", true},
+        {"*", true},
+        {"gzip;q=0", false},
+        {"deflate", false},
+        {"", false},
     };
     for (const auto& c : cases) {
         const PlayReply reply = files_.Answer("/play/frothex.js", c.acceptEncoding, "");

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ServerProcess.h"
-#include "store/Store.h"
 #include "TempDir.h"
+#include "store/Store.h"
 
 struct PortAnswer {
     int status = 0;  // 0: no answer at all

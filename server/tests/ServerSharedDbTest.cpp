@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "GameResults.h"
-#include "port/LoginGate.h"
 #include "PgCluster.h"
 #include "ServerFixture.h"
+#include "port/LoginGate.h"
 
 namespace {
 

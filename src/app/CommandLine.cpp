@@ -71,7 +71,9 @@ bool CommandLine::Parse(int argc, const char* const* argv, std::string& error) {
         bool taken = !hasInline;
         auto argument = [&](const char* what) -> const char* {
             taken = true;
-            const char* value = hasInline ? inlineValue.c_str() : i + 1 < argc ? argv[++i] : nullptr;
+            const char* value = hasInline      ? inlineValue.c_str()
+                                : i + 1 < argc ? argv[++i]
+                                               : nullptr;
             if (!value) {
                 error = option + " needs " + what;
                 return nullptr;

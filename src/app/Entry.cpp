@@ -91,8 +91,9 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
 
     if (!options.dataDir.empty()) CDataDir::SetPath(options.dataDir);
     if (CDataDir::Path().empty()) {
-        std::fprintf(stderr, "frothex: no home directory: HOME is unset and the password "
-                             "database has none; give --data-dir\n");
+        std::fprintf(stderr,
+                     "frothex: no home directory: HOME is unset and the password "
+                     "database has none; give --data-dir\n");
         return 2;
     }
     if (!options.server.empty()) SetGameServerOverride(CStr::FromUtf8(options.server));
@@ -126,8 +127,9 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     const char* chosenDriver = std::getenv("SDL_VIDEODRIVER");
     if (!options.headless && videoStarted && !(chosenDriver && *chosenDriver) &&
         CWindow::RunsUnseen()) {
-        std::fprintf(stderr, "frothex: no display could be opened; start the game in a desktop "
-                             "session (DISPLAY or WAYLAND_DISPLAY set), or give --headless\n");
+        std::fprintf(stderr,
+                     "frothex: no display could be opened; start the game in a desktop "
+                     "session (DISPLAY or WAYLAND_DISPLAY set), or give --headless\n");
         CWindow::StopVideo();
         return 1;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The route table: which method and path go to the game port, the standings, their files, the
-// browser's game and the health check, and the one error path: a route that throws gives a plain 500 (on the game port
-// the reply the game reads as a failed request) and the reason goes to the access log only.
-// Routes block on the store, so they run on the work threads. Any thread may call Serve.
+// browser's game and the health check, and the one error path: a route that throws gives a plain
+// 500 (on the game port the reply the game reads as a failed request) and the reason goes to the
+// access log only. Routes block on the store, so they run on the work threads. Any thread may call
+// Serve.
 
 #include <memory>
 #include <string>

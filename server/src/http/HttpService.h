@@ -23,7 +23,7 @@ struct ServeOptions {
     std::string tlsKey;
     // A proxy in front: from this peer address the client's comes from X-Forwarded-For.
     std::string trustProxy;
-    std::string playDir;                // the browser's game's folder; empty: the installed one
+    std::string playDir;               // the browser's game's folder; empty: the installed one
     const CPlayFiles* play = nullptr;  // its files, served at /play/; null: none
 };
 

@@ -104,8 +104,7 @@ public:
 
     // Returns the new tournament's id.
     virtual std::int64_t AddTournament(const std::string& title, std::int64_t start,
-                                       std::int64_t end, std::int32_t seed,
-                                       std::int64_t grace) = 0;
+                                       std::int64_t end, std::int32_t seed, std::int64_t grace) = 0;
     virtual std::optional<TournamentRecord> FindTournament(std::int64_t id) = 0;
     // Tournaments open at the given time (started, and not past their grace time), by id; all
     // of them with openAt unset.
