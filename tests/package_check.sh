@@ -98,18 +98,7 @@ done
 [[ -n "$port" ]] || fail "the server never said where it listens"
 
 # The game logs in as ann from the tournament chooser and synchronises.
-cat >"$work/sync.txt" <<'END'
-wait 7200
-tap 160 128
-wait 300
-tap 105 221
-wait 300
-text ann
-key Tab
-text secret
-key Return
-wait 20000
-END
+cp "$(dirname "${BASH_SOURCE[0]}")/sync_ann.script" "$work/sync.txt"
 game=("$root/usr/games/frothex" --headless --data-dir "$work/game")
 "${game[@]}" --script "$work/sync.txt" --fast --server "127.0.0.1:$port" >"$work/game.log" 2>&1 ||
   fail "the game failed: $(cat "$work/game.log")"

@@ -133,18 +133,7 @@ done
 [[ -n "$up" ]] || fail "nginx did not start: $(cat nginx/error.log 2>/dev/null)"
 
 # The game logs in as ann from the tournament chooser and synchronises over https.
-cat >sync.txt <<'END'
-wait 7200
-tap 160 128
-wait 300
-tap 105 221
-wait 300
-text ann
-key Tab
-text secret
-key Return
-wait 20000
-END
+cp "$(dirname "${BASH_SOURCE[0]}")/sync_ann.script" sync.txt
 mkdir game
 "${namespace[@]}" sh -c 'mount --bind "$1" /etc/ssl/certs/ca-certificates.crt && shift && exec "$@"' \
   sh "$work/authorities.pem" "$game" --headless --data-dir "$work/game" --script sync.txt --fast \

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "LoadDriver.h"
+#include "RawSocket.h"
 #include "ServerProcess.h"
 #include "port/LoginGate.h"
 #include "store/SqliteStore.h"
@@ -32,31 +33,6 @@ constexpr int kIdle = 10000;
 constexpr int kFlooders = 64;
 constexpr int kSamples = 200;
 constexpr int kLogins = 10;
-
-int Connect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    timeval wait{60, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::string PortRequest(const std::string& body) {
     return "POST /qorvel/qoGamePort.jsp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
@@ -98,7 +74,7 @@ double GameRequestMs(int port, const std::string& body) {
     for (int i = 0; i < kSamples; ++i) {
         if (i % 50 == 0) {
             if (fd >= 0) close(fd);
-            fd = Connect(port);
+            fd = ConnectLoopback(port);
         }
         const auto start = Clock::now();
         if (fd < 0 || !SendAll(fd, PortRequest(body)) ||
@@ -127,13 +103,13 @@ std::vector<std::thread> WrongPasswordFlood(int port, std::atomic<bool>& stop) {
     for (int i = 0; i < kFlooders; ++i) {
         flood.emplace_back([port, i, &stop] {
             const std::string name = i % 2 ? "mallory" : "nobody" + std::to_string(i);
-            int fd = Connect(port);
+            int fd = ConnectLoopback(port);
             for (int k = 0; !stop && fd >= 0; ++k) {
                 if (!SendAll(fd, PortRequest(
                                      Body(name, "guess" + std::to_string(k), "cmd=getTourList"))) ||
                     ReadReply(fd).empty()) {
                     close(fd);
-                    fd = Connect(port);
+                    fd = ConnectLoopback(port);
                 }
             }
             if (fd >= 0) close(fd);
@@ -146,7 +122,7 @@ void HeaderFloods(int port) {
     std::vector<std::thread> floods;
     for (int i = 0; i < 16; ++i) {
         floods.emplace_back([port] {
-            const int fd = Connect(port);
+            const int fd = ConnectLoopback(port);
             std::string fields;
             for (int k = 0; k < 1000; ++k)
                 fields += "X-F: " + std::to_string(k) + "\r\n";
@@ -192,7 +168,7 @@ int main() {
     const double alone = GameRequestMs(port, table);
     std::vector<int> idle;
     for (int i = 0; i < kIdle; ++i) {
-        const int fd = Connect(port);
+        const int fd = ConnectLoopback(port);
         if (fd < 0) break;
         idle.push_back(fd);
     }
@@ -206,7 +182,7 @@ int main() {
 
     std::vector<int> halfSent;
     for (int i = 0; i < 2000; ++i) {
-        const int fd = Connect(port);
+        const int fd = ConnectLoopback(port);
         if (fd < 0 || !SendAll(fd, "POST /qorvel/qoGamePort.jsp HTTP/1.1\r\nHost: x\r\nX-S: a"))
             break;
         halfSent.push_back(fd);
@@ -217,7 +193,7 @@ int main() {
     std::this_thread::sleep_for(std::chrono::seconds(2));  // let the flood fill every queue
     std::vector<double> logins;
     for (int i = 0; i < kLogins; ++i) {
-        const int fd = Connect(port);
+        const int fd = ConnectLoopback(port);
         const auto start = Clock::now();
         const bool ok =
             fd >= 0 &&
@@ -239,7 +215,7 @@ int main() {
     std::string ranges = "bytes=0-";
     for (int i = 0; i < 1999; ++i)
         ranges += ",0-";
-    const int rangeFd = Connect(port);
+    const int rangeFd = ConnectLoopback(port);
     if (rangeFd >= 0) {
         SendAll(rangeFd,
                 "GET /web/standings.css HTTP/1.1\r\nHost: x\r\nRange: " + ranges + "\r\n\r\n");

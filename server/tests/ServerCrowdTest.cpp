@@ -16,37 +16,12 @@
 #include <sstream>
 #include <thread>
 
+#include "RawSocket.h"
 #include "ServerFixture.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// A socket on the server, or -1; reads give up after 60 s, so a fault cannot hang the test.
-int Connect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    timeval wait{60, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-bool SendAll(int fd, const std::string& bytes) {
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // Everything the server sends until it closes; closed tells whether it did.
 struct RawReply {
@@ -72,7 +47,7 @@ RawReply ReadToEnd(int fd) {
 }
 
 RawReply Exchange(int port, const std::string& request) {
-    const int fd = Connect(port);
+    const int fd = ConnectLoopback(port);
     if (fd < 0) return {};
     SendAll(fd, request);
     RawReply reply = ReadToEnd(fd);
@@ -156,7 +131,7 @@ TEST_F(ServerCrowdTest, ThousandsOfSlowAndIdleSocketsStallNoOne) {
         GTEST_SKIP() << "the file limit (ulimit -Hn) is below " << kHalfSent + kIdle + 100;
     std::vector<int> held;
     for (int i = 0; i < kHalfSent + kIdle; ++i) {
-        const int fd = Connect(server_->Port());
+        const int fd = ConnectLoopback(server_->Port());
         ASSERT_GE(fd, 0) << "connection " << i;
         held.push_back(fd);
         if (i < kHalfSent) {
@@ -236,7 +211,7 @@ TEST_F(ServerCrowdTest, AFloodOfHeadersLeavesTheMemoryWhereItWas) {
     std::atomic<int> refused{0};
     for (int i = 0; i < kConnections; ++i) {
         flood.emplace_back([&] {
-            const int fd = Connect(server_->Port());
+            const int fd = ConnectLoopback(server_->Port());
             if (fd < 0) return;
             std::string fields;
             for (int k = 0; k < 1000; ++k)
@@ -372,8 +347,8 @@ TEST_F(ServerCrowdTest, ADamagedStoreShowsNoLibraryTextAndLogsTheReason) {
 
 TEST_F(ServerCrowdTest, SigtermLetsTheRequestInFlightFinishAndAcceptsNoMore) {
     const std::string body = Table("bob", "pw", std::to_string(tour_));
-    const int idle = Connect(server_->Port());
-    const int busy = Connect(server_->Port());
+    const int idle = ConnectLoopback(server_->Port());
+    const int busy = ConnectLoopback(server_->Port());
     ASSERT_GE(idle, 0);
     ASSERT_GE(busy, 0);
     // The header and half the body are in: the request is under way.
@@ -387,7 +362,7 @@ TEST_F(ServerCrowdTest, SigtermLetsTheRequestInFlightFinishAndAcceptsNoMore) {
     close(idle);
     int refusedAfter = 0;
     for (; refusedAfter < 1000; ++refusedAfter) {
-        const int fd = Connect(server_->Port());
+        const int fd = ConnectLoopback(server_->Port());
         if (fd < 0) break;
         close(fd);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
