@@ -13,9 +13,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Every file of the build folder with its size and time, but CMake's own list of what it
 # installed and what the tests running beside this one write (CTest's logs, sanitizer reports).
+# Folders are left out: their times move whenever a test beside this one makes or removes a file.
 listing() {
   find "$build" \( -path "$build/install_manifest*.txt" -o -path "$build/Testing" \
-    -o -path "$build/tsan-reports" \) -prune -o -printf '%p %s %T@\n' | sort
+    -o -path "$build/tsan-reports" \) -prune -o ! -type d -printf '%p %s %T@\n' | sort
 }
 before="$(listing)"
 if [[ $(id -u) -eq 0 ]]; then
