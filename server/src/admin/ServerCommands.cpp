@@ -22,6 +22,7 @@
 
 #include "ServerLimits.h"
 #include "admin/PlayReview.h"
+#include "base/HomeDirectory.h"
 #include "http/HttpService.h"
 #include "port/GamePortHandler.h"
 #include "port/LoginGate.h"
@@ -532,6 +533,10 @@ std::unique_ptr<CStore> OpenStore(std::string db, int connections, const Command
     if (CPgStore::IsUri(db)) return std::make_unique<CPgStore>(db, connections);
     if (db.empty()) {
         db = DefaultDatabasePath();
+        if (db.empty())
+            throw CUsageError(
+                "no home directory: HOME is unset and the password database has "
+                "none; give --db");
         if (command.makesStore) MakeFolders(db.substr(0, db.rfind('/')));
     }
     if (!command.makesStore && access(db.c_str(), F_OK) != 0)
@@ -589,8 +594,9 @@ std::string DefaultDatabasePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.local/share";
+        const std::string home = HomeDirectory();
+        if (home.empty()) return "";
+        base = home + "/.local/share";
     }
     return base + "/frothex-server/server.sqlite3";
 }
