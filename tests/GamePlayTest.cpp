@@ -182,20 +182,23 @@ TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     EXPECT_EQ(Shot("table.png")->GetPixel(6, 25), RGB(140, 88, 46)) << "the hall of fame";
 }
 
-// A name the store cannot take (another program holds it while the name is given) is told as
-// a lost name; the result itself was saved under the name it had.
-TEST_F(GamePlayTest, ANameTheStoreDidNotTakeIsToldAsALostName) {
+// Another program holds the store from the name entry on: the game goes on at once, the hall of
+// fame shows the name given and tells of no loss, and the name goes into the file when the lock
+// goes, before the game ends.
+TEST_F(GamePlayTest, ANameGivenWhileTheStoreIsHeldShowsAtOnceAndGoesInWhenTheLockGoes) {
     CTablePlayer player(kFirstSeed);
     const PlayedLevel level = player.Play(1, 1, 3);
     ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
-    // Two shots into pipes hold the game at the name entry: the first tells the test it is
-    // there, the second keeps it there until the store is locked.
-    const std::string arrived = dir_.Path() + "/arrived.png", locked = dir_.Path() + "/locked.png";
-    ASSERT_EQ(mkfifo(arrived.c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo(locked.c_str(), 0600), 0);
+    // Shots into pipes hold the game: at the name entry until the store is locked, and in the
+    // hall of fame until the lock has gone.
+    const std::string arrived = dir_.Path() + "/arrived.png", locked = dir_.Path() + "/locked.png",
+                      shown = dir_.Path() + "/shown.png";
+    for (const std::string& pipe : {arrived, locked, shown})
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
                                "wait 245000\nshot " + arrived + "\nshot " + locked +
-                               "\ntext Zed\nkey Return\nwait 500\n" + ShotLine("table.png");
+                               "\ntext Zed\nkey Return\nwait 500\n" + ShotLine("table.png") +
+                               "shot " + shown + "\nwait 500\n";
     const std::string path = dir_.Path() + "/game.txt";
     std::ofstream(path) << script;
     CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
@@ -210,27 +213,21 @@ TEST_F(GamePlayTest, ANameTheStoreDidNotTakeIsToldAsALostName) {
         HoldStoreLock(dir_.Path() + "/registry.sqlite3", kWriteLock, 600000, &release);
     ASSERT_GT(holder, 0);
     drain(locked);
-    const ProgramResult r = game.Finish();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(drain(shown).empty());
+    // A frame that waited for the lock would come after the store's wait of 30 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+        << "the frames waited for the store";
     close(release);
     waitpid(holder, nullptr, 0);
+    const ProgramResult r = game.Finish();
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("could not be saved"), std::string::npos) << r.output;
     auto table = Shot("table.png");
-    const COLORREF lost = RGB(120, 16, 20);
-    EXPECT_EQ(table->GetPixel(8, 221), lost) << "the bottom line tells of a loss";
-    // Which loss: the ink on the bottom line spans the name's message, not the result's.
-    int left = 320, right = -1;
-    for (int y = 220; y < 234; ++y)
-        for (int x = 6; x < 314; ++x)
-            if (table->GetPixel(x, y) != lost) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    const int width = MainFontWidth(CStr("Your  name  could  not  be  saved!"));
-    EXPECT_NEAR(right - left + 1, width, 1);
-    EXPECT_NEAR((left + right) / 2, 160, 2);
+    EXPECT_NE(table->GetPixel(8, 221), RGB(120, 16, 20)) << "the bottom line tells of a loss";
     const std::string s = Settings();
     EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
-                     "\"PLAYER_NAME\"=\"Player\""),
+                     "\"PLAYER_NAME\"=\"PlayerZed\""),
               std::string::npos)
         << s;
 }
