@@ -251,6 +251,34 @@ TEST_F(GamePlayTest, ANameTypedAndTheWindowClosedWithoutOkIsKept) {
     EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"Zed\""), std::string::npos) << s;
 }
 
+// Paused while the last combination bursts, the felt shows "Paused" alone, as it does before
+// any card was taken: the pieces hide with the cards, and fly on after the resume.
+TEST_F(GamePlayTest, APauseHidesTheBurstingCardsWithTheTable) {
+    CTablePlayer player(kFirstSeed);
+    const PlayedLevel level = player.Play(1, 1, 3);
+    ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
+    const std::string pause = "tap 283 18\nwait 100\n";
+    const ProgramResult r =
+        Run(kPastIntro + "tap 160 60\nwait 1590\n" + pause + ShotLine("calm.png") + pause +
+                level.script + "wait 200\n" + ShotLine("burst.png") + pause +
+                ShotLine("paused.png") + pause + ShotLine("resumed.png"),
+            kEpoch);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto calm = Shot("calm.png"), burst = Shot("burst.png"), paused = Shot("paused.png"),
+         resumed = Shot("resumed.png");
+    // The felt below the cheering figures, above the deck's rail.
+    auto differences = [](const CGapiSurface& a, const CGapiSurface& b) {
+        int n = 0;
+        for (int y = 60; y < 178; ++y)
+            for (int x = 4; x < 316; ++x)
+                if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++n;
+        return n;
+    };
+    EXPECT_EQ(differences(*calm, *paused), 0) << "pieces of the combination show over Paused";
+    EXPECT_GT(differences(*calm, *burst), 0) << "the burst is under way";
+    EXPECT_GT(differences(*paused, *resumed), 0) << "the table and its pieces come back";
+}
+
 TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     // A deal that greedy play clears.
     std::int64_t epoch = kEpoch;
@@ -263,13 +291,24 @@ TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     ASSERT_TRUE(level.cleared) << "no deal found that greedy play clears";
     // Level 2 starts some 3 s after the last tap; its 200 s run out by 208 s, 240 s would not.
     const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
-                               "wait 3000\n" + "wait 195000\n" + ShotLine("before.png") +
-                               "wait 10000\n" + ShotLine("after.png") + "tap 160 183\nwait 500\n";
+                               "wait 530\n" + ShotLine("leaving.png") + "wait 2470\n" +
+                               "wait 195000\n" + ShotLine("before.png") + "wait 10000\n" +
+                               ShotLine("after.png") + "tap 160 183\nwait 500\n";
     const ProgramResult r = Run(script, epoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const COLORREF panel = RGB(66, 0, 148);
     EXPECT_NE(Shot("before.png")->GetPixel(150, 60), panel) << "level 2 still runs at 198 s";
     EXPECT_EQ(Shot("after.png")->GetPixel(150, 60), panel) << "the name entry after 200 s";
+    // The time left is on its way to the score: its number went with it, so no label was drawn
+    // over it. The timer's box holds no bright ink.
+    auto leaving = Shot("leaving.png");
+    int ink = 0;
+    for (int y = 6; y < 26; ++y)
+        for (int x = 27; x < 72; ++x) {
+            const COLORREF c = leaving->GetPixel(x, y);
+            if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) > 150) ++ink;
+        }
+    EXPECT_EQ(ink, 0) << "the timer's number stayed under its bonus";
 
     // The score: the combinations, each with a QuickHand of at most 1000, and the bonus of 10000
     // for level 1, 1000 a card left in the deck and 10 a tenth of a second left (at most 2400).
