@@ -52,7 +52,7 @@ bool CRegWriter::Finish(int waitMs) {
 bool CRegWriter::Put(const CRegPending::Batch& batch) {
     if (!registry_.IsOpen()) {
         registry_.SetBusyWait(kTryWaitMs);
-        if (!registry_.Open(file_)) return false;
+        if (!registry_.OpenAlongside(file_)) return false;
     }
     CRegTransaction transaction(registry_);
     for (const RegWrite& write : batch) {
@@ -108,10 +108,10 @@ void CRegWriter::Run() {
             }
             if (!told)
                 std::fprintf(stderr,
-                             "frothex: the settings file %s is busy; the changes wait for it "
-                             "(%s)\n",
+                             "frothex: the settings file %s does not take the changes now (%s); "
+                             "they wait for it\n",
                              file_.c_str(),
-                             registry_.OpenNotice().empty() ? "held by another program"
+                             registry_.OpenNotice().empty() ? "another program holds it"
                                                             : registry_.OpenNotice().c_str());
             told = true;
             // A file that fails at once (not one that is waited for) is not hammered.

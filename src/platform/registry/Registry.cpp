@@ -297,6 +297,14 @@ bool CRegistry::ReopenIfHeld() {
     return true;
 }
 
+bool CRegistry::OpenAlongside(const std::string& file) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    Close();
+    file_ = file;
+    writable_ = true;
+    return TryOpen(file, true, false) == OpenResult::kOk;
+}
+
 bool CRegistry::Open(const std::string& file) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     Close();

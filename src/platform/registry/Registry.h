@@ -44,6 +44,10 @@ public:
 
     // Opens (or creates) the database file; true when it can at least be read.
     bool Open(const std::string& file);
+    // A second connection, for writing, on a file that another store of this program opened
+    // (and checked) already: nothing is kept aside, nothing told; false when it cannot be had
+    // for writing now.
+    bool OpenAlongside(const std::string& file);
     // Writes the journal back into the main file and closes it; also at the program's exit.
     // Written behind, the writes still waiting go in first: when the file stays busy for the
     // busy wait, they are given up and told on standard error.
