@@ -182,54 +182,68 @@ TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     EXPECT_EQ(Shot("table.png")->GetPixel(6, 25), RGB(140, 88, 46)) << "the hall of fame";
 }
 
-// Another program holds the store from the name entry on: the game goes on at once, the hall of
-// fame shows the name given and tells of no loss, and the name goes into the file when the lock
-// goes, before the game ends.
-TEST_F(GamePlayTest, ANameGivenWhileTheStoreIsHeldShowsAtOnceAndGoesInWhenTheLockGoes) {
-    CTablePlayer player(kFirstSeed);
-    const PlayedLevel level = player.Play(1, 1, 3);
-    ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
-    // Shots into pipes hold the game: at the name entry until the store is locked, and in the
-    // hall of fame until the lock has gone.
-    const std::string arrived = dir_.Path() + "/arrived.png", locked = dir_.Path() + "/locked.png",
-                      shown = dir_.Path() + "/shown.png";
-    for (const std::string& pipe : {arrived, locked, shown})
-        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
-                               "wait 245000\nshot " + arrived + "\nshot " + locked +
-                               "\ntext Zed\nkey Return\nwait 500\n" + ShotLine("table.png") +
-                               "shot " + shown + "\nwait 500\n";
-    const std::string path = dir_.Path() + "/game.txt";
-    std::ofstream(path) << script;
-    CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
-                                 "--fast", "--epoch", std::to_string(kEpoch)});
-    auto drain = [](const std::string& pipe) {
-        std::ifstream in(pipe, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    ASSERT_FALSE(drain(arrived).empty());
-    int release = -1;
-    const pid_t holder =
-        HoldStoreLock(dir_.Path() + "/registry.sqlite3", kWriteLock, 600000, &release);
-    ASSERT_GT(holder, 0);
-    drain(locked);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(drain(shown).empty());
-    // A frame that waited for the lock would come after the store's wait of 30 s.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
-        << "the frames waited for the store";
-    close(release);
-    waitpid(holder, nullptr, 0);
-    const ProgramResult r = game.Finish();
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output.find("could not be saved"), std::string::npos) << r.output;
-    auto table = Shot("table.png");
-    EXPECT_NE(table->GetPixel(8, 221), RGB(120, 16, 20)) << "the bottom line tells of a loss";
-    const std::string s = Settings();
-    EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
-                     "\"PLAYER_NAME\"=\"PlayerZed\""),
-              std::string::npos)
-        << s;
+// Another program holds the store from the game's last tap on (the result and the name wait),
+// or from the name entry on (the name waits): the game goes on at once, the hall of fame shows
+// the name given and tells of no loss, and everything goes into the file when the lock goes,
+// before the game ends.
+class StoreHeldTest : public GamePlayTest {
+protected:
+    void PlayWhileTheStoreIsHeld(bool fromTheLastTap) {
+        CTablePlayer player(kFirstSeed);
+        const PlayedLevel level = player.Play(1, 1, 3);
+        ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
+        // Shots into pipes hold the game: where the lock is to be taken until it is, and in the
+        // hall of fame until the lock has gone.
+        const std::string arrived = dir_.Path() + "/arrived.png",
+                          locked = dir_.Path() + "/locked.png", shown = dir_.Path() + "/shown.png";
+        for (const std::string& pipe : {arrived, locked, shown})
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        const std::string hold = "shot " + arrived + "\nshot " + locked + "\n";
+        const std::string script =
+            kPastIntro + "tap 160 60\nwait 1590\n" + level.script + (fromTheLastTap ? hold : "") +
+            "wait 245000\n" + (fromTheLastTap ? "" : hold) + "text Zed\nkey Return\nwait 500\n" +
+            ShotLine("table.png") + "shot " + shown + "\nwait 500\n";
+        const std::string path = dir_.Path() + "/game.txt";
+        std::ofstream(path) << script;
+        CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
+                                     "--fast", "--epoch", std::to_string(kEpoch)});
+        auto drain = [](const std::string& pipe) {
+            std::ifstream in(pipe, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        };
+        ASSERT_FALSE(drain(arrived).empty());
+        int release = -1;
+        const pid_t holder =
+            HoldStoreLock(dir_.Path() + "/registry.sqlite3", kWriteLock, 600000, &release);
+        ASSERT_GT(holder, 0);
+        drain(locked);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(drain(shown).empty());
+        // A frame that waited for the lock would come after the store's wait of 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+            << "the frames waited for the store";
+        close(release);
+        waitpid(holder, nullptr, 0);
+        const ProgramResult r = game.Finish();
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("could not be saved"), std::string::npos) << r.output;
+        auto table = Shot("table.png");
+        EXPECT_NE(table->GetPixel(8, 221), RGB(120, 16, 20)) << "the bottom line tells of a loss";
+        const std::string s = SettingsOfTheMainFileAlone();
+        EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
+                         "\"PLAYER_NAME\"=\"PlayerZed\""),
+                  std::string::npos)
+            << s;
+    }
+};
+
+TEST_F(StoreHeldTest, FromTheLastTapTheResultAndTheNameWaitAndTheFramesGoOn) {
+    PlayWhileTheStoreIsHeld(true);
+}
+
+TEST_F(StoreHeldTest, FromTheNameEntryTheNameWaitsAndTheFramesGoOn) {
+    PlayWhileTheStoreIsHeld(false);
 }
 
 TEST_F(GamePlayTest, ANameTypedAndTheWindowClosedWithoutOkIsKept) {
