@@ -109,7 +109,17 @@ def _slashed_ink(char, font, rows, stretch):
     return [[False] * width] + base
 
 
+# The outline font's tilde thins out to a dash at the main font's size.
+_MAIN_TILDE = [".##..#", "#..##."]
+
+
 def _main_ink(char, font, rows, stretch):
+    if char == "~":
+        ink = [[False] * len(_MAIN_TILDE[0]) for _ in range(rows + 1)]
+        middle = (rows + 1) // 2
+        for dy, line in enumerate(_MAIN_TILDE):
+            ink[middle + dy - 1] = [c == "#" for c in line]
+        return ink
     if char in "\u00d8\u00f8":
         return _slashed_ink(char, font, rows, stretch)
     composed = _composed_ink(char, font, rows, stretch)
