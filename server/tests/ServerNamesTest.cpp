@@ -1,6 +1,8 @@
 // Names as people write them, on both stores: what add-account takes and refuses, what the game
 // port sends the game for them in its one byte a character, and what check-names finds among
 // the names a store held before the rules.
+#include <httplib.h>
+
 #include "ServerFixture.h"
 
 namespace {
@@ -103,4 +105,43 @@ TEST_P(ServerTest, CheckNamesListsWhatTheStoreHeldBeforeTheRules) {
               "and the Latin-1 letters)\n"
               "tournament 1: the title 'Cup \xE2\x80\x93 Final' holds U+2013 '\xE2\x80\x93', "
               "which the game cannot draw (it draws ISO 8859-1); write '-'\n");
+}
+
+// The standings page and the game's table show each alias letter for letter alike; one the
+// store held before the rules, which the game cannot draw, shows as the game's question marks.
+TEST_P(ServerTest, TheStandingsPageShowsTheNamesAsTheGameDoes) {
+    AddAccount("zoe", "pw", "Zo\xC3\xAB");
+    AddAccount("jurgen", "pw", "J\xC3\xBCrgen");
+    ASSERT_EQ(AddTournament("Caf\xC3\xA9 Cup", "2026-01-01T00:00:00Z", "3000"), 1);
+    {
+        const auto store = OpenStore();
+        store->AddAccount("lee", "x", "\xE6\x9D\x8E\xE5\xB0\x8F\xE9\xBE\x8D");
+        std::uint32_t score = 3000;
+        for (const char* name : {"zoe", "jurgen", "lee"}) {
+            ResultClaim claim;
+            claim.tournamentId = 1;
+            claim.accountId = store->FindAccount(name)->id;
+            claim.score = score -= 500;
+            claim.days = 0.5;
+            claim.log = std::string("log of ") + name;
+            ASSERT_EQ(store->KeepBest(claim), StoreOutcome::kDone);
+        }
+    }
+    StartServer();
+    const std::string game = Post(GameBody("zoe", "pw", "cmd=getTourTable&tour=1")).body;
+    EXPECT_NE(game.find("Zo\xEB#|2500#|"), std::string::npos) << game;
+    EXPECT_NE(game.find("J\xFCrgen#|2000#|"), std::string::npos) << game;
+    EXPECT_NE(game.find(" <br>???#|1500#|"), std::string::npos) << game;
+
+    httplib::Client web("127.0.0.1", server_->Port());
+    const auto page = web.Get("/t/1");
+    ASSERT_TRUE(page);
+    for (const char* shown : {"<h1>Caf\xC3\xA9 Cup</h1>", ">Zo\xC3\xAB<", ">J\xC3\xBCrgen<",
+                              ">?"
+                              "?\x3F<"})
+        EXPECT_NE(page->body.find(shown), std::string::npos) << shown << "\n" << page->body;
+    EXPECT_EQ(page->body.find("\xE6\x9D\x8E"), std::string::npos);
+    const auto json = web.Get("/api/tournaments/1");
+    ASSERT_TRUE(json);
+    EXPECT_NE(json->body.find("\"alias\":\"???\""), std::string::npos) << json->body;
 }

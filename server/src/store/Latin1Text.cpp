@@ -66,6 +66,13 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     return ToUtf8(text);
 }
 
+std::string AsTheGameShows(const std::string& utf8) {
+    std::u32string shown;
+    for (char32_t c : CodePoints32(utf8))
+        shown += (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF) ? c : U'?';
+    return ToUtf8(shown);
+}
+
 std::u32string CodePoints32(const std::string& utf8) {
     if (!IsUtf8(utf8)) return {};
     std::u32string out;

@@ -9,6 +9,9 @@
 std::string Utf8ToLatin1(const std::string& utf8);
 // The game's bytes to UTF-8; every byte is a character.
 std::string Latin1ToUtf8(const std::string& bytes);
+// The text as the game draws it, in UTF-8: a character its fonts lack becomes "?", so that a
+// name the store held before the rules reads the same on the web as in the game.
+std::string AsTheGameShows(const std::string& utf8);
 
 // The code points of valid UTF-8 (IsUtf8); others give an empty result.
 std::u32string CodePoints32(const std::string& utf8);
