@@ -28,13 +28,8 @@ std::string NamesTable() {
         "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n"
         "\"CURRENT_TORNAMENT_ID\"=dword:00000002\n\n" +
         TournamentKey(2, kTitle, 1099000000, 1101000000, "Zo\xC3\xAB");
-    for (int i = 0; i < 6; ++i) {
-        char score[16];
-        std::snprintf(score, sizeof score, "%08x", 9000 - 1000 * i);
-        reg += "[Software\\qorvel\\Frothex\\Tournaments\\2\\" + std::to_string(i) +
-               "]\n\"PLAYER_NAME\"=\"" + kNames[i] +
-               "\"\n\"SCORE_DATE\"=dword:000d2f00\n\"SCORE\"=dword:" + score + "\n\n";
-    }
+    for (int i = 0; i < 6; ++i)
+        reg += ScoreRowKey(2, i, kNames[i], 9000 - 1000 * i, 864000);
     return reg;
 }
 

@@ -220,6 +220,12 @@ bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int
     return true;
 }
 
+std::string ScoreRowKey(int tournament, int row, const std::string& name, int score, int date) {
+    return "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(tournament) + "\\" +
+           std::to_string(row) + "]\n\"PLAYER_NAME\"=\"" + name +
+           "\"\n\"SCORE_DATE\"=dword:" + Hex(date) + "\n\"SCORE\"=dword:" + Hex(score) + "\n\n";
+}
+
 std::string TournamentKey(int id, const std::string& title, int start, int end,
                           const std::string& player, int seed) {
     return "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(id) +

@@ -55,6 +55,8 @@ CStr ReadText(const CGapiSurface& shot, const Rect& area, int spacing = -1,
 // The main font's height in pixels, and the width of a text in it as the screens draw it.
 int MainFontHeight();
 int MainFontWidth(const CStr& text);
+// A row of a tournament's table in the registry's text form: its name, score and date.
+std::string ScoreRowKey(int tournament, int row, const std::string& name, int score, int date);
 // A tournament key of the registry's text form.
 std::string TournamentKey(int id, const std::string& title, int start, int end,
                           const std::string& player = "ann", int seed = 7);
