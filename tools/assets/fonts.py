@@ -128,9 +128,11 @@ def _main_ink(char, font, rows, stretch):
 
 
 def _pixel_ink(char):
-    """A glyph of the 5 by 7 pixel font with its empty columns trimmed: at the smallest size
-    hand-set pixels read better than any outline font."""
-    rows = [[c != "." for c in row] for row in tinyfont.G[char]]
+    """A glyph of the 5 by 7 pixel font with its empty columns trimmed, and one row above the
+    font's rows for the accents: at the smallest size hand-set pixels read better than any
+    outline font."""
+    glyph = tinyfont.TALL.get(char) or ["." * len(tinyfont.G[char][0])] + tinyfont.G[char]
+    rows = [[c != "." for c in row] for row in glyph]
     used = [x for x in range(len(rows[0])) if any(row[x] for row in rows)] or [0]
     return [row[used[0]:used[-1] + 1] for row in rows]
 
@@ -145,6 +147,7 @@ def make_font(height, ink_rows, stretch=1.0, set_accents=False):
     if ink_rows is None:
         ink_rows, body_rows = tinyfont.ROWS, tinyfont.BODY_ROWS
         inks = [_pixel_ink(c) for c in CHARS]
+        above = 1
     else:
         font = _font_for(ink_rows)
         if set_accents:
@@ -171,7 +174,8 @@ def make_font(height, ink_rows, stretch=1.0, set_accents=False):
                 for dy in (-1, 0, 1):
                     for dx in (-1, 0, 1):
                         ox, oy = left + x + dx, top - above + y + dy
-                        if oy >= 1 and px[ox, oy] == palette.KEY:
+                        # Row 0 holds the markers; an accent's outline may reach it beside them.
+                        if (oy >= 1 or ox != x0) and px[ox, oy] == palette.KEY:
                             px[ox, oy] = palette.OUTLINE
         for y in range(ink_rows + above):
             shade = palette.INK if y - above < body_rows * 3 // 5 else palette.FOAM_SHADE

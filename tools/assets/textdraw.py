@@ -43,7 +43,7 @@ class BitmapFont:
         for c in text:
             if c not in " \u00a0":
                 a, b = self.glyph(c)
-                for gy in range(1, self.height):
+                for gy in range(self.height):
                     for gx in range(a, b):
                         colour = src[gx, gy]
                         if colour in (palette.KEY, MARKER):

@@ -150,14 +150,14 @@ G.update({
 '\u00fe': ["#...","#...","###.","#..#","#..#","#..#","###.","#...","#..."],
 })
 
-# The accented letters: a capital shrunk to five rows under its accent, a small letter's body
-# under the same accent drawn to its width.
+# The accented letters, one row taller than the others: their accent starts a row above the
+# line's top, one empty row above a capital shrunk to five rows or a small letter's body.
 _ACCENTS = {
     "grave": {3: ["#..", ".#."], 4: [".#..", "..#."], 5: [".#...", "..#.."]},
     "acute": {3: ["..#", ".#."], 4: ["..#.", ".#.."], 5: ["...#.", "..#.."]},
     "circumflex": {3: [".#.", "#.#"], 4: [".##.", "#..#"], 5: ["..#..", ".#.#."]},
     "tilde": {4: [".#.#", "#.#."], 5: [".#.#.", "#.#.."]},
-    "diaeresis": {3: ["#.#", "..."], 4: ["#..#", "...."], 5: [".#.#.", "....."]},
+    "diaeresis": {3: ["...", "#.#"], 4: ["....", "#..#"], 5: [".....", ".#.#."]},
     "ring": {4: [".##.", ".##."]},
 }
 _SHORT_CAPITALS = {
@@ -180,20 +180,23 @@ _ACCENTED = {
     "diaeresis": "\u00c4A \u00cbE \u00cfI \u00d6O \u00dcU \u00e4a \u00ebe \u00efi \u00f6o "
                  "\u00fcu \u00ffy",
 }
+TALL = {}
 
 
 def _accented(accent, base):
     if base in _SHORT_CAPITALS:
-        return _ACCENTS[accent][5] + _SHORT_CAPITALS[base]
-    body = _DOTLESS_I if base == "i" else G[base][2:]
-    return _ACCENTS[accent][len(body[0])] + body
+        body = _SHORT_CAPITALS[base]
+    else:
+        body = _DOTLESS_I if base == "i" else G[base][2:]
+    gap = ["." * len(body[0])]
+    return _ACCENTS[accent][len(body[0])] + gap + body
 
 
 for _accent, _pairs in _ACCENTED.items():
     for _pair in _pairs.split():
-        G[_pair[0]] = _accented(_accent, _pair[1])
-G["\u00c5"] = ["..#..", ".#.#.", "..#..", ".#.#.", "#...#", "#####", "#...#"]
-G["\u00e5"] = _ACCENTS["ring"][4] + G["a"][2:]
+        TALL[_pair[0]] = _accented(_accent, _pair[1])
+TALL["\u00c5"] = ["..#..", ".#.#.", "..#..", ".#.#.", "#...#", "#####", "#...#", "#...#"]
+TALL["\u00e5"] = _ACCENTS["ring"][4] + ["...."] + G["a"][2:]
 
 # Every glyph is as tall as the rows below; those drawn as 7 rows get two empty rows for the
 # descenders of the small letters.
@@ -201,6 +204,8 @@ ROWS = 9
 BODY_ROWS = 7
 for _ch, _rows in G.items():
     G[_ch] = _rows + ["." * len(_rows[0])] * (ROWS - len(_rows))
+for _ch, _rows in TALL.items():
+    TALL[_ch] = _rows + ["." * len(_rows[0])] * (ROWS + 1 - len(_rows))
 
 SPACE = 4
 
