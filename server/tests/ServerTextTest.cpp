@@ -144,6 +144,10 @@ TEST(ServerText, TheGamePortsBytesAreLatin1) {
                            "b\xF0\x9F\x8D\xBA"),
               "a?b?")
         << "what the game cannot read becomes a question mark";
+    EXPECT_EQ(Utf8ToLatin1("Ann\xC3"), "Ann?") << "a broken sequence too";
+    EXPECT_EQ(AsTheGameShows("\xE2\x80\x8B"
+                             "A\xC3\xAB\xFF"),
+              "?A\xC3\xAB?");
     std::string every;
     for (int c = 1; c < 256; ++c)
         every += static_cast<char>(c);

@@ -13,6 +13,8 @@ struct Composition {
     char32_t letter;
 };
 
+constexpr char32_t kReplacement = 0xFFFD;
+
 constexpr char32_t kGrave = 0x300, kAcute = 0x301, kCircumflex = 0x302, kTilde = 0x303,
                    kDiaeresis = 0x308, kRing = 0x30A, kCedilla = 0x327;
 
@@ -74,11 +76,15 @@ std::string AsTheGameShows(const std::string& utf8) {
 }
 
 std::u32string CodePoints32(const std::string& utf8) {
-    if (!IsUtf8(utf8)) return {};
     std::u32string out;
     for (std::size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
         const int more = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        if (more > 0 && !IsUtf8(utf8.substr(i, static_cast<std::size_t>(more) + 1))) {
+            out += kReplacement;
+            ++i;
+            continue;
+        }
         char32_t c = more == 0 ? lead : lead & (0x3F >> more);
         for (int k = 1; k <= more; ++k)
             c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
@@ -101,10 +107,9 @@ std::string ToUtf8(const std::u32string& text) {
 }
 
 std::string ComposeLatin1(const std::string& utf8) {
-    const std::u32string text = CodePoints32(utf8);
-    if (text.empty()) return utf8;
+    if (!IsUtf8(utf8)) return utf8;  // for the rules to refuse as it is
     std::u32string out;
-    for (char32_t c : text) {
+    for (char32_t c : CodePoints32(utf8)) {
         const char32_t letter = out.empty() ? 0 : Composed(out.back(), c);
         if (letter)
             out.back() = letter;

@@ -13,12 +13,13 @@ std::string Latin1ToUtf8(const std::string& bytes);
 // name the store held before the rules reads the same on the web as in the game.
 std::string AsTheGameShows(const std::string& utf8);
 
-// The code points of valid UTF-8 (IsUtf8); others give an empty result.
+// The code points of UTF-8; a byte that starts no valid sequence is U+FFFD.
 std::u32string CodePoints32(const std::string& utf8);
 std::string ToUtf8(const std::u32string& text);
 
 // A letter followed by a combining grave, acute, circumflex, tilde, diaeresis, ring or cedilla
-// becomes the one Latin-1 letter it stands for, as Unicode's composed form writes it.
+// becomes the one Latin-1 letter it stands for, as Unicode's composed form writes it. Text that
+// is not UTF-8 stays as it is.
 std::string ComposeLatin1(const std::string& utf8);
 // The composed text with its case folded (ß as "ss"): aliases with the same key look the same.
 std::string AliasKey(const std::string& utf8);
