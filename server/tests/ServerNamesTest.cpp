@@ -54,6 +54,9 @@ TEST_P(ServerTest, NamesAsPeopleWriteThemThroughAddAccountAndTheGamePort) {
               2)
         << "Zoë's alias is taken by player1";
     ASSERT_EQ(Tool({"add-account", "zo\xC3\xAB"}, "pa\xC3\x9F!\n").status, 0);
+    // A name typed with its accent apart is the same account.
+    EXPECT_EQ(Tool({"lock", "zoe\xCC\x88"}).status, 0);
+    EXPECT_EQ(Tool({"unlock", "zoe\xCC\x88"}).status, 0);
     const ToolResult tilde = Tool({"add-account", "mike"}, "pa~ss|1\n");
     EXPECT_EQ(tilde.status, 2);
     EXPECT_NE(tilde.err.find("the password holds U+007E '~'"), std::string::npos) << tilde.err;

@@ -192,8 +192,9 @@ int SetAlias(CStore& store, const Words& w) {
 }
 
 int SetLocked(CStore& store, const Words& w, bool locked) {
-    if (store.SetLocked(w.positional[0], locked) == StoreOutcome::kNoAccount)
-        throw CUsageError("no account " + w.positional[0]);
+    const std::string name = ComposeLatin1(w.positional[0]);
+    if (store.SetLocked(name, locked) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + name);
     return 0;
 }
 
@@ -297,12 +298,12 @@ int ShowSuspects(CStore& store, const Words& w, std::ostream& out) {
 }
 
 int RemoveResult(CStore& store, const Words& w) {
-    switch (store.RemoveResult(ParseId(w.positional[0]), w.positional[1])) {
+    const std::string alias = ComposeLatin1(w.positional[1]);
+    switch (store.RemoveResult(ParseId(w.positional[0]), alias)) {
         case StoreOutcome::kNoTournament:
             throw CUsageError("no tournament " + w.positional[0]);
         case StoreOutcome::kNoResult:
-            throw CUsageError("no result of " + w.positional[1] + " in tournament " +
-                              w.positional[0]);
+            throw CUsageError("no result of " + alias + " in tournament " + w.positional[0]);
         default:
             return 0;
     }
@@ -388,8 +389,9 @@ int Serve(CStore& store, const Words& w, std::ostream& err) {
 // The operator's commands beside the first ones.
 int SetPassword(CStore& store, const Words& w, std::istream& in) {
     const std::string hash = CLoginGate::HashPassword(ReadPassword(in));
-    if (store.SetPasswordHash(w.positional[0], hash) == StoreOutcome::kNoAccount)
-        throw CUsageError("no account " + w.positional[0]);
+    const std::string name = ComposeLatin1(w.positional[0]);
+    if (store.SetPasswordHash(name, hash) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + name);
     return 0;
 }
 
@@ -407,8 +409,9 @@ int ListAccounts(CStore& store, std::ostream& out) {
 }
 
 int RemoveAccount(CStore& store, const Words& w) {
-    if (store.RemoveAccount(w.positional[0]) == StoreOutcome::kNoAccount)
-        throw CUsageError("no account " + w.positional[0]);
+    const std::string name = ComposeLatin1(w.positional[0]);
+    if (store.RemoveAccount(name) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + name);
     return 0;
 }
 
