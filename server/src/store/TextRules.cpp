@@ -47,7 +47,7 @@ std::string DrawProblem(char32_t c) {
     const std::string name = "holds " + DescribeCharacter(c);
     if (c < 0x20 || InRange(c, 0x7F, 0x9F)) return name + ", a control character";
     if (IsFormat(c)) return name + ", an invisible format character (zero width or direction)";
-    if (IsUnassigned(c)) return name + ", a character without a meaning of its own";
+    if (IsUnassigned(c)) return name + ", an unassigned or private-use character";
     if (c <= 0xFF) return {};
     if (InRange(c, 0x300, 0x36F)) return name + ", an accent the game cannot draw over that letter";
     std::string problem = name + ", which the game cannot draw (it draws ISO 8859-1)";
