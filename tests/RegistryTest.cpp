@@ -669,6 +669,16 @@ TEST_F(RegistryTest, WrittenBehindALockedFileHoldsUpNoCallerAndGetsEveryWriteWhe
     const CRegStore b(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Test\\B"));
     ASSERT_TRUE(a.WriteNumber(CStr("OLD"), 1));
     CRegistry::Instance().WriteBehind(true);
+    const std::string testKey = "Software\\qorvel\\Frothex\\Test";
+    auto inTheFile = [&](const std::string& path, const char* name) {
+        CRegistry file;  // the file alone, as another program reads it
+        RegType type;
+        std::vector<unsigned char> data;
+        return file.Open(file_) && file.QueryValue(path, name, type, data);
+    };
+    // A free file takes a write at once, so that a kill right after it loses nothing.
+    EXPECT_TRUE(key_.WriteNumber(CStr("FREE"), 1));
+    EXPECT_TRUE(inTheFile(testKey, "FREE"));
     int release = -1;
     pid_t holder = HoldStoreLock(file_, kWriteLock, 60000, &release);
     ASSERT_GT(holder, 0);
@@ -706,14 +716,8 @@ TEST_F(RegistryTest, WrittenBehindALockedFileHoldsUpNoCallerAndGetsEveryWriteWhe
         EXPECT_FALSE(rows[1].ReadNumber("OLD", value));
     };
     expectStoreSeesTheWrites("while the file is held");
-    {
-        CRegistry file;  // the file alone, as another program reads it
-        ASSERT_TRUE(file.Open(file_));
-        RegType type;
-        std::vector<unsigned char> data;
-        EXPECT_TRUE(file.QueryValue("Software\\qorvel\\Frothex\\Test\\A", "OLD", type, data));
-        EXPECT_FALSE(file.QueryValue("Software\\qorvel\\Frothex\\Test\\A", "NEW", type, data));
-    }
+    EXPECT_TRUE(inTheFile(testKey + "\\A", "OLD"));
+    EXPECT_FALSE(inTheFile(testKey + "\\A", "NEW"));
     EXPECT_FALSE(CRegistry::Instance().FinishWrites(300)) << "still held";
     close(release);
     waitpid(holder, nullptr, 0);

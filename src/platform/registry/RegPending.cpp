@@ -80,6 +80,15 @@ void CRegPending::Prune() {
         closed_.pop_front();
 }
 
+bool CRegPending::FirstInLine(Batch& writes) const {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (open_.empty()) return false;
+    for (const Closed& batch : closed_)
+        if (batch.sequence > written_) return false;
+    writes = open_;
+    return true;
+}
+
 bool CRegPending::Idle() const {
     return Waiting() == 0;
 }

@@ -37,6 +37,9 @@ public:
     // agree, never inside a snapshot: a read that began before a batch went in still needs it.
     void Prune();
     bool Idle() const;            // nothing open, nothing waiting
+    // The open batch's writes when no closed batch still waits for the file: they may go in
+    // now, ahead of nothing. False when there are none or others are first.
+    bool FirstInLine(Batch& writes) const;
     std::size_t Waiting() const;  // closed batches not yet in the file
 
     // Lays the writes over what the file gave. exists says whether the key is there.

@@ -54,22 +54,26 @@ bool CRegWriter::Put(const CRegPending::Batch& batch) {
         registry_.SetBusyWait(kTryWaitMs);
         if (!registry_.OpenAlongside(file_)) return false;
     }
-    CRegTransaction transaction(registry_);
+    return Put(registry_, batch);
+}
+
+bool CRegWriter::Put(CRegistry& registry, const CRegPending::Batch& batch) {
+    CRegTransaction transaction(registry);
     for (const RegWrite& write : batch) {
         const std::string path = Joined(write.path);
         switch (write.kind) {
             case RegWrite::Kind::kSet:
-                registry_.SetValue(path, write.name, write.type, write.data);
+                registry.SetValue(path, write.name, write.type, write.data);
                 break;
             case RegWrite::Kind::kCreateKey:
-                registry_.CreateKey(path);
+                registry.CreateKey(path);
                 break;
             // Gone already (another program's doing): what was asked for is so.
             case RegWrite::Kind::kDeleteKey:
-                if (registry_.KeyExists(path)) registry_.DeleteKey(path);
+                if (registry.KeyExists(path)) registry.DeleteKey(path);
                 break;
             case RegWrite::Kind::kDeleteTree:
-                if (registry_.KeyExists(path)) registry_.DeleteTree(path);
+                if (registry.KeyExists(path)) registry.DeleteTree(path);
                 break;
         }
     }

@@ -28,10 +28,13 @@ public:
     bool Finish(int waitMs);
     // How many writes the writer has tried in vain, since it started.
     std::uint64_t FailedTries() const;
+    // Puts the batch into the store's file in one transaction; false when the file did not
+    // take it (nothing of it is then there). Writes that are so already count as done.
+    static bool Put(CRegistry& registry, const CRegPending::Batch& batch);
 
 private:
     void Run();
-    bool Put(const CRegPending::Batch& batch);
+    bool Put(const CRegPending::Batch& batch);  // on the writer's connection, opened if need be
 
     std::string file_;
     CRegPending& pending_;

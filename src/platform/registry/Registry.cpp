@@ -469,13 +469,30 @@ bool CRegistry::Defer(int kind, const std::string& path, const std::string& name
         return false;
     }
     pending_->Add({static_cast<RegWrite::Kind>(kind), std::move(parts), name, type, data});
-    if (depth_ == 0 && pending_->CloseBatch()) HandOver();
+    if (depth_ == 0) HandOver();
     return true;
 }
 
 void CRegistry::HandOver() {
+    // A file that is free takes the writes at once, as a store that is not written behind
+    // would: a kill a moment later loses nothing. Only a busy one leaves them to the writer.
+    CRegPending::Batch writes;
+    if (pending_->FirstInLine(writes) && PutNow(writes)) {
+        pending_->DropBatch();
+        return;
+    }
+    if (!pending_->CloseBatch()) return;
     if (!writer_) writer_ = std::make_unique<CRegWriter>(file_, *pending_);
     writer_->Wake();
+}
+
+bool CRegistry::PutNow(const std::vector<RegWrite>& writes) {
+    std::unique_ptr<CRegPending> pending = std::move(pending_);  // written straight, for now
+    sqlite3_busy_timeout(db_, 0);
+    const bool put = CRegWriter::Put(*this, writes);
+    sqlite3_busy_timeout(db_, busyWaitMs_);
+    pending_ = std::move(pending);
+    return put;
 }
 
 bool CRegistry::KeyExists(const std::string& path) {
@@ -745,7 +762,7 @@ bool CRegistry::EndBehind() {
     if (db_ && !sqlite3_get_autocommit(db_)) Exec(db_, "COMMIT");  // a read: nothing to keep
     if (!done) {
         pending_->DropBatch();
-    } else if (pending_->CloseBatch()) {
+    } else {
         HandOver();
     }
     failed_ = false;

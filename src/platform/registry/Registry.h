@@ -25,6 +25,7 @@ struct sqlite3;
 struct sqlite3_stmt;
 class CRegPending;
 class CRegWriter;
+struct RegWrite;
 
 enum class RegType : std::int32_t { kString = 1, kNumber = 4 };
 
@@ -119,7 +120,8 @@ private:
                RegType type = RegType::kNumber, const std::vector<unsigned char>& data = {});
     void PruneWritten();  // between calls
     bool EndBehind();     // End of the outermost transaction, written behind
-    void HandOver();      // a batch was closed: to the writer
+    void HandOver();      // the open batch is whole: into the file now, or to the writer
+    bool PutNow(const std::vector<RegWrite>& writes);
     void StopWriter();    // every write in, or given up and told
     void ReadSubKeyValues(std::int64_t key, std::vector<SubKey>& subKeys);
     std::int64_t MakeKey(const std::string& path);
