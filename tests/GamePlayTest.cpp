@@ -270,32 +270,49 @@ TEST_F(GamePlayTest, ANameTypedAndTheWindowClosedWithoutOkIsKept) {
     EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"Zed\""), std::string::npos) << s;
 }
 
-// Paused while the last combination bursts, the felt shows "Paused" alone, as it does before
-// any card was taken: the pieces hide with the cards, and fly on after the resume.
-TEST_F(GamePlayTest, APauseHidesTheBurstingCardsWithTheTable) {
-    CTablePlayer player(kFirstSeed);
-    const PlayedLevel level = player.Play(1, 1, 3);
-    ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
-    const std::string pause = "tap 283 18\nwait 100\n";
-    const ProgramResult r =
-        Run(kPastIntro + "tap 160 60\nwait 1590\n" + pause + ShotLine("calm.png") + pause +
-                level.script + "wait 200\n" + ShotLine("burst.png") + pause +
-                ShotLine("paused.png") + pause + ShotLine("resumed.png"),
-            kEpoch);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    auto calm = Shot("calm.png"), burst = Shot("burst.png"), paused = Shot("paused.png"),
-         resumed = Shot("resumed.png");
-    // The felt below the cheering figures, above the deck's rail.
-    auto differences = [](const CGapiSurface& a, const CGapiSurface& b) {
-        int n = 0;
-        for (int y = 60; y < 178; ++y)
-            for (int x = 4; x < 316; ++x)
-                if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++n;
-        return n;
-    };
-    EXPECT_EQ(differences(*calm, *paused), 0) << "pieces of the combination show over Paused";
-    EXPECT_GT(differences(*calm, *burst), 0) << "the burst is under way";
-    EXPECT_GT(differences(*paused, *resumed), 0) << "the table and its pieces come back";
+// Paused while the last combination's cards burst or fly off, the felt shows "Paused" alone, as
+// it does before any card was taken: the pieces and the copies hide with the cards, and go on
+// after the resume.
+class PauseTest : public GamePlayTest {
+protected:
+    void PauseWhileTheCardsLeave(const char* cardWay) {
+        const std::string settings = dir_.Path() + "/way.reg";
+        std::ofstream(settings) << "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n" << cardWay;
+        const ProgramResult imported =
+            RunProgram(kGame, {"--data-dir", dir_.Path(), "--import-registry", settings});
+        ASSERT_EQ(imported.exitCode, 0) << imported.output;
+        CTablePlayer player(kFirstSeed);
+        const PlayedLevel level = player.Play(1, 1, 3);
+        ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
+        const std::string pause = "tap 283 18\nwait 100\n";
+        const ProgramResult r =
+            Run(kPastIntro + "tap 160 60\nwait 1590\n" + pause + ShotLine("calm.png") + pause +
+                    level.script + "wait 200\n" + ShotLine("leaving.png") + pause +
+                    ShotLine("paused.png") + pause + ShotLine("resumed.png"),
+                kEpoch);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        auto calm = Shot("calm.png"), leaving = Shot("leaving.png"), paused = Shot("paused.png"),
+             resumed = Shot("resumed.png");
+        // The felt below the cheering figures, above the deck's rail.
+        auto differences = [](const CGapiSurface& a, const CGapiSurface& b) {
+            int n = 0;
+            for (int y = 60; y < 178; ++y)
+                for (int x = 4; x < 316; ++x)
+                    if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++n;
+            return n;
+        };
+        EXPECT_EQ(differences(*calm, *paused), 0) << "pieces of the combination show over Paused";
+        EXPECT_GT(differences(*calm, *leaving), 0) << "the cards are on their way";
+        EXPECT_GT(differences(*paused, *resumed), 0) << "the table and its pieces come back";
+    }
+};
+
+TEST_F(PauseTest, BurstingCardsHideWithTheTable) {
+    PauseWhileTheCardsLeave("\"BURST_CARDS\"=dword:00000001\n");
+}
+
+TEST_F(PauseTest, FlyingCardsHideWithTheTable) {
+    PauseWhileTheCardsLeave("\"BURST_CARDS\"=dword:00000000\n\"FLYING_CARDS\"=dword:00000001\n");
 }
 
 TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
