@@ -204,10 +204,14 @@ protected:
         for (const std::string& pipe : {arrived, locked, shown})
             ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         const std::string hold = "shot " + arrived + "\nshot " + locked + "\n";
-        const std::string script =
-            kPastIntro + "tap 160 60\nwait 1590\n" + level.script + (fromTheLastTap ? hold : "") +
-            "wait 245000\n" + (fromTheLastTap ? "" : hold) + "text Zed\nkey Return\nwait 500\n" +
-            ShotLine("table.png") + "shot " + shown + "\nwait 500\n";
+        std::string erase;  // the name field's "Player"
+        for (int i = 0; i < 6; ++i)
+            erase += "key BackSpace\n";
+        const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
+                                   (fromTheLastTap ? hold : "") + "wait 245000\n" +
+                                   (fromTheLastTap ? "" : hold) + erase +
+                                   "text Zed\nkey Return\nwait 500\n" + ShotLine("table.png") +
+                                   "shot " + shown + "\nwait 500\n";
         const std::string path = dir_.Path() + "/game.txt";
         std::ofstream(path) << script;
         CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
@@ -235,9 +239,12 @@ protected:
         EXPECT_EQ(r.output.find("could not be saved"), std::string::npos) << r.output;
         auto table = Shot("table.png");
         EXPECT_NE(table->GetPixel(8, 221), RGB(120, 16, 20)) << "the bottom line tells of a loss";
+        // Shown while the file did not have it yet: the first row is the player's.
+        const Rect firstRow{30, 107, 220 - MainFontWidth(CStr("10000000")), 125};
+        EXPECT_EQ(ReadText(*table, firstRow).ToUtf8(), "Zed");
         const std::string s = SettingsOfTheMainFileAlone();
         EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
-                         "\"PLAYER_NAME\"=\"PlayerZed\""),
+                         "\"PLAYER_NAME\"=\"Zed\""),
                   std::string::npos)
             << s;
     }
