@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -52,11 +55,12 @@ const char* const kHelp =
     "\n"
     "Commands:\n"
     "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--trust-proxy ADDRESS]\n"
-    "        [--play DIR]\n"
+    "        [--play DIR] [--frame-ancestors LIST]\n"
     "                        answer the game port (default 127.0.0.1:8080; HTTPS with both\n"
     "                        files) until SIGTERM or SIGINT; behind a proxy at ADDRESS, the\n"
     "                        client's address is the last of X-Forwarded-For; the browser's\n"
-    "                        game at /play/ from DIR (default: the installed one)\n"
+    "                        game at /play/ from DIR (default: the installed one); the sites\n"
+    "                        that may frame the standings, as CSP sources (default 'self')\n"
     "  add-account NAME [--alias ALIAS]\n"
     "                        add an account; its password is read from standard input\n"
     "  set-alias NAME ALIAS  change the name an account's results show\n"
@@ -290,6 +294,29 @@ int RemoveResult(CStore& store, const Words& w) {
     }
 }
 
+// Sources as Content-Security-Policy's frame-ancestors takes them, split by spaces: 'self' or
+// 'none' (alone), or schemes and hosts with their ports and paths; nothing that could end the
+// directive or start another.
+bool FrameAncestorsValid(const std::string& list) {
+    std::istringstream words(list);
+    int count = 0;
+    bool none = false;
+    for (std::string word; words >> word; ++count) {
+        if (word == "'none'") {
+            none = true;
+            continue;
+        }
+        if (word == "'self'") continue;
+        for (char c : word)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(".-:/*_~%+", c))
+                return false;
+    }
+    // Only spaces between the words: a tab or a line break would end the header.
+    for (char c : list)
+        if (std::isspace(static_cast<unsigned char>(c)) && c != ' ') return false;
+    return count > 0 && (!none || count == 1);
+}
+
 ServeOptions ParseServeOptions(const Words& w) {
     ServeOptions options;
     if (const std::string* listen = w.Option("--listen")) {
@@ -319,6 +346,14 @@ ServeOptions ParseServeOptions(const Words& w) {
         options.trustProxy = *proxy;
     }
     if (const std::string* play = w.Option("--play")) options.playDir = *play;
+    if (const std::string* frames = w.Option("--frame-ancestors")) {
+        if (!FrameAncestorsValid(*frames))
+            throw CUsageError(
+                "--frame-ancestors is not a list of sources such as 'self' "
+                "https://pub.example: " +
+                *frames);
+        options.frameAncestors = *frames;
+    }
     return options;
 }
 
@@ -428,7 +463,7 @@ struct Command {
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> kCommands = {
         {"serve",
-         {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy", "--play"},
+         {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy", "--play", "--frame-ancestors"},
           0,
           false,
           [](CStore& s, const Words& w, const Streams& io) { return Serve(s, w, io.err); }}},
