@@ -184,12 +184,12 @@ TEST_F(ServerPagingTest, TheWayInIsTheAddressTheScreenWasOpenedWith) {
     const struct {
         const char* name;
         httplib::Headers headers;
-        std::string address;  // empty: none shown
+        std::string address;  // as the page writes it, with its breaks; empty: none shown
     } cases[] = {
-        {"as it was opened", {}, "http://" + own + "/play/"},
+        {"as it was opened", {}, "http://<wbr>" + own + "/<wbr>play/<wbr>"},
         {"behind the proxy, by HTTPS",
          {{"Host", "pub.example"}, {"X-Forwarded-Proto", "https"}},
-         "https://pub.example/play/"},
+         "https://<wbr>pub.example/<wbr>play/<wbr>"},
         {"a host that is no host name", {{"Host", "a\"b"}}, ""},
     };
     for (const auto& c : cases) {
@@ -215,7 +215,7 @@ TEST_F(ServerPagingTest, TheWayInIsTheAddressTheScreenWasOpenedWith) {
               std::string::npos);
     // Without the game, the screen leads to the table itself.
     EXPECT_NE(Get("/t/1?screen=1")
-                  .body.find("<a href=\"/t/1\">http://127.0.0.1:" +
-                             std::to_string(server_->Port()) + "/t/1</a>"),
+                  .body.find("<a href=\"/t/1\">http://<wbr>127.0.0.1:" +
+                             std::to_string(server_->Port()) + "/<wbr>t/<wbr>1</a>"),
               std::string::npos);
 }

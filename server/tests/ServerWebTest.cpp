@@ -67,7 +67,8 @@ protected:
 };
 
 TEST_F(ServerWebTest, EveryPageAndItsJson) {
-    const std::string origin = "http://127.0.0.1:" + std::to_string(server_->Port());
+    // The address a player types, as the screen writes it: it may wrap after a slash.
+    const std::string broken = "http://<wbr>127.0.0.1:" + std::to_string(server_->Port());
     const std::vector<WebCase> cases = {
         {"the list: running first, the one ending soonest on top, then to come, then over",
          "/",
@@ -99,14 +100,15 @@ TEST_F(ServerWebTest, EveryPageAndItsJson) {
          {"<body class=\"screen\">", "<main data-refresh=\"30\">", "<h1>" + kCupTitle,
           "<p class=\"left\" data-end=\"2034-03-20T00:00:00Z\">ends <time", "Hal", "Jo<",
           "<aside class=\"join\">", "<svg class=\"join-code\"",
-          "<p class=\"join-address\"><a href=\"/t/1\">" + origin + "/t/1</a>", "12 players"},
+          "<p class=\"join-address\"><a href=\"/t/1\">" + broken + "/<wbr>t/<wbr>1</a>",
+          "12 players"},
          {"class=\"find\"", "no-rows"}},
         {"an empty table's screen: the way in takes the room",
          "/t/2?screen=1",
          200,
          kHtml,
          {"<main data-refresh=\"30\" class=\"no-rows\">", "No results yet.",
-          "<a href=\"/t/2\">" + origin + "/t/2</a>"},
+          "<a href=\"/t/2\">" + broken + "/<wbr>t/<wbr>2</a>"},
          {"<table"}},
         {"a page past the last", "/t/1?page=2", 404, kHtml, {"No such page", "1 page."}, {}},
         {"a page that is no number", "/t/1?page=x", 404, kHtml, {"No such page"}, {"<tr"}},

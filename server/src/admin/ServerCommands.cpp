@@ -294,6 +294,21 @@ int RemoveResult(CStore& store, const Words& w) {
     }
 }
 
+// A value as an error line may show it: its control characters as \xNN.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        out += escape;
+    }
+    return out;
+}
+
 // Sources as Content-Security-Policy's frame-ancestors takes them, split by spaces: 'self' or
 // 'none' (alone), or schemes and hosts with their ports and paths; nothing that could end the
 // directive or start another.
@@ -351,7 +366,7 @@ ServeOptions ParseServeOptions(const Words& w) {
             throw CUsageError(
                 "--frame-ancestors is not a list of sources such as 'self' "
                 "https://pub.example: " +
-                *frames);
+                OneLine(*frames));
         options.frameAncestors = *frames;
     }
     return options;

@@ -113,6 +113,16 @@ std::string LeftLine(const TournamentRecord& t, int state) {
     return out + "</p>\n";
 }
 
+// A long address wraps where a slash ends a part, not inside a host or a number.
+std::string BreakAfterSlashes(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '/' && (i + 1 == text.size() || text[i + 1] != '/')) out += "<wbr>";
+    }
+    return out;
+}
+
 std::string JoinPanel(const std::string& address, int players) {
     std::string out = "<aside class=\"join\">\n";
     if (!address.empty()) {
@@ -122,7 +132,7 @@ std::string JoinPanel(const std::string& address, int players) {
         out += "<p class=\"join-ask\">Play and see the table on your phone</p>\n" +
                JoinCodeSvg(address) + "\n<p class=\"join-address\"><a href=\"" +
                EscapeHtml(path == std::string::npos ? "/" : address.substr(path)) + "\">" +
-               EscapeHtml(address) + "</a></p>\n";
+               BreakAfterSlashes(EscapeHtml(address)) + "</a></p>\n";
     }
     return out + "<p class=\"info\">" + Players(players) + "</p>\n</aside>\n";
 }
