@@ -313,6 +313,22 @@ test('the table page has no overlap from 320 px wide on, and its rows keep their
     }
   });
 
+test('the tournament list has no overlap from 320 px wide on, and keeps its contrast',
+  async () => {
+    const parts = 'header .sign, header .play, h1, .tournaments .title, .tournaments .state, ' +
+      '.tournaments .dates, .tournaments .players';
+    for (const viewport of [{ width: 320, height: 568 }, ...kViewports]) {
+      const where = `list at ${viewport.width}x${viewport.height}`;
+      const page = await openPage(`${origin}/`, viewport);
+      const m = await page.evaluate(measure, { boxes: parts, texts: parts });
+      assert.ok(m.scrollWidth <= m.width, `${where}: ${m.scrollWidth} px wide`);
+      assert.ok(m.boxes.length >= 2 + 4 * 4, `${where}: ${m.boxes.length} boxes`);
+      checkNoOverlap(m.boxes, where);
+      checkContrast(m, where);
+      await page.close();
+    }
+  });
+
 test('printed, the table is black on white', async () => {
   const page = await openPage(`${origin}/t/${kCup}`, { width: 1024, height: 768 });
   await page.emulateMediaType('print');

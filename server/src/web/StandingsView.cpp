@@ -245,6 +245,8 @@ WebReply CStandingsView::CachedTable(const std::string& key, std::int64_t id, st
     page.end = table->shown.end;
     page.grace = table->shown.grace;
     page.reply = make(*table);
+    // A page past the last is not kept: any number of them may be asked for.
+    if (page.reply.status != 200) return page.reply;
     std::lock_guard<std::mutex> lock(cacheMutex_);
     if (pages_.size() >= kMaxCachedPages) pages_.clear();
     pages_[key] = page;
