@@ -63,6 +63,7 @@ localise(document);
 const board = document.querySelector("main[data-refresh]");
 if (board) {
   fit(board);
+  document.fonts.ready.then(() => fit(board));
   addEventListener("resize", () => fit(board));
   let tag = null;
   let updated = new Date();
