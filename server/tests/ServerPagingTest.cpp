@@ -178,7 +178,7 @@ TEST_F(ServerPagingTest, TheWayInIsTheAddressTheScreenWasOpenedWith) {
     std::ofstream(play + "/index.html") << "<!doctype html><title>Frothex</title>";
     CServerProcess served(DbPath(), dir_.Path() + "/served.err",
                           {"--play", play, "--trust-proxy", "127.0.0.1", "--frame-ancestors",
-                           "'self' https://pub.example"});
+                           "self,https://pub.example"});
     ASSERT_GT(served.Port(), 0) << served.ErrorText();
     const std::string own = "127.0.0.1:" + std::to_string(served.Port());
     const struct {

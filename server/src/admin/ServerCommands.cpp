@@ -309,27 +309,32 @@ std::string OneLine(const std::string& text) {
     return out;
 }
 
-// Sources as Content-Security-Policy's frame-ancestors takes them, split by spaces: 'self' or
-// 'none' (alone), or schemes and hosts with their ports and paths; nothing that could end the
-// directive or start another.
-bool FrameAncestorsValid(const std::string& list) {
-    std::istringstream words(list);
-    int count = 0;
-    bool none = false;
-    for (std::string word; words >> word; ++count) {
-        if (word == "'none'") {
-            none = true;
-            continue;
-        }
-        if (word == "'self'") continue;
-        for (char c : word)
-            if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(".-:/*_~%+", c))
-                return false;
+// Sources as Content-Security-Policy's frame-ancestors takes them, split by spaces or commas (a
+// settings file's options split at every space): 'self' or 'none' (alone; self and none are the
+// same), or schemes and hosts
+// with their ports and paths; nothing that could end the directive or start another. The list
+// as the header writes it, or nothing when it is none.
+std::optional<std::string> FrameAncestors(std::string list) {
+    // Only spaces and commas between the words: a tab or a line break would end the header.
+    for (char& c : list) {
+        if (c == ',') c = ' ';
+        if (std::isspace(static_cast<unsigned char>(c)) && c != ' ') return std::nullopt;
     }
-    // Only spaces between the words: a tab or a line break would end the header.
-    for (char c : list)
-        if (std::isspace(static_cast<unsigned char>(c)) && c != ' ') return false;
-    return count > 0 && (!none || count == 1);
+    std::istringstream words(list);
+    std::string out;
+    bool none = false;
+    for (std::string word; words >> word;) {
+        // Without their quotes too, which a settings file takes off.
+        if (word == "self" || word == "none") word = "'" + word + "'";
+        none = none || word == "'none'";
+        if (word != "'none'" && word != "'self'")
+            for (char c : word)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(".-:/*_~%+", c))
+                    return std::nullopt;
+        out += (out.empty() ? "" : " ") + word;
+    }
+    if (out.empty() || (none && out != "'none'")) return std::nullopt;
+    return out;
 }
 
 ServeOptions ParseServeOptions(const Words& w) {
@@ -362,12 +367,13 @@ ServeOptions ParseServeOptions(const Words& w) {
     }
     if (const std::string* play = w.Option("--play")) options.playDir = *play;
     if (const std::string* frames = w.Option("--frame-ancestors")) {
-        if (!FrameAncestorsValid(*frames))
+        const std::optional<std::string> sources = FrameAncestors(*frames);
+        if (!sources)
             throw CUsageError(
                 "--frame-ancestors is not a list of sources such as 'self' "
                 "https://pub.example: " +
                 OneLine(*frames));
-        options.frameAncestors = *frames;
+        options.frameAncestors = *sources;
     }
     return options;
 }
