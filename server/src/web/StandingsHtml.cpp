@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/Latin1Text.h"
 #include "store/TextRules.h"
 #include "web/JoinCode.h"
 #include "web/TourState.h"
@@ -58,7 +59,7 @@ std::string RowsHtml(const TournamentRecord& t, const std::vector<ResultRecord>&
         if (ranks[i] <= 3) out += " class=\"top" + std::to_string(ranks[i]) + "\"";
         out += "><td class=\"rank\">" + std::to_string(ranks[i]) +
                (SharedRank(ranks, i) ? "=" : "") + "</td><td class=\"alias\">" +
-               EscapeHtml(rows[i].alias) + "</td><td class=\"score\">" +
+               EscapeHtml(AsTheGameShows(rows[i].alias)) + "</td><td class=\"score\">" +
                std::to_string(rows[i].score) + "</td><td class=\"played\">" +
                TimeTag(PlayedAt(t, rows[i].days)) + "</td></tr>\n";
     }
@@ -149,8 +150,9 @@ std::string ListHtml(const std::vector<TournamentRecord>& list, const std::vecto
     for (std::size_t i = 0; i < list.size(); ++i) {
         const TournamentRecord& t = list[i];
         out += "<li class=\"" + std::string(StateKey(states[i])) + "\"><a href=\"/t/" +
-               std::to_string(t.id) + "\"><span class=\"title\">" + EscapeHtml(t.title) +
-               "</span> " + DatesLine(t, states[i]) + "</a></li>\n";
+               std::to_string(t.id) + "\"><span class=\"title\">" +
+               EscapeHtml(AsTheGameShows(t.title)) + "</span> " + DatesLine(t, states[i]) +
+               "</a></li>\n";
     }
     if (!list.empty()) out += "</ul>\n";
     return out + "</main>\n" + kPageEnd;
@@ -158,8 +160,8 @@ std::string ListHtml(const std::vector<TournamentRecord>& list, const std::vecto
 
 std::string TablePageHtml(const TablePageParts& p) {
     const std::string base = "/t/" + std::to_string(p.t.id);
-    std::string out = PageStart(p.t.title + " \xC2\xB7 Frothex", "table");
-    out += "<main>\n<h1>" + EscapeHtml(p.t.title) + "</h1>\n";
+    std::string out = PageStart(AsTheGameShows(p.t.title) + " \xC2\xB7 Frothex", "table");
+    out += "<main>\n<h1>" + EscapeHtml(AsTheGameShows(p.t.title)) + "</h1>\n";
     out += "<p class=\"links\"><a href=\"" + base +
            "?screen=1\">Pub screen</a> <a href=\"/\">All tournaments</a></p>\n";
     out += "<p class=\"info\">" + DatesLine(p.t, p.state) + "</p>\n";
@@ -176,10 +178,11 @@ std::string TablePageHtml(const TablePageParts& p) {
 std::string ScreenHtml(const TournamentRecord& t, const std::vector<ResultRecord>& rows,
                        const std::vector<int>& ranks, int state, std::size_t rowLimit,
                        const std::string& joinAddress) {
-    std::string out = PageStart(t.title + " \xC2\xB7 Frothex", "screen");
+    std::string out = PageStart(AsTheGameShows(t.title) + " \xC2\xB7 Frothex", "screen");
     out += std::string("<main data-refresh=\"30\"") + (rows.empty() ? " class=\"no-rows\"" : "") +
-           ">\n<div class=\"heading\"><h1>" + EscapeHtml(t.title) + "</h1>\n" + LeftLine(t, state) +
-           "</div>\n<div class=\"board\">\n" + RowsHtml(t, rows, ranks, 0, rowLimit) + "</div>\n";
+           ">\n<div class=\"heading\"><h1>" + EscapeHtml(AsTheGameShows(t.title)) + "</h1>\n" +
+           LeftLine(t, state) + "</div>\n<div class=\"board\">\n" +
+           RowsHtml(t, rows, ranks, 0, rowLimit) + "</div>\n";
     out += JoinPanel(joinAddress, t.players);
     return out + "</main>\n" + kPageEnd;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/Latin1Text.h"
 #include "store/TextRules.h"
 #include "web/TourState.h"
 #include "web/WebText.h"
@@ -9,7 +10,7 @@
 namespace {
 
 std::string TournamentFields(const TournamentRecord& t, int state) {
-    return "\"id\":" + std::to_string(t.id) + ",\"title\":" + JsonString(t.title) +
+    return "\"id\":" + std::to_string(t.id) + ",\"title\":" + JsonString(AsTheGameShows(t.title)) +
            ",\"start\":\"" + FormatIsoTime(t.start) + "\",\"end\":\"" + FormatIsoTime(t.end) +
            "\",\"state\":\"" + StateKey(state) + "\",\"players\":" + std::to_string(t.players);
 }
@@ -35,7 +36,8 @@ std::string TableJsonText(const TournamentRecord& t, const std::vector<ResultRec
     out.reserve(out.size() + (to - from) * 90);
     for (std::size_t i = from; i < to; ++i) {
         if (i > from) out += ",";
-        out += "{\"rank\":" + std::to_string(ranks[i]) + ",\"alias\":" + JsonString(rows[i].alias) +
+        out += "{\"rank\":" + std::to_string(ranks[i]) +
+               ",\"alias\":" + JsonString(AsTheGameShows(rows[i].alias)) +
                ",\"score\":" + std::to_string(rows[i].score) + ",\"played\":\"" +
                FormatIsoTime(PlayedAt(t, rows[i].days)) + "\"}";
     }

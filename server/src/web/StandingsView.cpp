@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/Latin1Text.h"
 #include "web/StandingsHtml.h"
 #include "web/StandingsJson.h"
 #include "web/TourState.h"
@@ -65,14 +66,18 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// The row of the player named so (letters in either case), else of the first whose name holds
-// the text; rows.size() when none does.
+// The row of the player named so (letters in either case) as the table shows the name, else of
+// the first whose name holds the text; rows.size() when none does.
 std::size_t FindRow(const std::vector<ResultRecord>& rows, const std::string& asked) {
     const std::string wanted = Lower(asked);
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (Lower(rows[i].alias) == wanted) return i;
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        if (Lower(rows[i].alias).find(wanted) != std::string::npos) return i;
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    for (const ResultRecord& row : rows)
+        names.push_back(Lower(AsTheGameShows(row.alias)));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == wanted) return i;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].find(wanted) != std::string::npos) return i;
     return rows.size();
 }
 
