@@ -34,6 +34,9 @@ const kViewports = [
   [390, 844], [844, 390], [768, 1366], [1024, 768], [1280, 1024], [1366, 768], [1920, 1080],
   [1080, 1920],
 ].map(([width, height]) => ({ width, height }));
+// The smallest and the largest screen a pub's TV may be, both ways.
+const kScreenEnds = [[800, 600], [600, 800], [3840, 2160], [2160, 3840]].map(
+  ([width, height]) => ({ width, height }));
 
 let dir, store, server, origin, browser;
 
@@ -236,7 +239,7 @@ after(async () => {
 
 test('the pub screen shows at least ten whole rows and a readable way in on every screen',
   async () => {
-    for (const viewport of kViewports) {
+    for (const viewport of [...kViewports, ...kScreenEnds]) {
       const where = `screen at ${viewport.width}x${viewport.height}`;
       const page = await openPage(`${origin}/t/${kCup}?screen=1`, viewport);
       const m = await page.evaluate(measure, kScreenSelectors);
