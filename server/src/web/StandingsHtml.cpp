@@ -13,8 +13,12 @@ namespace {
 const char* const kPageEnd = "</body>\n</html>\n";
 
 // The page's script writes the date again in the viewer's time zone; this is what shows without it.
-std::string TimeTag(std::int64_t seconds) {
+// Brief: month, day and time only, for the pub's screen, whose heading says the dates are UTC.
+std::string TimeTag(std::int64_t seconds, bool brief = false) {
     const std::string iso = FormatIsoTime(seconds);
+    if (brief)
+        return "<time datetime=\"" + iso + "\">" + iso.substr(5, 5) + " " + iso.substr(11, 5) +
+               "</time>";
     return "<time datetime=\"" + iso + "\">" + iso.substr(0, 10) + " " + iso.substr(11, 5) +
            " UTC</time>";
 }
@@ -45,7 +49,8 @@ std::string DatesLine(const TournamentRecord& t, int state) {
 // Rows from..to of the table; each row's id is its place in the whole table, so a link can
 // point at it.
 std::string RowsHtml(const TournamentRecord& t, const std::vector<ResultRecord>& rows,
-                     const std::vector<int>& ranks, std::size_t from, std::size_t to) {
+                     const std::vector<int>& ranks, std::size_t from, std::size_t to,
+                     bool briefDates = false) {
     if (rows.empty()) return "<p class=\"empty\">No results yet.</p>\n";
     to = std::min(to, rows.size());
     std::string out;
@@ -61,7 +66,7 @@ std::string RowsHtml(const TournamentRecord& t, const std::vector<ResultRecord>&
                (SharedRank(ranks, i) ? "=" : "") + "</td><td class=\"alias\">" +
                EscapeHtml(AsTheGameShows(rows[i].alias)) + "</td><td class=\"score\">" +
                std::to_string(rows[i].score) + "</td><td class=\"played\">" +
-               TimeTag(PlayedAt(t, rows[i].days)) + "</td></tr>\n";
+               TimeTag(PlayedAt(t, rows[i].days), briefDates) + "</td></tr>\n";
     }
     return out + "</tbody>\n</table>\n";
 }
@@ -182,7 +187,7 @@ std::string ScreenHtml(const TournamentRecord& t, const std::vector<ResultRecord
     out += std::string("<main data-refresh=\"30\"") + (rows.empty() ? " class=\"no-rows\"" : "") +
            ">\n<div class=\"heading\"><h1>" + EscapeHtml(AsTheGameShows(t.title)) + "</h1>\n" +
            LeftLine(t, state) + "</div>\n<div class=\"board\">\n" +
-           RowsHtml(t, rows, ranks, 0, rowLimit) + "</div>\n";
+           RowsHtml(t, rows, ranks, 0, rowLimit, true) + "</div>\n";
     out += JoinPanel(joinAddress, t.players);
     return out + "</main>\n" + kPageEnd;
 }
