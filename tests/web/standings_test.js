@@ -287,9 +287,10 @@ test('the table page has no overlap from 320 px wide on, and its rows keep their
         '.info .players, .find label, .pages a, .pages strong, header .play',
     };
     for (const viewport of [{ width: 320, height: 568 }, ...kViewports]) {
-      for (const id of [kCup, kBig]) {
-        const where = `table ${id} at ${viewport.width}x${viewport.height}`;
-        const page = await openPage(`${origin}/t/${id}`, viewport);
+      // The last page of the big table has the widest ranks: 9999= and 10000.
+      for (const [id, query] of [[kCup, ''], [kBig, ''], [kBig, '?page=100']]) {
+        const where = `table ${id}${query} at ${viewport.width}x${viewport.height}`;
+        const page = await openPage(`${origin}/t/${id}${query}`, viewport);
         const m = await page.evaluate(measure, selectors);
         assert.ok(m.scrollWidth <= m.width, `${where}: ${m.scrollWidth} px wide`);
         checkNoOverlap(m.boxes, where);
@@ -299,11 +300,14 @@ test('the table page has no overlap from 320 px wide on, and its rows keep their
           (tr) => [...tr.cells].filter((c) => getComputedStyle(c).display !== 'none').map((c) => {
             const r = c.getBoundingClientRect();
             return { what: c.textContent.slice(0, 20), left: r.left, top: r.top, right: r.right,
-              bottom: r.bottom };
+              bottom: r.bottom, spills: c.scrollWidth > c.clientWidth };
           })));
         for (const row of cells) {
           checkNoOverlap(row, where);
-          for (const c of row) assert.ok(c.right <= m.width + 0.5, `${where}: ${c.what} cut`);
+          for (const c of row) {
+            assert.ok(c.right <= m.width + 0.5, `${where}: ${c.what} cut`);
+            assert.ok(!c.spills, `${where}: ${c.what} runs out of its cell`);
+          }
         }
         // The pub-screen link sits above the table, on the first screen.
         const [link, table] = await page.evaluate(() => [
@@ -311,6 +315,7 @@ test('the table page has no overlap from 320 px wide on, and its rows keep their
           document.querySelector('table.standings').getBoundingClientRect().top]);
         assert.ok(link < table && link <= viewport.height, `${where}: the pub-screen link at ${link}`);
         if (id === kCup) await page.screenshot({ path: shotName('table', viewport) });
+        if (query) await page.screenshot({ path: shotName('table-last', viewport) });
         await page.close();
       }
     }

@@ -55,8 +55,11 @@ std::string RowsHtml(const TournamentRecord& t, const std::vector<ResultRecord>&
     to = std::min(to, rows.size());
     std::string out;
     out.reserve(160 + (to - std::min(from, to)) * 190);
+    // Four-digit ranks with their "=" need a wider column where it is fixed.
+    out += to > 0 && ranks[to - 1] >= 1000 ? "<table class=\"standings long-ranks\">"
+                                           : "<table class=\"standings\">";
     out +=
-        "<table class=\"standings\">\n<thead><tr><th class=\"rank\">Rank</th>"
+        "\n<thead><tr><th class=\"rank\">Rank</th>"
         "<th class=\"alias\">Player</th><th class=\"score\">Score</th>"
         "<th class=\"played\">Played</th></tr></thead>\n<tbody>\n";
     for (std::size_t i = from; i < to; ++i) {
