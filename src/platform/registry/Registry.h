@@ -31,6 +31,9 @@ public:
     // The store in the data directory, opened on the first call (once: a store that cannot
     // be had stays closed for the run, and what went wrong is told on standard error).
     static CRegistry& Instance();
+    // Whether the store is open or the data directory holds one yet, without opening or
+    // making it: a first start has none, and so nothing to read before its first frame.
+    static bool Exists();
 
     // Opens (or creates) the database file; true when it can at least be read.
     bool Open(const std::string& file);
@@ -90,6 +93,7 @@ private:
 
     OpenResult TryOpen(const std::string& file, bool writable, bool immutable);
     bool KeepDamagedFileAside(const std::string& file);
+    static CRegistry& Storage();                    // the one store, as it is
     std::int64_t FindKey(const std::string& path);  // 0 when missing
     std::int64_t MakeKey(const std::string& path);
     void ListValuesOf(std::int64_t key, std::vector<Value>& values);
