@@ -13,7 +13,6 @@
 #include "engine/Scene.h"
 #include "online/GameServer.h"
 #include "platform/os/Clock.h"
-#include "platform/os/ComposeTable.h"
 #include "platform/os/DataDir.h"
 #include "platform/os/Script.h"
 #include "platform/os/ScriptRunner.h"
@@ -122,9 +121,6 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
     // The video system starts while this is the program's only thread: without a session bus
     // it forks the bus's launcher, and a child forked while another thread allocates can hang
     // for ever before it runs the launcher.
-    // The input method reads its compose table as the video system starts.
-    if (!options.headless && CDataDir::Ensure())
-        CComposeTable::Use(CDataDir::Path(), CDataDir::HomeDirectory());
     const bool videoStarted = CWindow::StartVideo();
     // A game nobody can see would still hold the one-copy lock against the next launch. A
     // driver the player named in SDL_VIDEODRIVER is the player's choice.
