@@ -81,12 +81,6 @@ target_link_libraries(frothex_platform PRIVATE SDL2::SDL2 SQLite::SQLite3 Thread
 target_include_directories(frothex_platform PRIVATE ${CURL_INCLUDE_DIRS}
     $<TARGET_PROPERTY:SDL2_mixer::SDL2_mixer,INTERFACE_INCLUDE_DIRECTORIES>
     $<TARGET_PROPERTY:SDL2_image::SDL2_image,INTERFACE_INCLUDE_DIRECTORIES>)
-# The masked copy has a second build for processors with AVX2, chosen when the program runs.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    set_source_files_properties(${CMAKE_SOURCE_DIR}/src/platform/gapi/BlitLoopsWide.cpp
-        PROPERTIES COMPILE_OPTIONS -mavx2)
-    target_compile_definitions(frothex_platform PRIVATE FROTHEX_WIDE_BLITS=1)
-endif()
 include(cmake/EmbedResources.cmake)
 frothex_embed_resources(frothex_platform ${CMAKE_SOURCE_DIR}/resources)
 

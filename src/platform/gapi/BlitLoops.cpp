@@ -4,7 +4,9 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/gapi/BlitSpans.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace blit {
 
@@ -13,6 +15,14 @@ namespace {
 using Wide = std::int64_t;  // rectangles may come in with any values; keep the sums exact
 
 }  // namespace
+
+// The pixel loops touch only surfaces of the thread that draws; a thread-checked build would
+// spend most of its time watching every pixel, so they are left out of its checks.
+#if defined(__GNUC__) || defined(__clang__)
+#define FROTHEX_PIXEL_LOOP __attribute__((no_sanitize("thread")))
+#else
+#define FROTHEX_PIXEL_LOOP
+#endif
 
 bool Clip(int x, int y, const Rect& sourceRect, const Rect& sourceLimit, int dstW, int dstH,
           Span& span) {
@@ -65,18 +75,75 @@ FROTHEX_PIXEL_LOOP void CopyRows(std::uint32_t* dst, int dstPitch, const std::ui
     }
 #else
     const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
-    // Whole rows of pictures as wide as the copy lie end to end: one copy, which the C library
-    // makes faster than as many row-sized ones.
-    if (w == dstPitch && w == srcPitch) {
-        std::memmove(dst, src, bytes * static_cast<std::size_t>(h));
-        return;
-    }
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
         std::memmove(dst, src, bytes);
 #endif
 }
 
 #if defined(__SSE2__)
+
+// Four pixels at a time. Channels are widened to 16 bits, where s * a + d * (255 - a) and the
+// exact rounding of its division by 255 both fit.
+namespace {
+
+inline __m128i BlendQuad(__m128i s, __m128i d, __m128i a32) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i a8 =
+        _mm_or_si128(a32, _mm_or_si128(_mm_slli_epi32(a32, 8), _mm_slli_epi32(a32, 16)));
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    auto half4 = [&](__m128i s16, __m128i d16, __m128i a16) {
+        __m128i x = _mm_add_epi16(_mm_mullo_epi16(s16, a16),
+                                  _mm_mullo_epi16(d16, _mm_sub_epi16(full, a16)));
+        x = _mm_add_epi16(x, half);
+        return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+    };
+    const __m128i lo =
+        half4(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(a8, zero));
+    const __m128i hi =
+        half4(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(a8, zero));
+    return _mm_packus_epi16(lo, hi);
+}
+
+FROTHEX_PIXEL_LOOP inline __m128i Load(const std::uint32_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+FROTHEX_PIXEL_LOOP inline void Store(std::uint32_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+
+// n pixels from a source that does not overlap the destination: sixteen at a time, then
+// four, and a short end as the four that end there, some of them written twice.
+FROTHEX_PIXEL_LOOP inline void CopySpan(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    if (n < 4) {
+        for (int x = 0; x < n; ++x)
+            dst[x] = src[x];
+        return;
+    }
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i a = Load(src + x), b = Load(src + x + 4), c = Load(src + x + 8),
+                      d = Load(src + x + 12);
+        Store(dst + x, a);
+        Store(dst + x + 4, b);
+        Store(dst + x + 8, c);
+        Store(dst + x + 12, d);
+    }
+    for (; x + 4 < n; x += 4)
+        Store(dst + x, Load(src + x));
+    Store(dst + n - 4, Load(src + n - 4));
+}
+
+FROTHEX_PIXEL_LOOP inline void BlendSpan(std::uint32_t* dst, const std::uint32_t* src,
+                                         const std::uint32_t* mask, int n) {
+    const __m128i red = _mm_set1_epi32(0xFF);
+    int x = 0;
+    for (; x + 4 <= n; x += 4)
+        Store(dst + x, BlendQuad(Load(src + x), Load(dst + x), _mm_and_si128(Load(mask + x), red)));
+    for (; x < n; ++x)
+        dst[x] = Blend(src[x], dst[x], mask[x] & 0xFF);
+}
+
+}  // namespace
 
 FROTHEX_PIXEL_LOOP void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src,
                                       int srcPitch, int w, int h, std::uint32_t key) {
@@ -152,6 +219,21 @@ FROTHEX_PIXEL_LOOP void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, i
 
 #else  // plain loops where SSE2 is missing
 
+namespace {
+
+FROTHEX_PIXEL_LOOP inline void CopySpan(std::uint32_t* dst, const std::uint32_t* src, int n) {
+    for (int x = 0; x < n; ++x)
+        dst[x] = src[x];
+}
+
+FROTHEX_PIXEL_LOOP inline void BlendSpan(std::uint32_t* dst, const std::uint32_t* src,
+                                         const std::uint32_t* mask, int n) {
+    for (int x = 0; x < n; ++x)
+        dst[x] = Blend(src[x], dst[x], mask[x] & 0xFF);
+}
+
+}  // namespace
+
 FROTHEX_PIXEL_LOOP void CopyRowsKeyed(std::uint32_t* dst, int dstPitch, const std::uint32_t* src,
                                       int srcPitch, int w, int h, std::uint32_t key) {
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
@@ -189,11 +271,26 @@ FROTHEX_PIXEL_LOOP void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, i
 FROTHEX_PIXEL_LOOP void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src,
                                      int srcPitch, const std::uint32_t* mask, int maskPitch,
                                      const CAlphaRuns::Plan& plan) {
-#if defined(FROTHEX_WIDE_BLITS)
-    static const bool wide = __builtin_cpu_supports("avx2");
-    if (wide) return wide::MaskPlanRows(dst, dstPitch, src, srcPitch, mask, maskPitch, plan);
-#endif
-    PlanRows(dst, dstPitch, src, srcPitch, mask, maskPitch, plan);
+    const CAlphaRuns::Piece* pieces = plan.pieces.data();
+    for (const CAlphaRuns::Band& band : plan.bands) {
+        const CAlphaRuns::Piece* first = pieces + band.first;
+        if (band.count == 1 && first->opaque) {
+            // The commonest band by far, the body of a card: one plain copy a row.
+            const int at = first->at, n = first->count;
+            for (int r = 0; r < band.rows; ++r, dst += dstPitch, src += srcPitch)
+                CopySpan(dst + at, src + at, n);
+            mask += static_cast<std::ptrdiff_t>(band.rows) * maskPitch;
+            continue;
+        }
+        for (int r = 0; r < band.rows; ++r, dst += dstPitch, src += srcPitch, mask += maskPitch)
+            for (const CAlphaRuns::Piece* p = first; p != first + band.count; ++p) {
+                if (p->opaque) {
+                    CopySpan(dst + p->at, src + p->at, p->count);
+                } else {
+                    BlendSpan(dst + p->at, src + p->at, mask + p->at, p->count);
+                }
+            }
+    }
 }
 
 FROTHEX_PIXEL_LOOP void FillRows(std::uint32_t* dst, int dstPitch, int w, int h,

@@ -49,13 +49,6 @@ void MaskRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int sr
 // clear). The source and the destination must not overlap.
 void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
                   const std::uint32_t* mask, int maskPitch, const CAlphaRuns::Plan& plan);
-#if defined(FROTHEX_WIDE_BLITS)
-namespace wide {
-// MaskPlanRows for processors with AVX2, which the caller has checked.
-void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
-                  const std::uint32_t* mask, int maskPitch, const CAlphaRuns::Plan& plan);
-}  // namespace wide
-#endif
 void FillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t color);
 // Nearest-neighbour scale-up by a whole number: every pixel of w by h becomes a square of
 // scale by scale (each pixel written scale times, then the row copied); swapRedBlue writes
