@@ -159,6 +159,19 @@ ALTER TABLE tournaments ADD COLUMN grace_seconds bigint NOT NULL DEFAULT 0;
 INSERT INTO frothex_schema VALUES (4);
 )";
 
+// Version 5, as the SQLite store's version 6: the sources each account trusts after a right
+// password from them.
+const char* const kSchemaV5 = R"(
+CREATE TABLE login_trusted (
+    name text NOT NULL,
+    source text NOT NULL,
+    trusted_until bigint NOT NULL,
+    PRIMARY KEY (name, source)
+);
+CREATE INDEX login_trusted_age ON login_trusted (trusted_until);
+INSERT INTO frothex_schema VALUES (5);
+)";
+
 std::string Num(std::int64_t value) {
     return std::to_string(value);
 }
@@ -221,6 +234,13 @@ const CPgText kClearAccountFailures{sql::kClearAccountFailures};
 const CPgText kRemoveSourceFailures{sql::kRemoveSourceFailures};
 const CPgText kForgetSourceFailures{sql::kForgetSourceFailures};
 const CPgText kForgetAccountFailures{sql::kForgetAccountFailures};
+const CPgText kTrimSourceFailures{sql::kTrimSourceFailures};
+const CPgText kTrimAccountFailures{sql::kTrimAccountFailures};
+const CPgText kIsTrusted{sql::kIsTrusted};
+const CPgText kTrustSource{sql::kTrustSource};
+const CPgText kKeepLatestTrusted{sql::kKeepLatestTrusted};
+const CPgText kForgetTrusted{sql::kForgetTrusted};
+const CPgText kRemoveTrusted{sql::kRemoveTrusted};
 
 bool TournamentExists(CPgConnection& db, std::int64_t id) {
     return db.Run(kTournamentExists, {Num(id)}).Rows() > 0;
@@ -258,6 +278,7 @@ void CPgStore::CreateSchema(CPgConnection& db) {
     if (version < 2) db.Exec(kSchemaV2);
     if (version < 3) db.Exec(kSchemaV3);
     if (version < 4) db.Exec(kSchemaV4);
+    if (version < 5) db.Exec(kSchemaV5);
     tx.Commit();
 }
 
@@ -414,7 +435,8 @@ bool CPgStore::IsLoginHeld(const std::string& name, const std::string& source, s
     const CPgResult r = db->Run(
         "SELECT COALESCE((SELECT refused_until FROM login_sources WHERE name = $1 AND "
         "source = $2), 0) > $3::bigint OR COALESCE((SELECT held_until FROM login_accounts "
-        "WHERE name = $1), 0) > $3::bigint",
+        "WHERE name = $1), 0) > $3::bigint AND NOT EXISTS (SELECT 1 FROM login_trusted WHERE "
+        "name = $1 AND source = $2 AND trusted_until > $3::bigint)",
         {name, source, Num(nowMs)});
     return r.Rows() == 1 && r.Text(0, 0) == "t";
 }
@@ -448,22 +470,39 @@ void CPgStore::NoteLoginFailure(const std::string& name, const std::string& sour
         {name, Num(nowMs), Num(rule.accountHold), Num(std::int64_t{rule.accountCeiling})});
     db->Run(kForgetSourceFailures, {Num(nowMs - kForgetFailuresMs)});
     db->Run(kForgetAccountFailures, {Num(nowMs - kForgetFailuresMs)});
+    db->Run(kTrimSourceFailures, {Num(std::int64_t{rule.keptFailures})});
+    db->Run(kTrimAccountFailures, {Num(std::int64_t{rule.keptFailures})});
     tx.Commit();
 }
 
-void CPgStore::ClearLoginFailures(const std::string& name, const std::string& source) {
+bool CPgStore::IsSourceTrusted(const std::string& name, const std::string& source,
+                               std::int64_t nowMs) {
+    if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos)
+        return false;
+    CLease db(*this);
+    return db->Run(kIsTrusted, {name, source, Num(nowMs)}).Rows() > 0;
+}
+
+void CPgStore::ClearLoginFailures(const std::string& name, const std::string& source,
+                                  std::int64_t nowMs) {
     if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos) return;
     CLease db(*this);
     CPgTransaction tx(*db);
     db->Run(kClearSourceFailures, {name, source});
     db->Run(kClearAccountFailures, {name});
+    db->Run(kTrustSource, {name, source, Num(nowMs + kTrustSourceMs)});
+    db->Run(kKeepLatestTrusted, {name, Num(std::int64_t{kTrustedSources})});
+    db->Run(kForgetTrusted, {Num(nowMs)});
     tx.Commit();
 }
 
 StoreOutcome CPgStore::SetPasswordHash(const std::string& name, const std::string& hash) {
     CLease db(*this);
-    const CPgResult r = db->Run(kSetPasswordHash, {hash, name});
-    return r.Changed() == 0 ? StoreOutcome::kNoAccount : StoreOutcome::kDone;
+    CPgTransaction tx(*db);
+    if (db->Run(kSetPasswordHash, {hash, name}).Changed() == 0) return StoreOutcome::kNoAccount;
+    db->Run(kRemoveTrusted, {name});
+    tx.Commit();
+    return StoreOutcome::kDone;
 }
 
 std::vector<AccountRecord> CPgStore::Accounts() {
@@ -490,6 +529,7 @@ StoreOutcome CPgStore::RemoveAccount(const std::string& name) {
     db->Run(kRemoveResultsOfAccount, {name});
     db->Run(kRemoveSourceFailures, {name});
     db->Run(kClearAccountFailures, {name});
+    db->Run(kRemoveTrusted, {name});
     if (db->Run(kRemoveAccount, {name}).Changed() == 0) return StoreOutcome::kNoAccount;
     tx.Commit();
     return StoreOutcome::kDone;

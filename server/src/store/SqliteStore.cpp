@@ -140,6 +140,18 @@ ALTER TABLE tournaments ADD COLUMN grace_seconds INTEGER NOT NULL DEFAULT 0;
 PRAGMA user_version = 5;
 )";
 
+// Version 6: the sources each account trusts after a right password from them.
+const char* const kSchemaV6 = R"(
+CREATE TABLE login_trusted (
+    name TEXT NOT NULL,
+    source TEXT NOT NULL,
+    trusted_until INTEGER NOT NULL,
+    PRIMARY KEY (name, source)
+) WITHOUT ROWID;
+CREATE INDEX login_trusted_age ON login_trusted (trusted_until);
+PRAGMA user_version = 6;
+)";
+
 AccountRecord ReadAccount(const CSqliteQuery& q) {
     AccountRecord a;
     a.id = q.Int(0);
@@ -203,6 +215,7 @@ void CSqliteStore::CreateSchema(CSqliteConnection& db) {
     if (version < 3) db.Exec(kSchemaV3);
     if (version < 4) db.Exec(kSchemaV4);
     if (version < 5) db.Exec(kSchemaV5);
+    if (version < 6) db.Exec(kSchemaV6);
     tx.Commit();
 }
 
@@ -361,10 +374,12 @@ std::optional<std::vector<LoggedResult>> CSqliteStore::ResultLogs(std::int64_t t
 bool CSqliteStore::IsLoginHeld(const std::string& name, const std::string& source,
                                std::int64_t nowMs) {
     CLease db(*this);
-    CSqliteQuery q(*db,
-                   "SELECT COALESCE((SELECT refused_until FROM login_sources WHERE name = ?1 AND "
-                   "source = ?2), 0) > ?3 OR COALESCE((SELECT held_until FROM login_accounts "
-                   "WHERE name = ?1), 0) > ?3");
+    CSqliteQuery q(
+        *db,
+        "SELECT COALESCE((SELECT refused_until FROM login_sources WHERE name = ?1 AND "
+        "source = ?2), 0) > ?3 OR COALESCE((SELECT held_until FROM login_accounts "
+        "WHERE name = ?1), 0) > ?3 AND NOT EXISTS (SELECT 1 FROM login_trusted WHERE name = ?1 "
+        "AND source = ?2 AND trusted_until > ?3)");
     q.Bind(name).Bind(source).Bind(nowMs);
     return q.Step() && q.Int(0) != 0;
 }
@@ -405,10 +420,24 @@ void CSqliteStore::NoteLoginFailure(const std::string& name, const std::string& 
         q.Bind(nowMs - kForgetFailuresMs);
         q.Run();
     }
+    for (const char* trim : {sql::kTrimSourceFailures, sql::kTrimAccountFailures}) {
+        CSqliteQuery q(*db, trim);
+        q.Bind(std::int64_t{rule.keptFailures});
+        q.Run();
+    }
     tx.Commit();
 }
 
-void CSqliteStore::ClearLoginFailures(const std::string& name, const std::string& source) {
+bool CSqliteStore::IsSourceTrusted(const std::string& name, const std::string& source,
+                                   std::int64_t nowMs) {
+    CLease db(*this);
+    CSqliteQuery q(*db, sql::kIsTrusted);
+    q.Bind(name).Bind(source).Bind(nowMs);
+    return q.Step();
+}
+
+void CSqliteStore::ClearLoginFailures(const std::string& name, const std::string& source,
+                                      std::int64_t nowMs) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
@@ -416,18 +445,35 @@ void CSqliteStore::ClearLoginFailures(const std::string& name, const std::string
         q.Bind(name).Bind(source);
         q.Run();
     }
-    CSqliteQuery q(*db, sql::kClearAccountFailures);
-    q.Bind(name);
-    q.Run();
+    {
+        CSqliteQuery q(*db, sql::kClearAccountFailures);
+        q.Bind(name);
+        q.Run();
+    }
+    CSqliteQuery trust(*db, sql::kTrustSource);
+    trust.Bind(name).Bind(source).Bind(nowMs + kTrustSourceMs);
+    trust.Run();
+    CSqliteQuery latest(*db, sql::kKeepLatestTrusted);
+    latest.Bind(name).Bind(std::int64_t{kTrustedSources});
+    latest.Run();
+    CSqliteQuery forget(*db, sql::kForgetTrusted);
+    forget.Bind(nowMs);
+    forget.Run();
     tx.Commit();
 }
 
 StoreOutcome CSqliteStore::SetPasswordHash(const std::string& name, const std::string& hash) {
     CLease db(*this, CLease::kWrite);
+    CSqliteTransaction tx(*db, true);
     CSqliteQuery update(*db, sql::kSetPasswordHash);
     update.Bind(hash).Bind(name);
     update.Run();
-    return sqlite3_changes((*db).Handle()) == 0 ? StoreOutcome::kNoAccount : StoreOutcome::kDone;
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
+    CSqliteQuery trusted(*db, sql::kRemoveTrusted);
+    trusted.Bind(name);
+    trusted.Run();
+    tx.Commit();
+    return StoreOutcome::kDone;
 }
 
 std::vector<AccountRecord> CSqliteStore::Accounts() {
@@ -451,7 +497,8 @@ StoreOutcome CSqliteStore::RemoveAccount(const std::string& name) {
         results.Bind(name);
         results.Run();
     }
-    for (const char* failures : {sql::kRemoveSourceFailures, sql::kClearAccountFailures}) {
+    for (const char* failures :
+         {sql::kRemoveSourceFailures, sql::kClearAccountFailures, sql::kRemoveTrusted}) {
         CSqliteQuery q(*db, failures);
         q.Bind(name);
         q.Run();

@@ -64,9 +64,32 @@ inline constexpr char kClearSourceFailures[] =
     "DELETE FROM login_sources WHERE name = ? AND source = ?";
 inline constexpr char kClearAccountFailures[] = "DELETE FROM login_accounts WHERE name = ?";
 inline constexpr char kRemoveSourceFailures[] = "DELETE FROM login_sources WHERE name = ?";
+// ?1: the rows kept at most. The oldest sources' rows go first; of the accounts' counts, only
+// those of names that are no account.
+inline constexpr char kTrimSourceFailures[] =
+    "DELETE FROM login_sources WHERE (name, source) IN (SELECT name, source FROM login_sources "
+    "ORDER BY last_failure LIMIT (SELECT CASE WHEN COUNT(*) > ?1 THEN COUNT(*) - ?1 ELSE 0 END "
+    "FROM login_sources))";
+inline constexpr char kTrimAccountFailures[] =
+    "DELETE FROM login_accounts WHERE name IN (SELECT l.name FROM login_accounts l WHERE NOT "
+    "EXISTS (SELECT 1 FROM accounts a WHERE a.name = l.name) ORDER BY l.last_failure LIMIT "
+    "(SELECT CASE WHEN COUNT(*) > ?1 THEN COUNT(*) - ?1 ELSE 0 END FROM login_accounts))";
 // ?: the oldest last failure kept.
 inline constexpr char kForgetSourceFailures[] = "DELETE FROM login_sources WHERE last_failure < ?";
 inline constexpr char kForgetAccountFailures[] =
     "DELETE FROM login_accounts WHERE last_failure < ?";
+
+inline constexpr char kIsTrusted[] =
+    "SELECT 1 FROM login_trusted WHERE name = ? AND source = ? AND trusted_until > ?";
+// ?1 name, ?2 source, ?3 trusted until.
+inline constexpr char kTrustSource[] =
+    "INSERT INTO login_trusted VALUES (?1, ?2, ?3) ON CONFLICT (name, source) DO UPDATE "
+    "SET trusted_until = excluded.trusted_until";
+// ?1 name, ?2 the sources it keeps trusting.
+inline constexpr char kKeepLatestTrusted[] =
+    "DELETE FROM login_trusted WHERE name = ?1 AND source NOT IN (SELECT source FROM "
+    "login_trusted WHERE name = ?1 ORDER BY trusted_until DESC LIMIT ?2)";
+inline constexpr char kForgetTrusted[] = "DELETE FROM login_trusted WHERE trusted_until <= ?";
+inline constexpr char kRemoveTrusted[] = "DELETE FROM login_trusted WHERE name = ?";
 
 }  // namespace StoreStatements
