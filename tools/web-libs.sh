@@ -8,19 +8,17 @@
 # the cache named after the versions of their sources and this recipe, so a changed source
 # package builds anew and an unchanged one is never built twice.
 # Prints the prefix.
-# With --cached it only prints the prefix when it is built already, and fails otherwise.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cached_only=0
-[[ "${1-}" == "--cached" ]] && cached_only=1
 cache="${FROTHEX_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/frothex-web}"
-if [[ $cached_only -eq 1 ]]; then
-  for p in libsdl2 libsdl2-image libsdl2-mixer libmodplug sqlite3; do
-    compgen -G "$cache/src/$p/*.dsc" >/dev/null || exit 1
-  done
-else
-  cache=$(bash tools/web-sources.sh)
+mkdir -p "$cache"
+# One fetch and build at a time in a cache: test runs side by side share it.
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+  echo "Waiting for another build of the browser's libraries in $cache" >&2
+  flock 9
 fi
+cache=$(bash tools/web-sources.sh)
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 jobs=$(nproc)
 ((jobs > 8)) && jobs=8
@@ -34,7 +32,6 @@ if [[ -f "$prefix/.complete" ]]; then
   echo "$prefix"
   exit 0
 fi
-[[ $cached_only -eq 1 ]] && exit 1
 
 work="$cache/work"
 rm -rf "$work" "$prefix"
