@@ -48,7 +48,16 @@ fail() {  # log: says which step failed and shows the end of its log
   tail -n 40 "$1" >&2
   exit 1
 }
+# emcc compiles with clang and the flags it prints for --cflags; calling that clang directly
+# spares a Python start for each of the few hundred files and gives the same objects.
 cflags="-O2 -pthread"
+clang="$(em-config LLVM_ROOT)/clang-$(em-config CLANG_ADD_VERSION)"
+if [[ ! -x "$clang" ]]; then
+  echo "Emscripten's clang is not at $clang" >&2
+  exit 1
+fi
+cc="$clang $(emcc --cflags $cflags)"
+cxx="${clang/clang-/clang++-} $(em++ --cflags $cflags)"
 cd "$work"
 echo "Building the browser's libraries into $prefix (a few minutes, once)" >&2
 
@@ -61,8 +70,8 @@ compile() {  # library flags-variable source...: queues the sources' compiles in
   mkdir -p "$work/obj/$lib"
   for src in "$@"; do
     obj="$work/obj/$lib/$(echo "${src#$work/}" | tr / _).o"
-    compiler=emcc
-    [[ "$src" == *.cpp ]] && compiler=em++
+    compiler=$cc
+    [[ "$src" == *.cpp ]] && compiler=$cxx
     echo "$work/$lib.log $obj $compiler ${!flags} -c $src -o $obj" >>"$jobs_file"
   done
 }
@@ -88,7 +97,7 @@ sed -i '/#endif \/\* _SDL_config_emscripten_h_ \*\//i\
 #define SDL_LOADSO_DISABLED 1\
 #define SDL_VIDEO_DRIVER_DUMMY 1' sdl-config/SDL_config.h
 grep -q 'SDL_VIDEO_DRIVER_DUMMY' sdl-config/SDL_config.h
-sdl_flags="$cflags -I$prefix/include/SDL2"  # its headers with this configuration
+sdl_flags="-I$prefix/include/SDL2"  # its headers with this configuration
 sdl_dirs=(. atomic audio audio/dummy audio/emscripten cpuinfo events file filesystem/emscripten
   haptic haptic/dummy hidapi joystick joystick/dummy loadso/dummy locale locale/dummy misc
   misc/dummy power render render/software sensor sensor/dummy stdlib libm thread thread/pthread
@@ -103,20 +112,20 @@ cp sdl-config/SDL_config.h "$prefix/include/SDL2/"
 # SDL2_image: its own GIF reader and stb's PNG one, and PNG writing for the shots; every other
 # format file compiles to nothing, as the table of formats still names them.
 image=$(unpack libsdl2-image)
-image_flags="$cflags -I$prefix/include/SDL2 -DBUILD_SDL -DUSE_STBIMAGE -DLOAD_GIF -DLOAD_PNG"
+image_flags="-I$prefix/include/SDL2 -DBUILD_SDL -DUSE_STBIMAGE -DLOAD_GIF -DLOAD_PNG"
 image_flags+=" -DSDL_IMAGE_SAVE_PNG=1"
 compile image image_flags "$image"/IMG*.c
 cp "$image/SDL_image.h" "$prefix/include/SDL2/"
 
 modplug=$(unpack libmodplug)
-modplug_flags="$cflags -DHAVE_SETENV -DHAVE_SINF -DMODPLUG_STATIC -DMODPLUG_BUILD"
+modplug_flags="-DHAVE_SETENV -DHAVE_SINF -DMODPLUG_STATIC -DMODPLUG_BUILD"
 modplug_flags+=" -I$modplug/src -I$modplug/src/libmodplug"
 compile modplug modplug_flags "$modplug"/src/*.cpp
 cp "$modplug/src/modplug.h" "$prefix/include/libmodplug/"
 
 # SDL2_mixer: WAVE for the effects and MOD through libmodplug for the tune, no other codec.
 mixer=$(unpack libsdl2-mixer)
-mixer_flags="$cflags -I$prefix/include/SDL2 -I$prefix/include -I$mixer/include -I$mixer/src"
+mixer_flags="-I$prefix/include/SDL2 -I$prefix/include -I$mixer/include -I$mixer/src"
 mixer_flags+=" -I$mixer/src/codecs -DBUILD_SDL -DMUSIC_WAV -DMUSIC_MOD_MODPLUG"
 compile mixer mixer_flags "$mixer"/src/*.c "$mixer"/src/codecs/*.c
 cp "$mixer/include/SDL_mixer.h" "$prefix/include/SDL2/"
@@ -129,7 +138,7 @@ cp "$mixer/include/SDL_mixer.h" "$prefix/include/SDL2/"
 sqlite=$(unpack sqlite3)
 mkdir -p sqlite-native obj/sqlite
 sqlite_job="cd $work/sqlite-native && $sqlite/configure --disable-tcl && make sqlite3.c &&"
-sqlite_job+=" emcc $cflags -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_NO_SYNC"
+sqlite_job+=" $cc -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_NO_SYNC"
 sqlite_job+=" -c sqlite3.c -o $work/obj/sqlite/sqlite3.o"
 sed -i "1i $work/sqlite.log $work/obj/sqlite/sqlite3.o sh -c '$sqlite_job'" "$jobs_file"
 
