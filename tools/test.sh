@@ -11,18 +11,19 @@ tests=$((jobs + 2))
 
 # The browser's game builds beside the release build, its libraries from Debian's sources the
 # first time (tools/web-libs.sh), in a session of its own that ends with this script.
-mkdir -p build-web
-setsid bash tools/web.sh >/dev/null 2>build-web/build.log &
+web_build="${FROTHEX_WEB_BUILD:-build-web}"  # tools/web.sh's folder, in this clone
+mkdir -p "$web_build"
+setsid bash tools/web.sh >/dev/null 2>"$web_build/build.log" &
 web=$!
 trap 'kill -- -"$web" 2>/dev/null || true' EXIT
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROTHEX_WEB_TESTS=ON \
-  -DFROTHEX_WEB_PLAY_DIR="$PWD/build-web/play"
+  -DFROTHEX_WEB_PLAY_DIR="$PWD/$web_build/play"
 cmake --build build -j"$jobs"
 if ! wait "$web"; then
-  tail -n 60 build-web/build.log >&2
-  echo "The browser's game did not build: see build-web/build.log" >&2
+  tail -n 60 "$web_build/build.log" >&2
+  echo "The browser's game did not build: see $web_build/build.log" >&2
   exit 1
 fi
 trap - EXIT
