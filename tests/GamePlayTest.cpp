@@ -152,8 +152,9 @@ TEST_F(GamePlayTest, AGameKilledWhileGameOverShowsKeepsItsResult) {
     EXPECT_NE(s.find("\"SCORE\"=" + Dword(level.points)), std::string::npos) << s;
 }
 
-// The same name entry typed on the physical keyboard: characters the keys lack and those beyond
-// the fifteenth go nowhere, Escape does nothing here and Enter is OK.
+// The same name entry typed on the physical keyboard: the keys' characters and the Latin-1
+// letters go in, other characters and those beyond the fifteenth go nowhere, Escape does
+// nothing here and Enter is OK.
 TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     CTablePlayer player(kFirstSeed);
     const PlayedLevel level = player.Play(1, 1, 3);
@@ -171,11 +172,15 @@ TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     const std::string s = Settings();
+    const std::string name = "Ann \xc3\xa9#234567890";
     EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
-                     "\"PLAYER_NAME\"=\"Ann #2345678901\""),
+                     "\"PLAYER_NAME\"=\"" +
+                     name + "\""),
               std::string::npos)
         << s;
-    EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"Ann #2345678901\""), std::string::npos) << s;
+    EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"" + name + "\""), std::string::npos) << s;
+    EXPECT_EQ(ReadText(*Shot("typed.png"), Rect{85, 79, 244, 99}, 0, kSmallFontId).ToUtf8(), name)
+        << "the field shows what it holds";
     const COLORREF panel = RGB(66, 0, 148);
     EXPECT_EQ(Shot("typed.png")->GetPixel(150, 47), panel);
     EXPECT_EQ(Shot("escaped.png")->GetPixel(150, 47), panel) << "the name entry has no Cancel";
