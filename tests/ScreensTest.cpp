@@ -75,6 +75,15 @@ TEST_F(ScreensTest, EveryScreenOpensAndComesBackToTheMenu) {
     auto help = Shot("help.png");
     EXPECT_EQ(help->GetPixel(6, 25), kPlaque) << "the Menu corner";
     EXPECT_NE(help->GetPixel(80, 60), kPlaque);
+    // The rules keep off the felt's frame (x 3 to 316, y 75 to 236): no letter within four
+    // pixels of it.
+    const COLORREF ink = RGB(255, 250, 232);
+    int nearFrame = 0;
+    for (int y = 76; y < 236; ++y)
+        for (int x = 4; x < 316; ++x)
+            if ((x < 8 || x > 311 || y < 80 || y > 231) && help->GetPixel(x, y) == ink) ++nearFrame;
+    EXPECT_EQ(nearFrame, 0) << "letters touch the help's frame";
+    EXPECT_EQ(help->GetPixel(160, 236), RGB(34, 20, 10)) << "the frame's bottom edge";
     auto options = Shot("options.png");
     EXPECT_EQ(options->GetPixel(186, 99), RGB(200, 24, 36)) << "the music box is ticked";
     EXPECT_EQ(options->GetPixel(88, 100), RGB(232, 163, 23)) << "the knob sits at half volume";

@@ -16,6 +16,7 @@ mkdir -p "$web_build"
 setsid bash tools/web.sh >/dev/null 2>"$web_build/build.log" &
 web=$!
 trap 'kill -- -"$web" 2>/dev/null || true' EXIT
+# The standings' browser test and the game's drive Chromium with the same npm packages.
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROTHEX_WEB_TESTS=ON \
