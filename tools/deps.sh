@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   libsodium-dev openssl
+  sqlite3  # the browser test moves a tournament of the server's store back in time
   chromium
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
   desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
