@@ -23,7 +23,7 @@ struct PictureCase {
 };
 
 const PictureCase kPictures[] = {
-    {2, 1150, 17, 0, 0},    {3, 2974, 31, 0, 0},      {4, 1140, 13, 0, 0},
+    {2, 1277, 17, 0, 0},    {3, 2350, 31, 0, 0},      {4, 1190, 13, 0, 0},
     {6, 22, 11, 11, 11},    {7, 15, 15, 0, 0},        {8, 22, 11, 11, 11},
     {201, 320, 240, 0, 0},  {202, 858, 84, 143, 84},  {204, 76, 90, 0, 0},
     {301, 320, 240, 0, 0},  {302, 320, 240, 0, 0},    {303, 342, 28, 114, 28},
@@ -50,18 +50,18 @@ TEST(Assets, EveryPictureHasItsSizeAndCells) {
     }
 }
 
-TEST(Assets, FontsCarryNinetyFourMarkers) {
+TEST(Assets, FontsCarryEveryLatin1Glyph) {
     for (int id : {2, 3, 4}) {
         SCOPED_TRACE(id);
         const auto bytes = Program().Find("GIF", id);
         CGapiBitmapFont font;
         ASSERT_EQ(font.CreateSurface(bytes.data, bytes.size), S_OK);
         EXPECT_EQ(font.CreateFont(0, nullptr), S_OK);
-        Rect bang, tilde;
+        Rect bang, last;
         ASSERT_TRUE(font.GlyphRect(u'!', bang));
-        ASSERT_TRUE(font.GlyphRect(u'~', tilde));
+        ASSERT_TRUE(font.GlyphRect(u'\u00ff', last));
         EXPECT_EQ(bang.left, 0);
-        EXPECT_EQ(tilde.right, font.GetWidth());
+        EXPECT_EQ(last.right, font.GetWidth());
         // With the spacing every text uses, the ink of two letters stays apart: the light
         // glyphs share a column of dark outline, never of ink.
         CGapiSurface line;
@@ -180,6 +180,18 @@ TEST(Assets, TheIconAndTheStrings) {
 
 // The widest texts the screens show, measured with the real fonts against the room their
 // layout leaves them.
+// The letters of a UTF-8 text, each as a text of its own.
+std::vector<std::string> Letters(const std::string& utf8) {
+    std::vector<std::string> out;
+    for (unsigned char c : utf8) {
+        if ((c & 0xc0) == 0x80)
+            out.back() += static_cast<char>(c);
+        else
+            out.emplace_back(1, static_cast<char>(c));
+    }
+    return out;
+}
+
 class TextRoom {
 public:
     TextRoom() {
@@ -189,10 +201,10 @@ public:
             fonts_[id].CreateFont(0, nullptr);
         }
     }
-    // The extent of a text drawn with the spacing, from its first column to its last.
+    // The extent of a UTF-8 text drawn with the spacing, from its first column to its last.
     int Width(const std::string& text, int font, int spacing) {
-        return CTextSprite::MeasureText(CStr(text.c_str()), &fonts_[font]) +
-               spacing * (static_cast<int>(text.size()) - 1);
+        const CStr wide = CStr::FromUtf8(text);
+        return CTextSprite::MeasureText(wide, &fonts_[font]) + spacing * (wide.Length() - 1);
     }
     std::string Widest(const std::vector<std::string>& texts, int font, int spacing) {
         std::string widest;
@@ -227,8 +239,21 @@ private:
 TEST(Assets, TheWidestTextsFitTheirRoom) {
     TextRoom room;
     const std::string score7 = room.WidestScore(7), score6 = room.WidestScore(6);
-    // A long name as players type them: capitals and small letters of the widest kind.
-    const std::string name = "Mmmmmmm Wwwwwww";
+    // A long name as players type them: capitals and small letters of the widest kind, the
+    // Latin-1 letters among them.
+    const std::string capitals =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ\u00c0\u00c1\u00c2\u00c3\u00c4"
+        "\u00c5\u00c6\u00c7\u00d0\u00d1\u00d6\u00d8\u00dc\u00de";
+    const std::string smalls =
+        "abcdefghijklmnopqrstuvwxyz\u00df\u00e4\u00e5\u00e6\u00e7"
+        "\u00f0\u00f1\u00f6\u00f8\u00fc\u00fe\u00ff";
+    auto longName = [&](int font) {
+        std::string word = room.Widest(Letters(capitals), font, -1);
+        const std::string small = room.Widest(Letters(smalls), font, -1);
+        for (int i = 0; i < 6; ++i)
+            word += small;
+        return word + " " + word;
+    };
     struct Case {
         const char* where;
         std::string text;
@@ -240,7 +265,7 @@ TEST(Assets, TheWidestTextsFitTheirRoom) {
     const Case cases[] = {
         {"hall of fame: the date, inside the row", room.WidestDate(true), 2, -1, 225, 314},
         {"hall of fame: a seven-digit score, right of the place", score7, 2, -1, score7Left, 225},
-        {"hall of fame: a long name, left of the score", name, 2, -1, 32, score7Left - 2},
+        {"hall of fame: a long name, left of the score", longName(2), 2, -1, 32, score7Left - 2},
         {"hall of fame: the result row's label, left of the score", "Your  Score  :", 2, -1, 32,
          score7Left - 2},
         {"name entry: the information line inside the panel",
@@ -249,7 +274,7 @@ TEST(Assets, TheWidestTextsFitTheirRoom) {
         {"name entry: the label before the field", "Player :  ", 2, -1, 30, 85},
         {"login: the user name label before its field", "User name :", 2, -1, 7, 90},
         {"login: the password label before its field", "User password :", 2, -1, 7, 90},
-        {"name entry: a long name inside its field", name, 4, 0, 85 + 2, 85 + 159 - 1},
+        {"name entry: a long name inside its field", longName(4), 4, 0, 85 + 2, 85 + 159 - 1},
         {"keyboard: Caps inside its key", "Caps", 4, 0, x0 - 3, x0 - 6 + 29 - 1},
         {"keyboard: Shift inside its key", "Shift", 4, 0, x0 - 3, x0 - 6 + 39 - 1},
         {"keyboard: Space inside its key", "Space", 4, 0, x0 - 3, x0 - 6 + 49 - 1},

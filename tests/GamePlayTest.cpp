@@ -152,8 +152,9 @@ TEST_F(GamePlayTest, AGameKilledWhileGameOverShowsKeepsItsResult) {
     EXPECT_NE(s.find("\"SCORE\"=" + Dword(level.points)), std::string::npos) << s;
 }
 
-// The same name entry typed on the physical keyboard: characters the keys lack and those beyond
-// the fifteenth go nowhere, Escape does nothing here and Enter is OK.
+// The same name entry typed on the physical keyboard: the keys' characters and the Latin-1
+// letters go in, other characters and those beyond the fifteenth go nowhere, Escape does
+// nothing here and Enter is OK.
 TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     CTablePlayer player(kFirstSeed);
     const PlayedLevel level = player.Play(1, 1, 3);
@@ -171,68 +172,90 @@ TEST_F(GamePlayTest, ANameTypedOnTheKeyboardAndEnterReachTheHallOfFame) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
 
     const std::string s = Settings();
+    const std::string name = "Ann \xc3\xa9#234567890";
     EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
-                     "\"PLAYER_NAME\"=\"Ann #2345678901\""),
+                     "\"PLAYER_NAME\"=\"" +
+                     name + "\""),
               std::string::npos)
         << s;
-    EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"Ann #2345678901\""), std::string::npos) << s;
+    EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"" + name + "\""), std::string::npos) << s;
+    EXPECT_EQ(ReadText(*Shot("typed.png"), Rect{85, 79, 244, 99}, 0, kSmallFontId).ToUtf8(), name)
+        << "the field shows what it holds";
     const COLORREF panel = RGB(66, 0, 148);
     EXPECT_EQ(Shot("typed.png")->GetPixel(150, 47), panel);
     EXPECT_EQ(Shot("escaped.png")->GetPixel(150, 47), panel) << "the name entry has no Cancel";
     EXPECT_EQ(Shot("table.png")->GetPixel(6, 25), RGB(140, 88, 46)) << "the hall of fame";
 }
 
-// A name the store cannot take (another program holds it while the name is given) is told as
-// a lost name; the result itself was saved under the name it had.
-TEST_F(GamePlayTest, ANameTheStoreDidNotTakeIsToldAsALostName) {
-    CTablePlayer player(kFirstSeed);
-    const PlayedLevel level = player.Play(1, 1, 3);
-    ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
-    // Two shots into pipes hold the game at the name entry: the first tells the test it is
-    // there, the second keeps it there until the store is locked.
-    const std::string arrived = dir_.Path() + "/arrived.png", locked = dir_.Path() + "/locked.png";
-    ASSERT_EQ(mkfifo(arrived.c_str(), 0600), 0);
-    ASSERT_EQ(mkfifo(locked.c_str(), 0600), 0);
-    const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
-                               "wait 245000\nshot " + arrived + "\nshot " + locked +
-                               "\ntext Zed\nkey Return\nwait 500\n" + ShotLine("table.png");
-    const std::string path = dir_.Path() + "/game.txt";
-    std::ofstream(path) << script;
-    CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
-                                 "--fast", "--epoch", std::to_string(kEpoch)});
-    auto drain = [](const std::string& pipe) {
-        std::ifstream in(pipe, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    };
-    ASSERT_FALSE(drain(arrived).empty());
-    int release = -1;
-    const pid_t holder =
-        HoldStoreLock(dir_.Path() + "/registry.sqlite3", kWriteLock, 600000, &release);
-    ASSERT_GT(holder, 0);
-    drain(locked);
-    const ProgramResult r = game.Finish();
-    close(release);
-    waitpid(holder, nullptr, 0);
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    auto table = Shot("table.png");
-    const COLORREF lost = RGB(120, 16, 20);
-    EXPECT_EQ(table->GetPixel(8, 221), lost) << "the bottom line tells of a loss";
-    // Which loss: the ink on the bottom line spans the name's message, not the result's.
-    int left = 320, right = -1;
-    for (int y = 220; y < 234; ++y)
-        for (int x = 6; x < 314; ++x)
-            if (table->GetPixel(x, y) != lost) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-            }
-    const int width = MainFontWidth(CStr("Your  name  could  not  be  saved!"));
-    EXPECT_NEAR(right - left + 1, width, 1);
-    EXPECT_NEAR((left + right) / 2, 160, 2);
-    const std::string s = Settings();
-    EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
-                     "\"PLAYER_NAME\"=\"Player\""),
-              std::string::npos)
-        << s;
+// Another program holds the store from the game's last tap on (the result and the name wait),
+// or from the name entry on (the name waits): the game goes on at once, the hall of fame shows
+// the name given and tells of no loss, and everything goes into the file when the lock goes,
+// before the game ends.
+class StoreHeldTest : public GamePlayTest {
+protected:
+    void PlayWhileTheStoreIsHeld(bool fromTheLastTap) {
+        CTablePlayer player(kFirstSeed);
+        const PlayedLevel level = player.Play(1, 1, 3);
+        ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
+        // Shots into pipes hold the game: where the lock is to be taken until it is, and in the
+        // hall of fame until the lock has gone.
+        const std::string arrived = dir_.Path() + "/arrived.png",
+                          locked = dir_.Path() + "/locked.png", shown = dir_.Path() + "/shown.png";
+        for (const std::string& pipe : {arrived, locked, shown})
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        const std::string hold = "shot " + arrived + "\nshot " + locked + "\n";
+        std::string erase;  // the name field's "Player"
+        for (int i = 0; i < 6; ++i)
+            erase += "key BackSpace\n";
+        const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
+                                   (fromTheLastTap ? hold : "") + "wait 245000\n" +
+                                   (fromTheLastTap ? "" : hold) + erase +
+                                   "text Zed\nkey Return\nwait 500\n" + ShotLine("table.png") +
+                                   "shot " + shown + "\nwait 500\n";
+        const std::string path = dir_.Path() + "/game.txt";
+        std::ofstream(path) << script;
+        CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
+                                     "--fast", "--epoch", std::to_string(kEpoch)});
+        auto drain = [](const std::string& pipe) {
+            std::ifstream in(pipe, std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        };
+        ASSERT_FALSE(drain(arrived).empty());
+        int release = -1;
+        const pid_t holder =
+            HoldStoreLock(dir_.Path() + "/registry.sqlite3", kWriteLock, 600000, &release);
+        ASSERT_GT(holder, 0);
+        drain(locked);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(drain(shown).empty());
+        // A frame that waited for the lock would come after the store's wait of 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+            << "the frames waited for the store";
+        close(release);
+        waitpid(holder, nullptr, 0);
+        const ProgramResult r = game.Finish();
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_EQ(r.output.find("could not be saved"), std::string::npos) << r.output;
+        auto table = Shot("table.png");
+        EXPECT_NE(table->GetPixel(8, 221), RGB(120, 16, 20)) << "the bottom line tells of a loss";
+        // Shown while the file did not have it yet: the first row is the player's.
+        const Rect firstRow{30, 107, 220 - MainFontWidth(CStr("10000000")), 125};
+        EXPECT_EQ(ReadText(*table, firstRow).ToUtf8(), "Zed");
+        const std::string s = SettingsOfTheMainFileAlone();
+        EXPECT_NE(s.find("[Software\\qorvel\\Frothex\\Tournaments\\0\\0]\n"
+                         "\"PLAYER_NAME\"=\"Zed\""),
+                  std::string::npos)
+            << s;
+    }
+};
+
+TEST_F(StoreHeldTest, FromTheLastTapTheResultAndTheNameWaitAndTheFramesGoOn) {
+    PlayWhileTheStoreIsHeld(true);
+}
+
+TEST_F(StoreHeldTest, FromTheNameEntryTheNameWaitsAndTheFramesGoOn) {
+    PlayWhileTheStoreIsHeld(false);
 }
 
 TEST_F(GamePlayTest, ANameTypedAndTheWindowClosedWithoutOkIsKept) {
@@ -254,6 +277,51 @@ TEST_F(GamePlayTest, ANameTypedAndTheWindowClosedWithoutOkIsKept) {
     EXPECT_NE(s.find("\"TOURNAMENT_PLAYER\"=\"Zed\""), std::string::npos) << s;
 }
 
+// Paused while the last combination's cards burst or fly off, the felt shows "Paused" alone, as
+// it does before any card was taken: the pieces and the copies hide with the cards, and go on
+// after the resume.
+class PauseTest : public GamePlayTest {
+protected:
+    void PauseWhileTheCardsLeave(const char* cardWay) {
+        const std::string settings = dir_.Path() + "/way.reg";
+        std::ofstream(settings) << "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n" << cardWay;
+        const ProgramResult imported =
+            RunProgram(kGame, {"--data-dir", dir_.Path(), "--import-registry", settings});
+        ASSERT_EQ(imported.exitCode, 0) << imported.output;
+        CTablePlayer player(kFirstSeed);
+        const PlayedLevel level = player.Play(1, 1, 3);
+        ASSERT_EQ(level.combinations, 1) << "the deal offers no combination to play";
+        const std::string pause = "tap 283 18\nwait 100\n";
+        const ProgramResult r =
+            Run(kPastIntro + "tap 160 60\nwait 1590\n" + pause + ShotLine("calm.png") + pause +
+                    level.script + "wait 200\n" + ShotLine("leaving.png") + pause +
+                    ShotLine("paused.png") + pause + ShotLine("resumed.png"),
+                kEpoch);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        auto calm = Shot("calm.png"), leaving = Shot("leaving.png"), paused = Shot("paused.png"),
+             resumed = Shot("resumed.png");
+        // The felt below the cheering figures, above the deck's rail.
+        auto differences = [](const CGapiSurface& a, const CGapiSurface& b) {
+            int n = 0;
+            for (int y = 60; y < 178; ++y)
+                for (int x = 4; x < 316; ++x)
+                    if (a.GetPixel(x, y) != b.GetPixel(x, y)) ++n;
+            return n;
+        };
+        EXPECT_EQ(differences(*calm, *paused), 0) << "pieces of the combination show over Paused";
+        EXPECT_GT(differences(*calm, *leaving), 0) << "the cards are on their way";
+        EXPECT_GT(differences(*paused, *resumed), 0) << "the table and its pieces come back";
+    }
+};
+
+TEST_F(PauseTest, BurstingCardsHideWithTheTable) {
+    PauseWhileTheCardsLeave("\"BURST_CARDS\"=dword:00000001\n");
+}
+
+TEST_F(PauseTest, FlyingCardsHideWithTheTable) {
+    PauseWhileTheCardsLeave("\"BURST_CARDS\"=dword:00000000\n\"FLYING_CARDS\"=dword:00000001\n");
+}
+
 TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     // A deal that greedy play clears.
     std::int64_t epoch = kEpoch;
@@ -266,13 +334,24 @@ TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     ASSERT_TRUE(level.cleared) << "no deal found that greedy play clears";
     // Level 2 starts some 3 s after the last tap; its 200 s run out by 208 s, 240 s would not.
     const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
-                               "wait 3000\n" + "wait 195000\n" + ShotLine("before.png") +
-                               "wait 10000\n" + ShotLine("after.png") + "tap 160 183\nwait 500\n";
+                               "wait 530\n" + ShotLine("leaving.png") + "wait 2470\n" +
+                               "wait 195000\n" + ShotLine("before.png") + "wait 10000\n" +
+                               ShotLine("after.png") + "tap 160 183\nwait 500\n";
     const ProgramResult r = Run(script, epoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const COLORREF panel = RGB(66, 0, 148);
     EXPECT_NE(Shot("before.png")->GetPixel(150, 60), panel) << "level 2 still runs at 198 s";
     EXPECT_EQ(Shot("after.png")->GetPixel(150, 60), panel) << "the name entry after 200 s";
+    // The time left is on its way to the score: its number went with it, so no label was drawn
+    // over it. The timer's box holds no bright ink.
+    auto leaving = Shot("leaving.png");
+    int ink = 0;
+    for (int y = 6; y < 26; ++y)
+        for (int x = 27; x < 72; ++x) {
+            const COLORREF c = leaving->GetPixel(x, y);
+            if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) > 150) ++ink;
+        }
+    EXPECT_EQ(ink, 0) << "the timer's number stayed under its bonus";
 
     // The score: the combinations, each with a QuickHand of at most 1000, and the bonus of 10000
     // for level 1, 1000 a card left in the deck and 10 a tenth of a second left (at most 2400).

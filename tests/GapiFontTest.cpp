@@ -17,7 +17,12 @@ void MakeFont(CGapiBitmapFont& font, int markers = CGapiBitmapFont::kGlyphCount)
     MakeFixtureFont(font, markers);
 }
 
-TEST(GapiBitmapFont, ReadsNinetyFourGlyphsWithTheirWidths) {
+// The character of the glyph at the index: "!" to "~", then U+00A1 to U+00FF.
+char16_t GlyphChar(int i) {
+    return static_cast<char16_t>(i < 94 ? u'!' + i : 0xA1 + (i - 94));
+}
+
+TEST(GapiBitmapFont, ReadsEveryLatin1GlyphWithItsWidth) {
     CGapiBitmapFont font;
     MakeFont(font);
     ASSERT_EQ(font.CreateFont(0, nullptr), S_OK);
@@ -27,7 +32,7 @@ TEST(GapiBitmapFont, ReadsNinetyFourGlyphsWithTheirWidths) {
     for (int i = 0; i < CGapiBitmapFont::kGlyphCount; ++i) {
         SCOPED_TRACE(i);
         Rect r;
-        ASSERT_TRUE(font.GlyphRect(static_cast<char16_t>(u'!' + i), r));
+        ASSERT_TRUE(font.GlyphRect(GlyphChar(i), r));
         EXPECT_EQ(r.left, x);
         EXPECT_EQ(r.right - r.left, GlyphWidth(i));
         EXPECT_EQ(r.bottom, kHeight);
@@ -54,6 +59,7 @@ TEST(GapiBitmapFont, MeasuredWidthMatchesDrawnGlyphs) {
     CGapiSurface dst;
     ASSERT_EQ(dst.CreateSurface(1, 60, 20), S_OK);
     const int a = u'A' - u'!', b = u'B' - u'!', q = u'?' - u'!';
+    const int eAcute = 94 + (0xE9 - 0xA1), yDiaeresis = CGapiBitmapFont::kGlyphCount - 1;
 
     struct Case {
         const char16_t* text;
@@ -63,7 +69,14 @@ TEST(GapiBitmapFont, MeasuredWidthMatchesDrawnGlyphs) {
         {u"A", GlyphWidth(a)},
         {u"AB", GlyphWidth(a) + GlyphWidth(b)},
         {u"A B", GlyphWidth(a) + kHeight / 3 + GlyphWidth(b)},
-        {u"\u00e9", GlyphWidth(q)},  // a character the font lacks measures as "?"
+        {u"\u00e9\u00ff", GlyphWidth(eAcute) + GlyphWidth(yDiaeresis)},
+        {u"A\u00a0B", GlyphWidth(a) + kHeight / 3 + GlyphWidth(b)},  // a no-break space
+        // Characters the font lacks measure as "?": past Latin-1, the C1 controls, and the
+        // sign-extended bytes of narrow text.
+        {u"\u0100", GlyphWidth(q)},
+        {u"\u0085", GlyphWidth(q)},
+        {u"\uffe9", GlyphWidth(q)},
+        {u"\u4e2d", GlyphWidth(q)},
         {u"", 0},
     };
     for (const auto& c : cases) {

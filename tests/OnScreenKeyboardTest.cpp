@@ -65,7 +65,7 @@ TEST_F(OnScreenKeyboardTest, TypedCharactersAreTheKeysOnlyAndStopAtTheFieldsLeng
     };
     const Case cases[] = {
         {"a capital from the upper set", U'B', true, u"aB"},
-        {"a letter no key offers", U'\u00e9', false, u"aB"},
+        {"a letter beyond Latin-1", U'\u0101', false, u"aB"},
         {"a bar, on no key", U'|', false, u"aB"},
         {"a tilde, on no key", U'~', false, u"aB"},
         {"a space, as the Space key", U' ', true, u"aB "},
@@ -84,6 +84,27 @@ TEST_F(OnScreenKeyboardTest, TypedCharactersAreTheKeysOnlyAndStopAtTheFieldsLeng
     }
     EXPECT_FALSE(keyboard_->UpperShown()) << "typing leaves the keys as they are";
     EXPECT_FALSE(keyboard_->ShiftPending());
+}
+
+// A physical keyboard also types the Latin-1 letters, which no key offers; the signs of Latin-1
+// stay out.
+TEST_F(OnScreenKeyboardTest, APhysicalKeyboardTypesTheLatin1Letters) {
+    field_->SetText(CStr());
+    struct Case {
+        char32_t character;
+        bool typed;
+    };
+    const Case cases[] = {
+        {U'Z', true},       {U'\u00f8', true},  {U'\u00d7', false}, {U'\u00f7', false},
+        {U'\u00a0', false}, {U'\u00a1', false}, {U'\u00b5', false}, {U'\u00c5', true},
+        {U'\u00df', true},  {U'\u00ff', true},  {U'\u0178', false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.character));
+        bool sounded = false;
+        EXPECT_EQ(TypedWithSound(c.character, sounded), c.typed);
+    }
+    EXPECT_TRUE(field_->GetText() == u"Z\u00f8\u00c5\u00df\u00ff") << field_->GetText().ToUtf8();
 }
 
 TEST_F(OnScreenKeyboardTest, BackspaceIsBSAndNothingGoesWithoutAFocusedField) {

@@ -139,7 +139,8 @@ TEST(Program, BadInputIsRefusedBeforeAnyWindowOpens) {
     }
 }
 
-// --option=value is --option value; without HOME the home comes from the password database.
+// --option=value is --option value; without HOME the home comes from the password database,
+// for the game and the server.
 TEST(Program, OptionsWithEqualsAndAHomeFromThePasswordDatabase) {
     TempDir dir;
     const ProgramResult r =
@@ -150,19 +151,47 @@ TEST(Program, OptionsWithEqualsAndAHomeFromThePasswordDatabase) {
 
     const passwd* nobody = getpwuid(65534);
     if (geteuid() != 0 || !nobody) GTEST_SKIP() << "needs root to run as nobody";
-    // nobody's home does not exist: the game says where it looked, which is not "./".
+    // The game and the server find their homes alike. nobody's home does not exist: each says
+    // where it looked, which is not "./". A user the password database does not know has no
+    // home at all: each says so and exits 2.
     const std::string nobodyHome = nobody->pw_dir;
+    uid_t unknown = 54321;
+    while (getpwuid(unknown))
+        ++unknown;
+    struct Program {
+        std::string binary;
+        std::vector<std::string> args;
+        std::string looked;
+    };
+    const Program programs[] = {
+        {kGame, {"--export-registry", "-"}, nobodyHome + "/.local/share/frothex"},
+        {FROTHEX_SERVER_BINARY,
+         {"tournaments"},
+         nobodyHome + "/.local/share/frothex-server/server.sqlite3"},
+    };
     const std::vector<std::vector<std::string>> homes = {{"-u", "HOME"}, {"HOME="}};
-    for (const auto& home : homes) {
-        SCOPED_TRACE(home.back());
-        std::vector<std::string> args = {"-u", "XDG_DATA_HOME"};
-        args.insert(args.end(), home.begin(), home.end());
-        args.insert(args.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
-                                 "--clear-groups", kGame, "--export-registry", "-"});
-        const ProgramResult homeless = RunProgram("/usr/bin/env", args);
-        EXPECT_NE(homeless.output.find(nobodyHome + "/.local/share/frothex"), std::string::npos)
-            << homeless.output;
-        EXPECT_EQ(homeless.output.find("./.local"), std::string::npos) << homeless.output;
+    for (const Program& program : programs) {
+        for (const auto& home : homes) {
+            for (const uid_t uid : {static_cast<uid_t>(65534), unknown}) {
+                SCOPED_TRACE(program.binary + " " + home.back() + " uid " + std::to_string(uid));
+                std::vector<std::string> args = {"-u", "XDG_DATA_HOME"};
+                args.insert(args.end(), home.begin(), home.end());
+                args.insert(args.end(),
+                            {"/usr/bin/setpriv", "--reuid=" + std::to_string(uid),
+                             "--regid=" + std::to_string(uid), "--clear-groups", program.binary});
+                args.insert(args.end(), program.args.begin(), program.args.end());
+                const ProgramResult homeless = RunProgram("/usr/bin/env", args);
+                EXPECT_EQ(homeless.output.find("./.local"), std::string::npos) << homeless.output;
+                if (uid == 65534) {
+                    EXPECT_NE(homeless.output.find(program.looked), std::string::npos)
+                        << homeless.output;
+                } else {
+                    EXPECT_EQ(homeless.exitCode, 2) << homeless.output;
+                    EXPECT_NE(homeless.output.find("no home directory"), std::string::npos)
+                        << homeless.output;
+                }
+            }
+        }
     }
 }
 

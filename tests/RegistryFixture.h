@@ -26,6 +26,7 @@ protected:
     }
     void TearDown() override {
         CRegistry::Instance().Close();
+        CRegistry::Instance().WriteBehind(false);
         if (epoch_) CClock::UseRealTime();
     }
 

@@ -660,6 +660,94 @@ TEST_F(RegistryTest, ABusyStoreIsWaitedForAndAWriteThatWaitsInVainFails) {
     CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
 }
 
+// Written behind, another program's lock holds up no caller: writes are taken at once, reads
+// see them while the file does not have them yet, and they go in, in order, once the lock
+// goes. A lock that outlasts the close loses the writes, and says so.
+TEST_F(RegistryTest, WrittenBehindALockedFileHoldsUpNoCallerAndGetsEveryWriteWhenFree) {
+    ASSERT_TRUE(key_.WriteNumber(CStr("KEEP"), 7));
+    const CRegStore a(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Test\\A"));
+    const CRegStore b(CRegStore::kCurrentUser, CStr("Software\\qorvel\\Frothex\\Test\\B"));
+    ASSERT_TRUE(a.WriteNumber(CStr("OLD"), 1));
+    CRegistry::Instance().WriteBehind(true);
+    const std::string testKey = "Software\\qorvel\\Frothex\\Test";
+    auto inTheFile = [&](const std::string& path, const char* name) {
+        CRegistry file;  // the file alone, as another program reads it
+        RegType type;
+        std::vector<unsigned char> data;
+        return file.Open(file_) && file.QueryValue(path, name, type, data);
+    };
+    // A free file takes a write at once, so that a kill right after it loses nothing.
+    EXPECT_TRUE(key_.WriteNumber(CStr("FREE"), 1));
+    EXPECT_TRUE(inTheFile(testKey, "FREE"));
+    int release = -1;
+    pid_t holder = HoldStoreLock(file_, kWriteLock, 60000, &release);
+    ASSERT_GT(holder, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(key_.WriteNumber(CStr("KEEP"), 8));
+    {
+        CRegTransaction transaction;  // a tree goes and comes back, with another beside it
+        EXPECT_TRUE(a.DeleteTree());
+        EXPECT_TRUE(b.WriteString(CStr("NAME"), CStr("Zed")));
+        EXPECT_TRUE(a.WriteNumber(CStr("NEW"), 2));
+        EXPECT_TRUE(transaction.Commit());
+    }
+    {
+        CRegTransaction dropped;
+        EXPECT_TRUE(key_.WriteNumber(CStr("ROLLED_BACK"), 1));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the writes waited for the lock";
+    auto expectStoreSeesTheWrites = [&](const char* when) {
+        SCOPED_TRACE(when);
+        std::int32_t value = 0;
+        EXPECT_TRUE(key_.ReadNumber(CStr("KEEP"), value) && value == 8);
+        EXPECT_FALSE(key_.ReadNumber(CStr("ROLLED_BACK"), value));
+        EXPECT_FALSE(a.ReadNumber(CStr("OLD"), value)) << "its tree was deleted";
+        EXPECT_TRUE(a.ReadNumber(CStr("NEW"), value) && value == 2);
+        std::vector<CStr> subs;
+        ASSERT_TRUE(key_.ListSubKeys(subs));
+        ASSERT_EQ(subs.size(), 2u);
+        EXPECT_TRUE(subs[0] == u"B" && subs[1] == u"A") << "A was made again after B";
+        std::vector<CRegStore::CValues> rows;
+        ASSERT_TRUE(key_.ListSubKeyValues(rows));
+        ASSERT_EQ(rows.size(), 2u);
+        CStr name;
+        EXPECT_TRUE(rows[0].ReadString("NAME", name) && name == u"Zed");
+        EXPECT_FALSE(rows[1].ReadNumber("OLD", value));
+    };
+    expectStoreSeesTheWrites("while the file is held");
+    EXPECT_TRUE(inTheFile(testKey + "\\A", "OLD"));
+    EXPECT_FALSE(inTheFile(testKey + "\\A", "NEW"));
+    EXPECT_FALSE(CRegistry::Instance().FinishWrites(300)) << "still held";
+    close(release);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(CRegistry::Instance().FinishWrites(CRegistry::kBusyWaitMs));
+    expectStoreSeesTheWrites("once in the file");
+    CRegistry::Instance().Close();
+    CRegistry::Instance().WriteBehind(false);
+    ASSERT_TRUE(CRegistry::Instance().Open(file_));
+    expectStoreSeesTheWrites("read from the file alone");
+
+    CRegistry::Instance().WriteBehind(true);
+    holder = HoldStoreLock(file_, kWriteLock, 60000, &release);
+    ASSERT_GT(holder, 0);
+    EXPECT_TRUE(key_.WriteNumber(CStr("LOST"), 1));
+    CRegistry::Instance().SetBusyWait(500);
+    testing::internal::CaptureStderr();
+    CRegistry::Instance().Close();
+    const std::string told = testing::internal::GetCapturedStderr();
+    close(release);
+    waitpid(holder, nullptr, 0);
+    EXPECT_NE(told.find("stayed busy; 1 change to it could not be saved"), std::string::npos)
+        << told;
+    CRegistry::Instance().WriteBehind(false);
+    CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
+    ASSERT_TRUE(CRegistry::Instance().Open(file_));
+    std::int32_t value = 0;
+    EXPECT_FALSE(key_.ReadNumber(CStr("LOST"), value));
+    EXPECT_TRUE(key_.ReadNumber(CStr("KEEP"), value) && value == 8);
+}
+
 }  // namespace
 
 namespace {

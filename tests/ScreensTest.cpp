@@ -75,6 +75,15 @@ TEST_F(ScreensTest, EveryScreenOpensAndComesBackToTheMenu) {
     auto help = Shot("help.png");
     EXPECT_EQ(help->GetPixel(6, 25), kPlaque) << "the Menu corner";
     EXPECT_NE(help->GetPixel(80, 60), kPlaque);
+    // The rules keep off the felt's frame (x 3 to 316, y 75 to 236): no letter within four
+    // pixels of it.
+    const COLORREF ink = RGB(255, 250, 232);
+    int nearFrame = 0;
+    for (int y = 76; y < 236; ++y)
+        for (int x = 4; x < 316; ++x)
+            if ((x < 8 || x > 311 || y < 80 || y > 231) && help->GetPixel(x, y) == ink) ++nearFrame;
+    EXPECT_EQ(nearFrame, 0) << "letters touch the help's frame";
+    EXPECT_EQ(help->GetPixel(160, 236), RGB(34, 20, 10)) << "the frame's bottom edge";
     auto options = Shot("options.png");
     EXPECT_EQ(options->GetPixel(186, 99), RGB(200, 24, 36)) << "the music box is ticked";
     EXPECT_EQ(options->GetPixel(88, 100), RGB(232, 163, 23)) << "the knob sits at half volume";
@@ -173,13 +182,8 @@ TEST_F(ScreensTest, TheHallOfFameShowsSixRowsHighlightsThePlayerAndClears) {
         "\"TOURNAMENT_PLAYER\"=\"Ann\"\n\"TOURNAMENT_ID\"=dword:00000000\n"
         "\"TOURNAMENT_MAX_RECORDS\"=dword:0000000a\n\n";
     const char* names[] = {"Bob", "Cy", "Ann", "Di", "Ann", "Ed", "Flo", "Gus", "Hal", "Ivy"};
-    for (int i = 0; i < 10; ++i) {
-        char score[16];
-        std::snprintf(score, sizeof score, "%08x", 10000 - 500 * i);
-        reg += "[Software\\qorvel\\Frothex\\Tournaments\\0\\" + std::to_string(i) +
-               "]\n\"PLAYER_NAME\"=\"" + names[i] +
-               "\"\n\"SCORE_DATE\"=dword:41a7a880\n\"SCORE\"=dword:" + score + "\n\n";
-    }
+    for (int i = 0; i < 10; ++i)
+        reg += ScoreRowKey(0, i, names[i], 10000 - 500 * i, 0x41a7a880);
     Import(reg);
     Play(std::string(kPastIntro) + "tap 160 77\nwait 200\n" + ShotLine("table.png") +
          "tap 290 93\nwait 300\n" + ShotLine("cleared.png") + "tap 20 15\nwait 200\n");
@@ -223,11 +227,8 @@ TEST_F(ScreensTest, TheHallOfFameFitsALongNameAndTitleInTheirPlaces) {
         "REGEDIT4\n\n[Software\\qorvel\\Frothex]\n\"CURRENT_TORNAMENT_ID\"=dword:00000002\n\n" +
         TournamentKey(2, "The Very Long Tournament Title For The Whole Bar Spring Season X",
                       1099000000, 1101000000);
-    const char* rows[][2] = {{"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", "00989680"}, {"ann", "0001e240"}};
-    for (int i = 0; i < 2; ++i)
-        reg += "[Software\\qorvel\\Frothex\\Tournaments\\2\\" + std::to_string(i) +
-               "]\n\"PLAYER_NAME\"=\"" + rows[i][0] +
-               "\"\n\"SCORE_DATE\"=dword:000d2f00\n\"SCORE\"=dword:" + rows[i][1] + "\n\n";
+    reg += ScoreRowKey(2, 0, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 10000000, 864000) +
+           ScoreRowKey(2, 1, "ann", 123456, 864000);
     Import(reg);
     Play(std::string(kPastIntro) + "tap 160 77\nwait 200\n" + ShotLine("long.png"));
     auto shot = Shot("long.png");

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/TextSprite.h"
 #include "platform/gapi/GapiBitmapFont.h"
@@ -35,6 +36,94 @@ CGapiBitmapFont* MainFont() {
 
 const char* const kLowerRows[] = {"\\1234567890-=", "qwertyuiop[]", "asdfghjkl;'", "zxcvbnm,./"};
 const int kRowOffsets[] = {0, 30, 40, 50};
+
+// A glyph of a font as the reader matches it: which pixels of its cell are light ink.
+struct InkGlyph {
+    char16_t character;
+    int width;
+    int firstInk;  // the first column with ink
+    std::vector<bool> ink;
+};
+
+bool IsLight(COLORREF c) {
+    return c == RGB(255, 244, 214) || c == RGB(232, 222, 190);
+}
+
+const std::vector<InkGlyph>& InkGlyphs(int fontId) {
+    static std::map<int, std::vector<InkGlyph>> cache;
+    std::vector<InkGlyph>& glyphs = cache[fontId];
+    if (!glyphs.empty()) return glyphs;
+    const CGapiBitmapFont* font = Font(fontId);
+    for (char16_t c = u'!'; c <= 0xFF; ++c) {
+        Rect r;
+        if (!CGapiBitmapFont::CanDraw(c) || !font->GlyphRect(c, r)) continue;
+        if (c > u'~' && c < 0xA1) continue;
+        InkGlyph g{c, r.right - r.left, -1, {}};
+        for (int y = 0; y < font->GetHeight(); ++y)
+            for (int x = 0; x < g.width; ++x) {
+                g.ink.push_back(IsLight(font->GetPixel(r.left + x, y)));
+                if (g.ink.back() && (g.firstInk < 0 || x < g.firstInk)) g.firstInk = x;
+            }
+        glyphs.push_back(g);
+    }
+    return glyphs;
+}
+
+bool LightAt(const CGapiSurface& shot, const Rect& area, int x, int y) {
+    return x >= area.left && x < area.right && y >= area.top && y < area.bottom &&
+           IsLight(shot.GetPixel(x, y));
+}
+
+bool Matches(const CGapiSurface& shot, const Rect& area, const InkGlyph& g, int left, int top,
+             int height) {
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < g.width; ++x)
+            if (g.ink[static_cast<std::size_t>(y * g.width + x)] !=
+                LightAt(shot, area, left + x, top + y))
+                return false;
+    return true;
+}
+
+// The widest glyph whose cell matches the shot exactly, at the left edge or, with first set,
+// with its first ink at that column; null for none.
+const InkGlyph* GlyphAt(const CGapiSurface& shot, const Rect& area, int left, int top, int fontId,
+                        bool first = false) {
+    const int height = Font(fontId)->GetHeight();
+    const InkGlyph* best = nullptr;
+    for (const InkGlyph& g : InkGlyphs(fontId)) {
+        if (g.firstInk < 0 || (best && g.width <= best->width)) continue;
+        if (Matches(shot, area, g, first ? left - g.firstInk : left, top, height)) best = &g;
+    }
+    return best;
+}
+
+// The line read with the glyphs' tops at the row.
+std::u16string ReadLine(const CGapiSurface& shot, const Rect& area, int top, int spacing,
+                        int fontId) {
+    const int height = Font(fontId)->GetHeight();
+    int first = -1;
+    for (int x = area.left; x < area.right && first < 0; ++x)
+        for (int y = top; y < top + height && first < 0; ++y)
+            if (LightAt(shot, area, x, y)) first = x;
+    std::u16string text;
+    if (first < 0) return text;
+    const InkGlyph* g = GlyphAt(shot, area, first, top, fontId, true);
+    int left = g ? first - g->firstInk : area.right;
+    const int space = Font(fontId)->SpaceWidth() + spacing;
+    while (g) {
+        text += g->character;
+        left += g->width + spacing;
+        std::u16string spaces;
+        g = GlyphAt(shot, area, left, top, fontId);
+        for (int k = 0; k < 3 && !g && left < area.right; ++k) {
+            left += space;
+            spaces += u' ';
+            g = GlyphAt(shot, area, left, top, fontId);
+        }
+        if (g) text += spaces;
+    }
+    return text;
+}
 
 std::string Hex(int value) {
     char text[16];
@@ -94,6 +183,15 @@ std::string TypeLines(const std::string& text, int x0, int y0) {
     return lines;
 }
 
+CStr ReadText(const CGapiSurface& shot, const Rect& area, int spacing, int fontId) {
+    std::u16string longest;
+    for (int top = area.top - Font(fontId)->GetHeight() + 1; top < area.bottom; ++top) {
+        const std::u16string line = ReadLine(shot, area, top, spacing, fontId);
+        if (line.size() > longest.size()) longest = line;
+    }
+    return CStr(longest.c_str());
+}
+
 int MainFontHeight() {
     return MainFont()->GetHeight();
 }
@@ -120,6 +218,12 @@ bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int
         for (int px = area.left; px < area.right; ++px)
             if (expected.GetPixel(px, py) != shot.GetPixel(px, py)) return false;
     return true;
+}
+
+std::string ScoreRowKey(int tournament, int row, const std::string& name, int score, int date) {
+    return "[Software\\qorvel\\Frothex\\Tournaments\\" + std::to_string(tournament) + "\\" +
+           std::to_string(row) + "]\n\"PLAYER_NAME\"=\"" + name +
+           "\"\n\"SCORE_DATE\"=dword:" + Hex(date) + "\n\"SCORE\"=dword:" + Hex(score) + "\n\n";
 }
 
 std::string TournamentKey(int id, const std::string& title, int start, int end,

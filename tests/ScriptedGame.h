@@ -47,9 +47,16 @@ constexpr int kMainFontId = kGifMainFont;
 constexpr int kSmallFontId = kGifSmallFont;
 bool ShowsText(const CGapiSurface& shot, const Rect& area, const CStr& text, int x, int y,
                int horizontal, int vertical, int spacing = -1, int fontId = kMainFontId);
+// The text that the area of the shot shows in one line of the font, read glyph by glyph as the
+// screens place them (spacing -1, or an edit field's 0), light ink on any background: the
+// longest text found at any height inside the area. A glyph the font does not hold ends it.
+CStr ReadText(const CGapiSurface& shot, const Rect& area, int spacing = -1,
+              int fontId = kMainFontId);
 // The main font's height in pixels, and the width of a text in it as the screens draw it.
 int MainFontHeight();
 int MainFontWidth(const CStr& text);
+// A row of a tournament's table in the registry's text form: its name, score and date.
+std::string ScoreRowKey(int tournament, int row, const std::string& name, int score, int date);
 // A tournament key of the registry's text form.
 std::string TournamentKey(int id, const std::string& title, int start, int end,
                           const std::string& player = "ann", int seed = 7);

@@ -232,6 +232,43 @@ TEST_F(RealServerTest, AWholeRoundSendsTheShownScoreWithItsLog) {
     EXPECT_FALSE(Has(server_->ErrorText(), kPassword)) << "the access log";
 }
 
+// A player named Zoë logs in with the ë typed on the keyboard and sees her name, the title and
+// the other players' names in the hall of fame letter for letter as the server holds them.
+TEST_F(RealServerTest, ZoeSeesHerNameAndTheOthersInTheHallOfFame) {
+    ASSERT_EQ(Tool({"add-account", "zo\xC3\xAB", "--alias", "Zo\xC3\xAB"}, "m\xC3\xBCsli\n"), 0)
+        << last_.err;
+    ASSERT_EQ(Tool({"add-account", "jurgen", "--alias", "J\xC3\xBCrgen"}, "pw\n"), 0);
+    ASSERT_EQ(Tool({"add-account", "soren", "--alias", "S\xC3\xB8ren"}, "pw\n"), 0);
+    const int id = AddTournament("Zo\xC3\xAB's Cup | \xC2\xBD ~", "now", "7", 5);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+    const std::string results =
+        "INSERT INTO results SELECT " + std::to_string(id) +
+        ", id, CASE name WHEN 'jurgen' THEN 900 ELSE 800 END, 0.01, name, 0 FROM accounts "
+        "WHERE name IN ('jurgen', 'soren')";
+    EXPECT_EQ(sqlite3_exec(db, results.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    Serve();
+
+    // The user name field has the focus; "zo" on the keys, the ë and the ü from the keyboard.
+    const ProgramResult r =
+        Play(kToLogin + TypeLines("zo", 97, 125) + "text \xC3\xAB\n" + kFocusPassword +
+             TypeLines("m", 97, 125) + "text \xC3\xBC\n" + TypeLines("sli", 97, 125) +
+             kSynchronize + "wait 9000\n" + "tap 100 57\nwait 300\ntap 250 221\nwait 300\n" +
+             game_.ShotLine("hall.png"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string played = game_.Export();
+    EXPECT_TRUE(Has(played, "\"USER_ALIAS\"=\"zo\xC3\xAB\"")) << played;
+    EXPECT_TRUE(Has(played, "\"TOURNAMENT_PLAYER\"=\"Zo\xC3\xAB\"")) << played;
+
+    const auto hall = game_.Shot("hall.png");
+    const std::string heading = ReadText(*hall, Rect{0, 86, 320, 104}).ToUtf8();
+    EXPECT_TRUE(Has(heading, "  Zo\xC3\xAB's Cup | \xC2\xBD ~  ")) << heading;
+    const int scoreLeft = 220 - MainFontWidth(CStr("10000000"));
+    EXPECT_EQ(ReadText(*hall, Rect{30, 107, scoreLeft, 125}).ToUtf8(), "J\xC3\xBCrgen");
+    EXPECT_EQ(ReadText(*hall, Rect{30, 125, scoreLeft, 143}).ToUtf8(), "S\xC3\xB8ren");
+}
+
 TEST_F(RealServerTest, ARefusedLoginShowsItsMessageAndStoresNothing) {
     Serve();
     struct Case {

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <functional>
 
 #include "RegistryFixture.h"
@@ -317,9 +318,10 @@ TEST_F(TournamentTest, AWriteTheStoreDidNotTakeIsReportedAndLeavesNothingHalfDon
     EXPECT_EQ(gLastPlace, 0);
 }
 
-// A store that another program held at start is opened again when a result is to be saved:
-// the results played after the lock went are kept.
-TEST_F(TournamentTest, AStoreHeldAtStartIsTriedAgainForEachResult) {
+// A store that another program held at start is tried again when a result is to be saved,
+// without waiting for the lock (as the running game writes): the results played after the lock
+// went are kept.
+TEST_F(TournamentTest, AStoreHeldAtStartIsTriedAgainForEachResultWithoutWaiting) {
     CRegistry::Instance().Close();
     CRegistry::Instance().SetBusyWait(100);
     int release = -1;
@@ -329,14 +331,19 @@ TEST_F(TournamentTest, AStoreHeldAtStartIsTriedAgainForEachResult) {
     ASSERT_GT(holder, 0);
     EXPECT_FALSE(CRegistry::Instance().Open(RegistryFile()));
     EXPECT_NE(CRegistry::Instance().OpenNotice().find("held by another program"), std::string::npos);
+    CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
+    CRegistry::Instance().WriteBehind(true);
+    const auto start = std::chrono::steady_clock::now();
     RecordResult(4000, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "the result waited for the lock";
     EXPECT_TRUE(gResultLost) << "still held";
     close(release);
     waitpid(holder, nullptr, 0);
-    CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
     EXPECT_TRUE(RecordResult(5000, nullptr));
     EXPECT_FALSE(gResultLost);
     EXPECT_TRUE(CRegistry::Instance().IsWritable());
+    EXPECT_TRUE(CRegistry::Instance().FinishWrites(CRegistry::kBusyWaitMs));
     const std::string stored = Export();
     EXPECT_NE(stored.find("\"SCORE\"=dword:00001388"), std::string::npos) << stored;
 }

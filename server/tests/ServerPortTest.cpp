@@ -1,5 +1,5 @@
 // The game port through the real server: every command, every state, bad forms, and names with
-// SQL meta characters and Unicode stored and echoed as they are.
+// SQL meta characters, and Latin-1 names read and echoed one byte a character as the game has them.
 #include <httplib.h>
 
 #include <chrono>
@@ -14,6 +14,10 @@ namespace {
 const std::string kJoerg = "J\xC3\xB6rg";          // Jörg
 const std::string kJoergLogin = "j\xC3\xB6rg";     // jörg
 const std::string kJoergPass = "p\xC3\xA4 ss&=%";  // pä ss&=%
+// The same as the game sends and reads them, one byte a character in ISO 8859-1.
+const std::string kJoergOnWire = "J\xF6rg";
+const std::string kJoergLoginOnWire = "j\xF6rg";
+const std::string kJoergPassOnWire = "p\xE4 ss&=%";
 const std::string kSqlName = "o'brien\"; DROP TABLE accounts;--";
 const std::string kSqlPass = "x' OR '1'='1";
 const std::string kSqlAlias = "O'Brien \"--";
@@ -122,7 +126,7 @@ TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
         {"a lower result is answered OK", Result("bob", "pw", "1", "3000", "0.600000"), 200,
          "STATE=OK%"},
         {"an equal score of a Unicode alias",
-         Result(kJoergLogin, kJoergPass, "1", "3500", "0.250000"), 200, "STATE=OK%"},
+         Result(kJoergLoginOnWire, kJoergPassOnWire, "1", "3500", "0.250000"), 200, "STATE=OK%"},
         {"SQL meta characters in name and password", Result(kSqlName, kSqlPass, "1", "1000", "1.0"),
          200, "STATE=OK%"},
         {"a better result replaces", Result(kSqlName, kSqlPass, "1", "1500", "1.500000"), 200,
@@ -184,11 +188,13 @@ TEST_P(ServerPortTest, EveryCommandAndStateInTurn) {
         // Best per alias; of two equal scores the earlier leads, and the game, which ranks the
         // later of two equal rows it reads first, gets them in the other order.
         {"the table after all of it", Table("nora", "pw", "1"), 200,
-         "Bob#|3500#|0.500006 <br>" + kJoerg + "#|3500#|0.250006 <br>" + kSqlAlias +
+         "Bob#|3500#|0.500006 <br>" + kJoergOnWire + "#|3500#|0.250006 <br>" + kSqlAlias +
              "#|1500#|1.500006 <br>STATE=OK%"},
         {"the table of an ended tournament", Table("bob", "pw", "2"), 200, "STATE=OK%"},
-        {"the list counts players", List(kJoergLogin, kJoergPass), 200,
-         Players(3) + "STATE=OK%ALIAS=" + kJoerg + "%", true},
+        {"the list counts players", List(kJoergLoginOnWire, kJoergPassOnWire), 200,
+         Players(3) + "STATE=OK%ALIAS=" + kJoergOnWire + "%", true},
+        {"a login sent as UTF-8 is another name", List(kJoergLogin, kJoergPass), 200,
+         "STATE=LOGIN_FAILED%"},
         {"the list for a name of SQL meta characters", List(kSqlName, kSqlPass), 200,
          Players(3) + "STATE=OK%ALIAS=O'Brien \"--%", true},
     };

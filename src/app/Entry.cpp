@@ -133,6 +133,8 @@ int ProgramMain(int argc, const char* const* argv, SceneRegistration registerSce
         CWindow::StopVideo();
         return 1;
     }
+    // The frames never wait for the store: another program's lock on it delays the saves.
+    CRegistry::Instance().WriteBehind(true);
     if (remembers) {
         const WindowSettings remembered = ReadWindowSettings();
         config.rememberedScale = remembered.scale;

@@ -223,6 +223,7 @@ void CGameScene::ClearLevel() {
     state_.ClearLevel();
     quickHand_->SetValue(state_.quickHand);
     timerNumber_->SetValue(0);
+    timerNumber_->SetVisible(true);
     deckCount_->SetValue(0);
     ShowState();
     while (!selection_.IsEmpty())
@@ -503,6 +504,12 @@ void CGameScene::FlyToScore(int value, CNumberSprite* from, int duration) {
     collector_->LaunchFlight(label, {r.left, r.top}, nullptr, duration);
 }
 
+void CGameScene::PayTimeBonus(int value) {
+    // The time left turns into the points: its number leaves with them, not under them.
+    FlyToScore(value, timerNumber_, 700);
+    timerNumber_->SetVisible(false);
+}
+
 void CGameScene::AwardLevelBonus() {
     const LevelBonus b = CLevelRules::BonusFor(state_.level, timer_ ? timer_->TenthsLeft() : 0,
                                                table_.CardCount(CTable::kDeck));
@@ -512,7 +519,7 @@ void CGameScene::AwardLevelBonus() {
     collector_->LaunchFlight(bonus, {140, 60}, nullptr, 1000);
     if (b.time > 0) {
         Wait(CLevelRules::kTimeBonusWaitMs);
-        FlyToScore(b.time, timerNumber_, 700);
+        PayTimeBonus(b.time);
     }
     if (b.deck > 0) {
         Wait(CLevelRules::kDeckBonusWaitMs);

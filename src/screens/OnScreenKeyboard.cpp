@@ -29,6 +29,12 @@ const KeyRow kRows[] = {
 
 constexpr int kFlashMs = 70;
 
+// The letters of ISO 8859-1 beyond ASCII, which a physical keyboard types and every font draws:
+// U+00C0 to U+00FF without the multiplication and division signs.
+bool IsLatin1Letter(char32_t c) {
+    return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7;
+}
+
 }  // namespace
 
 COnScreenKeyboard* COnScreenKeyboard::Current() {
@@ -126,7 +132,7 @@ void COnScreenKeyboard::Sound() const {
 bool COnScreenKeyboard::Type(char32_t character) {
     CEditField* field = CEditField::Focused();
     if (!field) return false;
-    bool offered = character == u' ';
+    bool offered = character == u' ' || IsLatin1Letter(character);
     for (const KeyRow& row : kRows)
         for (const char* keys : {row.lower, row.upper})
             for (int k = 0; keys[k] && !offered; ++k)

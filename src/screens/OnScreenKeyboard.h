@@ -2,7 +2,8 @@
 // A four-row keyboard drawn on the current scene, typing into the focused edit field: a lower
 // and an upper set of keys at the same places, Shift for one capital, Caps to lock them, BS
 // and Space. At most one exists at a time. Screens pass every tapped sprite to Press first.
-// While it exists the window takes typed text, which Type hands to the same field.
+// While it exists the window takes typed text, which Type hands to the same field: what the
+// keys offer, and the Latin-1 letters a physical keyboard types beside them.
 // Primary thread.
 
 #include "base/GrowArray.h"

@@ -27,6 +27,7 @@ bool CRegStore::ListSubKeyValues(std::vector<CValues>& subKeys) const {
     subKeys.resize(read.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         subKeys[i].name = CStr::FromUtf8(read[i].name);
+        subKeys[i].values_.reserve(read[i].values.size());
         for (CRegistry::Value& v : read[i].values)
             subKeys[i].values_.emplace_back(std::move(v.name), std::move(v.data));
     }

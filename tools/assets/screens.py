@@ -256,28 +256,29 @@ def title_strip():
 
 RULES = [
     "Tap three open cards that make a combination:",
-    "  same suit 500     run of three 1000",
-    "  run in one suit 1500     same value 2000",
-    "  two jokers with any card 2500",
-    "Points are multiplied by the level. A joker makes",
-    "a combination of any two cards of one suit, one",
-    "value, or a run with a gap of at most one.",
-    "Runs wrap only as K-A-2 and A-2-3.",
-    "Covered cards open when the cards on them go.",
-    "QuickHand: a bonus of 1000 after each combination,",
-    "falling by 100 every half second.",
-    "Tap the deck for a new open card; it fills a hole.",
-    "Level times: 240, 200, 160, 120, 80, then 40 s.",
-    "Clear the field: 10000 x level, 10 points per",
-    "tenth of a second left, 1000 per card in the deck.",
-    "Game over: time is up, or deck empty and no move.",
+    "  same suit 500     run of three 1000     run in one suit 1500",
+    "  same value 2000     two jokers with any card 2500",
+    "Points are multiplied by the level. A joker and two cards",
+    "make a combination when the two share a suit or a value,",
+    "or lie one or two values apart. Runs wrap only as K-A-2",
+    "and A-2-3; with a joker only A-2 and A-3: K, 2 and a joker",
+    "make no run. Covered cards open when the cards on them go.",
+    "QuickHand: a bonus of 1000 after each combination, falling",
+    "by 100 every half second. Tap the deck for a new open card;",
+    "it fills a hole. Level times: 240, 200, 160, 120, 80, then 40 s.",
+    "Clear the field: 10000 x level, 10 points per tenth of a",
+    "second left, 1000 per card in the deck. Game over: time is",
+    "up, or the deck is empty and no combination is left but a",
+    "joker with a pair or a run, which the game does not look for.",
 ]
 
 
 def rules():
     img = Image.new("RGB", (320, 164), palette.PICTURE_KEY)
-    y = 2
+    # Drawn at (0, 75) into the felt, whose frame runs round x 3..316 and y 75..236: the lines
+    # keep about five pixels off it on every side.
+    y = 6
     for line in RULES:
-        tinyfont.draw(img, 8, y, line, palette.FOAM, palette.OUTLINE)
+        tinyfont.draw(img, 10, y, line, palette.FOAM, palette.OUTLINE)
         y += 10
     return img

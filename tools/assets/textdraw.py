@@ -13,19 +13,22 @@ class BitmapFont:
         self.picture = picture
         px = picture.load()
         self.starts = [x for x in range(picture.width) if px[x, 0] == MARKER]
-        assert len(self.starts) == 94, len(self.starts)
+        assert len(self.starts) == 189, len(self.starts)
         self.starts.append(picture.width)
         self.height = picture.height
 
     def glyph(self, char):
         code = ord(char)
-        if code < 33 or code > 126:
-            code = ord("?")
-        i = code - 33
+        if 33 <= code <= 126:
+            i = code - 33
+        elif 0xA1 <= code <= 0xFF:
+            i = 94 + code - 0xA1
+        else:
+            i = ord("?") - 33
         return self.starts[i], self.starts[i + 1]
 
     def advance(self, char):
-        if char == " ":
+        if char in " \u00a0":
             return self.height // 3
         a, b = self.glyph(char)
         return b - a
@@ -38,9 +41,9 @@ class BitmapFont:
         src = self.picture.load()
         dst = target.load()
         for c in text:
-            if c != " ":
+            if c not in " \u00a0":
                 a, b = self.glyph(c)
-                for gy in range(1, self.height):
+                for gy in range(self.height):
                     for gx in range(a, b):
                         colour = src[gx, gy]
                         if colour in (palette.KEY, MARKER):

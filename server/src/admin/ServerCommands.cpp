@@ -21,10 +21,13 @@
 #include <signal.h>
 
 #include "ServerLimits.h"
+#include "admin/NameCheck.h"
 #include "admin/PlayReview.h"
+#include "base/HomeDirectory.h"
 #include "http/HttpService.h"
 #include "port/GamePortHandler.h"
 #include "port/LoginGate.h"
+#include "store/Latin1Text.h"
 #include "store/PgStore.h"
 #include "store/SqliteStore.h"
 #include "store/TextRules.h"
@@ -42,7 +45,7 @@ public:
 const char* const kUsage =
     "usage: frothex-server [--db FILE|URI] serve|add-account|set-alias|set-password|lock|unlock|"
     "accounts|remove-account|add-tournament|set-title|tournaments|table|suspects|remove-result|"
-    "remove-tournament|backup ...";
+    "remove-tournament|check-names|backup ...";
 
 const char* const kHelp =
     "frothex-server " FROTHEX_SERVER_VERSION
@@ -78,6 +81,8 @@ const char* const kHelp =
     "  remove-result ID ALIAS\n"
     "                        take a result out of a tournament\n"
     "  remove-tournament ID  remove a tournament and its results\n"
+    "  check-names           list the account names, aliases and titles that the game cannot\n"
+    "                        draw or type, or that look like another alias, to rename them\n"
     "  backup FILE           copy a SQLite store, also while it serves, into a new file\n"
     "\n"
     "Options:\n"
@@ -143,40 +148,54 @@ std::string ReadPassword(std::istream& in) {
     if (password.empty()) throw CUsageError("the password is empty");
     // The game port takes passwords of at most 256 bytes.
     if (password.size() > 256) throw CUsageError("the password is longer than 256 bytes");
+    password = ComposeLatin1(password);
+    Require("the password", PasswordProblem(password));
     return password;
 }
 
+// An alias the game can draw that looks like no other account's; composed as the game has it.
+std::string CheckedAlias(CStore& store, const std::string& name, const std::string& given) {
+    const std::string alias = ComposeLatin1(given);
+    Require("the alias", AliasProblem(alias));
+    if (const auto other = LookAlikeAccount(store, name, alias))
+        throw CUsageError("the alias " + alias + " looks like " + other->alias +
+                          ", the alias of account " + other->name);
+    return alias;
+}
+
 int AddAccount(CStore& store, const Words& w, std::istream& in) {
-    const std::string& name = w.positional[0];
+    const std::string name = ComposeLatin1(w.positional[0]);
     Require("the account name", AccountNameProblem(name));
-    const std::string* alias = w.Option("--alias");
-    if (alias) Require("the alias", AliasProblem(*alias));
+    const std::string* given = w.Option("--alias");
+    const std::string alias = given ? CheckedAlias(store, name, *given) : std::string();
     const std::string hash = CLoginGate::HashPassword(ReadPassword(in));
-    switch (store.AddAccount(name, hash, alias ? *alias : std::string())) {
+    switch (store.AddAccount(name, hash, alias)) {
         case StoreOutcome::kNameTaken:
             throw CUsageError("an account " + name + " exists");
         case StoreOutcome::kAliasTaken:
-            throw CUsageError("the alias " + *alias + " is taken");
+            throw CUsageError("the alias " + alias + " is taken");
         default:
             return 0;
     }
 }
 
 int SetAlias(CStore& store, const Words& w) {
-    Require("the alias", AliasProblem(w.positional[1]));
-    switch (store.SetAlias(w.positional[0], w.positional[1])) {
+    const std::string name = ComposeLatin1(w.positional[0]);
+    const std::string alias = CheckedAlias(store, name, w.positional[1]);
+    switch (store.SetAlias(name, alias)) {
         case StoreOutcome::kNoAccount:
-            throw CUsageError("no account " + w.positional[0]);
+            throw CUsageError("no account " + name);
         case StoreOutcome::kAliasTaken:
-            throw CUsageError("the alias " + w.positional[1] + " is taken");
+            throw CUsageError("the alias " + alias + " is taken");
         default:
             return 0;
     }
 }
 
 int SetLocked(CStore& store, const Words& w, bool locked) {
-    if (store.SetLocked(w.positional[0], locked) == StoreOutcome::kNoAccount)
-        throw CUsageError("no account " + w.positional[0]);
+    const std::string name = ComposeLatin1(w.positional[0]);
+    if (store.SetLocked(name, locked) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + name);
     return 0;
 }
 
@@ -192,7 +211,8 @@ int AddTournament(CStore& store, const Words& w, std::ostream& out) {
     const std::string* days = w.Option("--days");
     if (!title || !start || !days)
         throw CUsageError("add-tournament needs --title, --start and --days");
-    Require("the title", TitleProblem(*title));
+    const std::string composedTitle = ComposeLatin1(*title);
+    Require("the title", TitleProblem(composedTitle));
 
     std::int64_t begin = 0;
     if (*start == "now") {
@@ -233,7 +253,7 @@ int AddTournament(CStore& store, const Words& w, std::ostream& out) {
             throw CUsageError("--grace is not a number of hours from 0 to 720: " + *g);
     }
     const std::int64_t grace = std::llround(graceHours * 3600.0);
-    out << store.AddTournament(*title, begin, finish, seed, grace) << "\n";
+    out << store.AddTournament(composedTitle, begin, finish, seed, grace) << "\n";
     return 0;
 }
 
@@ -279,12 +299,12 @@ int ShowSuspects(CStore& store, const Words& w, std::ostream& out) {
 }
 
 int RemoveResult(CStore& store, const Words& w) {
-    switch (store.RemoveResult(ParseId(w.positional[0]), w.positional[1])) {
+    const std::string alias = ComposeLatin1(w.positional[1]);
+    switch (store.RemoveResult(ParseId(w.positional[0]), alias)) {
         case StoreOutcome::kNoTournament:
             throw CUsageError("no tournament " + w.positional[0]);
         case StoreOutcome::kNoResult:
-            throw CUsageError("no result of " + w.positional[1] + " in tournament " +
-                              w.positional[0]);
+            throw CUsageError("no result of " + alias + " in tournament " + w.positional[0]);
         default:
             return 0;
     }
@@ -370,8 +390,15 @@ int Serve(CStore& store, const Words& w, std::ostream& err) {
 // The operator's commands beside the first ones.
 int SetPassword(CStore& store, const Words& w, std::istream& in) {
     const std::string hash = CLoginGate::HashPassword(ReadPassword(in));
-    if (store.SetPasswordHash(w.positional[0], hash) == StoreOutcome::kNoAccount)
-        throw CUsageError("no account " + w.positional[0]);
+    const std::string name = ComposeLatin1(w.positional[0]);
+    if (store.SetPasswordHash(name, hash) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + name);
+    return 0;
+}
+
+int CheckNames(CStore& store, std::ostream& out) {
+    if (PrintNameProblems(store, out) == 0)
+        out << "every account name, alias and title is one the game can draw and type\n";
     return 0;
 }
 
@@ -383,15 +410,17 @@ int ListAccounts(CStore& store, std::ostream& out) {
 }
 
 int RemoveAccount(CStore& store, const Words& w) {
-    if (store.RemoveAccount(w.positional[0]) == StoreOutcome::kNoAccount)
-        throw CUsageError("no account " + w.positional[0]);
+    const std::string name = ComposeLatin1(w.positional[0]);
+    if (store.RemoveAccount(name) == StoreOutcome::kNoAccount)
+        throw CUsageError("no account " + name);
     return 0;
 }
 
 int SetTitle(CStore& store, const Words& w) {
     const std::int64_t id = ParseId(w.positional[0]);
-    Require("the title", TitleProblem(w.positional[1]));
-    if (store.SetTitle(id, w.positional[1]) == StoreOutcome::kNoTournament)
+    const std::string title = ComposeLatin1(w.positional[1]);
+    Require("the title", TitleProblem(title));
+    if (store.SetTitle(id, title) == StoreOutcome::kNoTournament)
         throw CUsageError("no tournament " + w.positional[0]);
     return 0;
 }
@@ -498,6 +527,11 @@ const std::map<std::string, Command>& Commands() {
           1,
           false,
           [](CStore& s, const Words& w, const Streams&) { return RemoveTournament(s, w); }}},
+        {"check-names",
+         {{},
+          0,
+          false,
+          [](CStore& s, const Words&, const Streams& io) { return CheckNames(s, io.out); }}},
         {"backup",
          {{}, 1, false, [](CStore& s, const Words& w, const Streams&) { return Backup(s, w); }}},
     };
@@ -532,6 +566,10 @@ std::unique_ptr<CStore> OpenStore(std::string db, int connections, const Command
     if (CPgStore::IsUri(db)) return std::make_unique<CPgStore>(db, connections);
     if (db.empty()) {
         db = DefaultDatabasePath();
+        if (db.empty())
+            throw CUsageError(
+                "no home directory: HOME is unset and the password database has "
+                "none; give --db");
         if (command.makesStore) MakeFolders(db.substr(0, db.rfind('/')));
     }
     if (!command.makesStore && access(db.c_str(), F_OK) != 0)
@@ -589,8 +627,9 @@ std::string DefaultDatabasePath() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home && *home ? home : ".") + "/.local/share";
+        const std::string home = HomeDirectory();
+        if (home.empty()) return "";
+        base = home + "/.local/share";
     }
     return base + "/frothex-server/server.sqlite3";
 }

@@ -20,5 +20,6 @@
 int RunServerCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                      std::ostream& err);
 
-// $XDG_DATA_HOME/frothex-server/server.sqlite3, or under ~/.local/share without it.
+// $XDG_DATA_HOME/frothex-server/server.sqlite3, or under the home's .local/share without it
+// (the home from the password database when HOME is unset or empty); empty with no home.
 std::string DefaultDatabasePath();

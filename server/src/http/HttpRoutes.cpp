@@ -33,7 +33,7 @@ HttpReply PlainText(int status, std::string text) {
 HttpReply FromPort(PortReply port) {
     HttpReply reply;
     reply.status = port.status;
-    reply.contentType = "text/plain; charset=utf-8";
+    reply.contentType = "text/plain; charset=iso-8859-1";
     reply.SetBody(std::move(port.body));
     reply.cmd = std::move(port.cmd);
     reply.state = std::move(port.state);

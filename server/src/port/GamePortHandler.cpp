@@ -7,6 +7,7 @@
 
 #include "port/FormBody.h"
 #include "port/ResultCheck.h"
+#include "store/Latin1Text.h"
 #include "store/TextRules.h"
 
 namespace {
@@ -86,11 +87,12 @@ PortReply CGamePortHandler::Handle(const std::string& body, std::int64_t now,
         return reply;
     }
 
+    // The game sends one byte a character, ISO 8859-1; the store keeps UTF-8.
     PortReply reply;
     const std::string* login = form.Find("login");
     const std::string* pass = form.Find("pass");
-    const LoginCheck check =
-        gate_.Check(login ? *login : std::string(), pass ? *pass : std::string(), source);
+    const LoginCheck check = gate_.Check(login ? Latin1ToUtf8(*login) : std::string(),
+                                         pass ? Latin1ToUtf8(*pass) : std::string(), source);
     if (check.verdict == LoginVerdict::kBusy) {
         // The game reads an unknown state as a failed request and the player may try again.
         reply = StateReply("SERVER_BUSY", 503, "too many password checks waiting");
@@ -118,14 +120,15 @@ PortReply CGamePortHandler::TournamentList(const AccountRecord& account, std::in
     reply.state = "OK";
     for (const TournamentRecord& t : store_.Tournaments(now)) {
         std::string& out = reply.body;
-        out += std::to_string(t.id) + kSep + t.title + kSep + std::to_string(t.players) + kSep;
+        out += std::to_string(t.id) + kSep + Utf8ToLatin1(t.title) + kSep +
+               std::to_string(t.players) + kSep;
         AppendWholeSeconds(out, t.end - t.start);
         out += kSep;
         AppendWholeSeconds(out, t.start - now);
         out += kSep + FormatIsoTime(t.end) + kSep + std::to_string(t.seed);
         EndRecord(out);
     }
-    reply.body += "STATE=OK%ALIAS=" + account.alias + "%";
+    reply.body += "STATE=OK%ALIAS=" + Utf8ToLatin1(account.alias) + "%";
     return reply;
 }
 
@@ -157,7 +160,7 @@ PortReply CGamePortHandler::TournamentTable(const std::string* tour, std::uint64
             ++runEnd;
         for (std::size_t i = runEnd; i-- > runBegin;) {
             const ResultRecord& r = (*rows)[i];
-            out += r.alias;
+            out += Utf8ToLatin1(r.alias);
             out += kSep;
             out += std::to_string(r.score);
             out += kSep;

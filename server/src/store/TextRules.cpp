@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "store/Latin1Text.h"
+
 namespace {
 
 constexpr std::size_t kMaxAliasChars = 32;
@@ -16,10 +18,52 @@ std::size_t CodePoints(const std::string& text) {
     return n;
 }
 
-bool HasControl(const std::string& text) {
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f) return true;
-    return false;
+bool InRange(char32_t c, char32_t first, char32_t last) {
+    return c >= first && c <= last;
+}
+
+bool IsFormat(char32_t c) {
+    return c == 0xAD || c == 0x61C || c == 0x180E || c == 0xFEFF || InRange(c, 0x200B, 0x200F) ||
+           InRange(c, 0x202A, 0x202E) || InRange(c, 0x2060, 0x2064) || InRange(c, 0x2066, 0x206F) ||
+           InRange(c, 0xFFF9, 0xFFFB) || InRange(c, 0xE0001, 0xE007F);
+}
+
+bool IsUnassigned(char32_t c) {
+    return InRange(c, 0xFDD0, 0xFDEF) || (c & 0xFFFE) == 0xFFFE || InRange(c, 0xE000, 0xF8FF) ||
+           c >= 0xF0000;
+}
+
+// The usual typographic signs, with what the game draws for them.
+const char* Replacement(char32_t c) {
+    if (InRange(c, 0x2010, 0x2015) || c == 0x2212) return "-";
+    if (InRange(c, 0x2018, 0x201B) || c == 0x2032) return "'";
+    if (InRange(c, 0x201C, 0x201F) || c == 0x2033) return "\"";
+    if (c == 0x2026) return "...";
+    return nullptr;
+}
+
+// What is wrong with one character of a text the game draws; empty when nothing is.
+std::string DrawProblem(char32_t c) {
+    const std::string name = "holds " + DescribeCharacter(c);
+    if (c < 0x20 || InRange(c, 0x7F, 0x9F)) return name + ", a control character";
+    if (IsFormat(c)) return name + ", an invisible format character (zero width or direction)";
+    if (IsUnassigned(c)) return name + ", an unassigned or private-use character";
+    if (c <= 0xFF) return {};
+    if (InRange(c, 0x300, 0x36F)) return name + ", an accent the game cannot draw over that letter";
+    std::string problem = name + ", which the game cannot draw (it draws ISO 8859-1)";
+    if (const char* instead = Replacement(c)) problem += std::string("; write '") + instead + "'";
+    return problem;
+}
+
+// What is wrong with one character of a text the player types; empty when nothing is.
+std::string TypeProblem(char32_t c) {
+    if (c < 0x20 || InRange(c, 0x7F, 0x9F))
+        return "holds " + DescribeCharacter(c) + ", a control character";
+    const bool onKeys = c < 0x7F && c != '`' && c != '|' && c != '~';
+    const bool letter = c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7;
+    if (onKeys || letter) return {};
+    return "holds " + DescribeCharacter(c) +
+           ", which the game cannot type (its keys and the Latin-1 letters)";
 }
 
 std::string ReplyTextProblem(const std::string& text, std::size_t maxChars) {
@@ -27,7 +71,10 @@ std::string ReplyTextProblem(const std::string& text, std::size_t maxChars) {
     if (!IsUtf8(text)) return "is not UTF-8";
     if (CodePoints(text) > maxChars)
         return "is longer than " + std::to_string(maxChars) + " characters";
-    if (HasControl(text)) return "holds a line break or another control character";
+    for (char32_t c : CodePoints32(text)) {
+        const std::string problem = DrawProblem(c);
+        if (!problem.empty()) return problem;
+    }
     for (char c : {'#', '<', '%'})
         if (text.find(c) != std::string::npos) return std::string("holds '") + c + "'";
     for (const char* key : {"STATE", "ALIAS"})
@@ -35,9 +82,25 @@ std::string ReplyTextProblem(const std::string& text, std::size_t maxChars) {
     return {};
 }
 
+std::string TypedTextProblem(const std::string& text) {
+    if (text.empty()) return "is empty";
+    if (!IsUtf8(text)) return "is not UTF-8";
+    for (char32_t c : CodePoints32(text)) {
+        const std::string problem = TypeProblem(c);
+        if (!problem.empty()) return problem;
+    }
+    return {};
+}
+
 }  // namespace
 
 std::string AliasProblem(const std::string& alias) {
+    if (!alias.empty() && alias.find_first_not_of(' ') == std::string::npos)
+        return "is only spaces";
+    if (!alias.empty() && alias.front() == ' ') return "begins with a space";
+    if (!alias.empty() && alias.back() == ' ') return "ends with a space";
+    if (alias.find("\xc2\xa0") != std::string::npos)
+        return "holds U+00A0, a no-break space, which looks like a space";
     return ReplyTextProblem(alias, kMaxAliasChars);
 }
 
@@ -49,8 +112,11 @@ std::string AccountNameProblem(const std::string& name) {
     if (name.empty()) return "is empty";
     if (!IsUtf8(name)) return "is not UTF-8";
     if (CodePoints(name) > kMaxNameChars) return "is longer than 64 characters";
-    if (HasControl(name)) return "holds a control character";
-    return {};
+    return TypedTextProblem(name);
+}
+
+std::string PasswordProblem(const std::string& password) {
+    return TypedTextProblem(password);
 }
 
 bool IsUtf8(const std::string& text) {

@@ -7,11 +7,19 @@
 #include <optional>
 #include <string>
 
-// Empty when the text may be a game alias; otherwise what is wrong with it.
+// The game draws ISO 8859-1 and a player types it, so every text it shows or sends stays inside
+// it. Give each text composed (ComposeLatin1): an accent written as a character of its own is
+// refused.
+//
+// Empty when the text may be a game alias; otherwise what is wrong with it, naming the
+// character. An alias is also no look-alike: no space at either end, no no-break space, no
+// control or format character.
 std::string AliasProblem(const std::string& alias);
 std::string TitleProblem(const std::string& title);
-// Login names never go into a reply, but they reach the access log and the terminal.
+// Login names never go into a reply, but they reach the access log and the terminal. A name and
+// a password hold only what the game can type: its on-screen keys and the Latin-1 letters.
 std::string AccountNameProblem(const std::string& name);
+std::string PasswordProblem(const std::string& password);
 
 bool IsUtf8(const std::string& text);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "store/Latin1Text.h"
 #include "store/TextRules.h"
 #include "web/WebText.h"
 
@@ -107,7 +108,7 @@ std::string RowsHtml(const TournamentRecord& t, const std::vector<ResultRecord>&
         out += "<tr";
         if (ranks[i] <= 3) out += " class=\"top" + std::to_string(ranks[i]) + "\"";
         out += "><td class=\"rank\">" + std::to_string(ranks[i]) + (shared ? "=" : "") +
-               "</td><td class=\"alias\">" + EscapeHtml(rows[i].alias) +
+               "</td><td class=\"alias\">" + EscapeHtml(AsTheGameShows(rows[i].alias)) +
                "</td><td class=\"score\">" + std::to_string(rows[i].score) +
                "</td><td class=\"played\">" + TimeTag(PlayedAt(t, rows[i].days)) + "</td></tr>\n";
     }
@@ -116,9 +117,10 @@ std::string RowsHtml(const TournamentRecord& t, const std::vector<ResultRecord>&
 
 std::string TableHtml(const TournamentRecord& t, const std::vector<ResultRecord>& rows, int state,
                       bool screen) {
-    std::string out = PageStart(t.title + " \xC2\xB7 Frothex", screen ? "screen" : "table");
+    std::string out =
+        PageStart(AsTheGameShows(t.title) + " \xC2\xB7 Frothex", screen ? "screen" : "table");
     out += screen ? "<main data-refresh=\"30\">\n" : "<main>\n";
-    out += "<h1>" + EscapeHtml(t.title) + "</h1>\n";
+    out += "<h1>" + EscapeHtml(AsTheGameShows(t.title)) + "</h1>\n";
     if (screen) {
         out += "<p class=\"left\"";
         if (state == kRunning) {
@@ -143,7 +145,7 @@ std::string TableHtml(const TournamentRecord& t, const std::vector<ResultRecord>
 }
 
 std::string TournamentJsonFields(const TournamentRecord& t, int state) {
-    return "\"id\":" + std::to_string(t.id) + ",\"title\":" + JsonString(t.title) +
+    return "\"id\":" + std::to_string(t.id) + ",\"title\":" + JsonString(AsTheGameShows(t.title)) +
            ",\"start\":\"" + FormatIsoTime(t.start) + "\",\"end\":\"" + FormatIsoTime(t.end) +
            "\",\"state\":\"" + StateKey(state) + "\",\"players\":" + std::to_string(t.players);
 }
@@ -154,7 +156,8 @@ std::string TableJsonText(const TournamentRecord& t, const std::vector<ResultRec
     const std::vector<int> ranks = Ranks(rows);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) out += ",";
-        out += "{\"rank\":" + std::to_string(ranks[i]) + ",\"alias\":" + JsonString(rows[i].alias) +
+        out += "{\"rank\":" + std::to_string(ranks[i]) +
+               ",\"alias\":" + JsonString(AsTheGameShows(rows[i].alias)) +
                ",\"score\":" + std::to_string(rows[i].score) + ",\"played\":\"" +
                FormatIsoTime(PlayedAt(t, rows[i].days)) + "\"}";
     }
@@ -214,8 +217,9 @@ WebReply ListReplyHtml(const std::vector<TournamentRecord>& list, const std::vec
     for (std::size_t i = 0; i < list.size(); ++i) {
         const TournamentRecord& t = list[i];
         out += "<li class=\"" + std::string(StateKey(states[i])) + "\"><a href=\"/t/" +
-               std::to_string(t.id) + "\"><span class=\"title\">" + EscapeHtml(t.title) +
-               "</span> " + DatesLine(t, states[i]) + "</a></li>\n";
+               std::to_string(t.id) + "\"><span class=\"title\">" +
+               EscapeHtml(AsTheGameShows(t.title)) + "</span> " + DatesLine(t, states[i]) +
+               "</a></li>\n";
     }
     if (!list.empty()) out += "</ul>\n";
     return Reply(200, kHtml, out + "</main>\n" + kPageEnd);

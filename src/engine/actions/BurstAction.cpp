@@ -70,6 +70,19 @@ void CBurstAction::Stop() {
     if (!explode_) card_->SetVisible(true);
 }
 
+void CBurstAction::Pause(std::int32_t now) {
+    for (const Piece& p : pieces_)
+        p.sprite->SetVisible(false);
+    CPausableAction::Pause(now);
+}
+
+void CBurstAction::Resume(std::int32_t now) {
+    if (IsPaused())
+        for (const Piece& p : pieces_)
+            p.sprite->SetVisible(true);
+    CPausableAction::Resume(now);
+}
+
 void CBurstAction::Advance(std::int32_t now) {
     if (IsPaused() || IsFinished()) return;
     const std::int32_t elapsed = now - StartTime();

@@ -24,6 +24,9 @@ public:
     void Start(std::int32_t tick) override;
     void Stop() override;
     void Advance(std::int32_t now) override;
+    // The pieces are a card's: paused, they hide with the cards, and come back on resume.
+    void Pause(std::int32_t now) override;
+    void Resume(std::int32_t now) override;
     virtual void BuildPieces();
 
     struct Piece {

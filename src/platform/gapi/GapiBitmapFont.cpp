@@ -20,14 +20,31 @@ HRESULT CGapiBitmapFont::CreateFont(std::uint32_t /*flags*/, const void* /*fx*/)
     return S_OK;
 }
 
+namespace {
+
+constexpr char16_t kNoBreakSpace = 0xA0;
+
+// The glyph's place in the picture: "!" to "~", then U+00A1 to U+00FF; -1 for none.
+int GlyphIndex(char16_t c) {
+    if (c >= u'!' && c <= u'~') return c - u'!';
+    if (c > kNoBreakSpace && c <= 0xFF) return 94 + (c - kNoBreakSpace - 1);
+    return -1;
+}
+
+}  // namespace
+
+bool CGapiBitmapFont::CanDraw(char16_t c) {
+    return c == u' ' || c == kNoBreakSpace || GlyphIndex(c) >= 0;
+}
+
 bool CGapiBitmapFont::GlyphRect(char16_t c, Rect& rect) const {
-    if (c == u' ') return false;
-    if (c < u'!' || c > u'~') c = u'?';
+    if (c == u' ' || c == kNoBreakSpace) return false;
+    int i = GlyphIndex(c);
+    if (i < 0) i = GlyphIndex(u'?');
     if (!ready_) {
         rect = {0, 0, 0, 0};
         return true;
     }
-    const int i = c - u'!';
     rect = {starts_[i], 0, starts_[i + 1], GetHeight()};
     return true;
 }

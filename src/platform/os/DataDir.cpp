@@ -1,11 +1,10 @@
 #include "platform/os/DataDir.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "base/HomeDirectory.h"
 
 namespace {
 
@@ -28,20 +27,6 @@ bool CDataDir::Ensure() {
     std::error_code error;
     std::filesystem::create_directories(Current(), error);
     return std::filesystem::is_directory(Current(), error);
-}
-
-std::string CDataDir::HomeDirectory() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    // Started without a login's environment: the password database knows the home.
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::string buffer(static_cast<std::size_t>(size > 0 ? size : 16384), '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, &buffer[0], buffer.size(), &found) == 0 && found &&
-        found->pw_dir && *found->pw_dir)
-        return found->pw_dir;
-    return "";
 }
 
 std::string CDataDir::DefaultPath() {

@@ -12,6 +12,4 @@ public:
     static bool Ensure();
     // $XDG_DATA_HOME/frothex or HOME/.local/share/frothex; empty when there is no home.
     static std::string DefaultPath();
-    // $HOME, or the user's home in the password database; empty when neither has one.
-    static std::string HomeDirectory();
 };

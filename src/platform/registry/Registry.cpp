@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "platform/os/DataDir.h"
+#include "platform/registry/RegPending.h"
+#include "platform/registry/RegWriter.h"
 #include "platform/registry/StoreFlush.h"
 #include "platform/registry/WalCheck.h"
 
@@ -145,6 +147,12 @@ private:
 // ---------------------------------------------------------------------------------------------
 // Opening
 
+CRegistry::CRegistry() = default;
+
+CRegistry::~CRegistry() {
+    Close();
+}
+
 CRegistry& CRegistry::Instance() {
     static CRegistry registry;
     std::lock_guard<std::recursive_mutex> guard(registry.lock_);
@@ -277,10 +285,24 @@ CRegistry::OpenResult CRegistry::TryOpen(const std::string& file, bool writable,
 bool CRegistry::ReopenIfHeld() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (db_ || !held_) return db_ != nullptr;
-    if (!Open(file_)) return false;
+    // The caller is not kept waiting: the file is free now, or it stays closed until next time.
+    const int wait = busyWaitMs_;
+    if (Behind()) busyWaitMs_ = 0;
+    const bool opened = Open(file_);
+    busyWaitMs_ = wait;
+    if (db_) sqlite3_busy_timeout(db_, busyWaitMs_);
+    if (!opened) return false;
     std::fprintf(stderr, "frothex: the settings file %s is free again; results are saved\n",
                  file_.c_str());
     return true;
+}
+
+bool CRegistry::OpenAlongside(const std::string& file) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    Close();
+    file_ = file;
+    writable_ = true;
+    return TryOpen(file, true, false) == OpenResult::kOk;
 }
 
 bool CRegistry::Open(const std::string& file) {
@@ -336,8 +358,40 @@ bool CRegistry::Open(const std::string& file) {
     return false;
 }
 
+void CRegistry::WriteBehind(bool on) {
+#ifdef __EMSCRIPTEN__
+    // A page's store lives in its memory, where no other program holds it.
+    if (on) return;
+#endif
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (on && !pending_) pending_ = std::make_unique<CRegPending>();
+    if (on || !pending_) return;
+    StopWriter();
+    pending_.reset();
+}
+
+bool CRegistry::FinishWrites(int waitMs) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!writer_) return !pending_ || pending_->Idle();
+    return writer_->Finish(waitMs);
+}
+
+void CRegistry::StopWriter() {
+    if (!writer_) return;
+    if (!writer_->Finish(busyWaitMs_)) {
+        const std::size_t lost = pending_->Abandon();
+        std::fprintf(stderr,
+                     "frothex: the settings file %s stayed busy; %zu change%s to it could not "
+                     "be saved\n",
+                     file_.c_str(), lost, lost == 1 ? "" : "s");
+    }
+    writer_.reset();  // its connection closes before this one
+    pending_->Prune();
+}
+
 void CRegistry::Close() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    StopWriter();
     for (auto& entry : statements_)
         sqlite3_finalize(entry.second);
     statements_.clear();
@@ -403,13 +457,57 @@ std::int64_t CRegistry::MakeKey(const std::string& path) {
     return key;
 }
 
+void CRegistry::PruneWritten() {
+    if (depth_ == 0) pending_->Prune();
+}
+
+bool CRegistry::Defer(int kind, const std::string& path, const std::string& name, RegType type,
+                      const std::vector<unsigned char>& data) {
+    auto parts = SplitPath(path);
+    if (!db_ || !writable_ || parts.empty() || (depth_ > 0 && failed_)) {
+        if (depth_ > 0) failed_ = true;
+        return false;
+    }
+    pending_->Add({static_cast<RegWrite::Kind>(kind), std::move(parts), name, type, data});
+    if (depth_ == 0) HandOver();
+    return true;
+}
+
+void CRegistry::HandOver() {
+    // A file that is free takes the writes at once, as a store that is not written behind
+    // would: a kill a moment later loses nothing. Only a busy one leaves them to the writer.
+    CRegPending::Batch writes;
+    if (pending_->FirstInLine(writes) && PutNow(writes)) {
+        pending_->DropBatch();
+        return;
+    }
+    if (!pending_->CloseBatch()) return;
+    if (!writer_) writer_ = std::make_unique<CRegWriter>(file_, *pending_);
+    writer_->Wake();
+}
+
+bool CRegistry::PutNow(const std::vector<RegWrite>& writes) {
+    std::unique_ptr<CRegPending> pending = std::move(pending_);  // written straight, for now
+    sqlite3_busy_timeout(db_, 0);
+    const bool put = CRegWriter::Put(*this, writes);
+    sqlite3_busy_timeout(db_, busyWaitMs_);
+    pending_ = std::move(pending);
+    return put;
+}
+
 bool CRegistry::KeyExists(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    return db_ && FindKey(path) != 0;
+    bool exists = db_ && FindKey(path) != 0;
+    if (Behind()) {
+        PruneWritten();
+        pending_->OverKey(SplitPath(path), exists);
+    }
+    return exists;
 }
 
 bool CRegistry::CreateKey(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (Behind()) return Defer(static_cast<int>(RegWrite::Kind::kCreateKey), path);
     if (!Begin()) return End(false);
     return End(MakeKey(path) != 0);
 }
@@ -419,17 +517,32 @@ bool CRegistry::QueryValue(const std::string& path, const std::string& name, Reg
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!db_) return false;
     const std::int64_t key = FindKey(path);
-    if (key == 0) return false;
-    CQuery query(*this, kQueryValue);
-    if (!query.Bind(1, key).Bind(2, name).Step()) return false;
-    type = static_cast<RegType>(query.Int(0));
-    data = query.Blob(1);
+    bool found = false;
+    RegType foundType = RegType::kNumber;
+    std::vector<unsigned char> foundData;
+    if (key != 0) {
+        CQuery query(*this, kQueryValue);
+        found = query.Bind(1, key).Bind(2, name).Step();
+        if (found) {
+            foundType = static_cast<RegType>(query.Int(0));
+            foundData = query.Blob(1);
+        }
+    }
+    if (Behind()) {
+        PruneWritten();
+        bool exists = key != 0;
+        pending_->OverValue(SplitPath(path), name, exists, found, foundType, foundData);
+    }
+    if (!found) return false;
+    type = foundType;
+    data = std::move(foundData);
     return true;
 }
 
 bool CRegistry::SetValue(const std::string& path, const std::string& name, RegType type,
                          const std::vector<unsigned char>& data) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (Behind()) return Defer(static_cast<int>(RegWrite::Kind::kSet), path, name, type, data);
     if (!Begin()) return End(false);
     const std::int64_t key = MakeKey(path);
     bool done = key != 0;
@@ -447,6 +560,13 @@ bool CRegistry::SetValue(const std::string& path, const std::string& name, RegTy
 bool CRegistry::EnumSubKey(const std::string& path, int index, std::string& name) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!db_ || index < 0) return false;
+    if (Behind()) {
+        std::vector<std::string> names;
+        if (!ListSubKeys(path, names) || static_cast<std::size_t>(index) >= names.size())
+            return false;
+        name = names[static_cast<std::size_t>(index)];
+        return true;
+    }
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
     CQuery sub(*this, kSubKeyAt);
@@ -460,17 +580,28 @@ bool CRegistry::ListSubKeys(const std::string& path, std::vector<std::string>& n
     names.clear();
     if (!db_) return false;
     const std::int64_t key = FindKey(path);
-    if (key == 0) return false;
-    CQuery sub(*this, kSubKeys);
-    sub.Bind(1, key);
-    while (sub.Step())
-        names.push_back(sub.Text(1));
-    return true;
+    if (key != 0) {
+        CQuery sub(*this, kSubKeys);
+        sub.Bind(1, key);
+        while (sub.Step())
+            names.push_back(sub.Text(1));
+    }
+    bool exists = key != 0;
+    if (Behind()) {
+        PruneWritten();
+        pending_->OverSubKeys(SplitPath(path), exists, names);
+    }
+    return exists;
 }
 
 bool CRegistry::DeleteKey(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!db_) return false;
+    if (Behind()) {
+        std::vector<std::string> subs;
+        if (!ListSubKeys(path, subs) || !subs.empty()) return false;
+        return Defer(static_cast<int>(RegWrite::Kind::kDeleteKey), path);
+    }
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
     if (CQuery(*this, kAnySubKey).Bind(1, key).Step()) return false;
@@ -483,6 +614,10 @@ bool CRegistry::DeleteKey(const std::string& path) {
 bool CRegistry::DeleteTree(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!db_) return false;
+    if (Behind()) {
+        if (!KeyExists(path)) return false;
+        return Defer(static_cast<int>(RegWrite::Kind::kDeleteTree), path);
+    }
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
     if (!Begin()) return End(false);
@@ -504,9 +639,13 @@ bool CRegistry::ListValues(const std::string& path, std::vector<Value>& values) 
     values.clear();
     if (!db_) return false;
     const std::int64_t key = FindKey(path);
-    if (key == 0) return false;
-    ListValuesOf(key, values);
-    return true;
+    if (key != 0) ListValuesOf(key, values);
+    bool exists = key != 0;
+    if (Behind()) {
+        PruneWritten();
+        pending_->OverValues(SplitPath(path), exists, values);
+    }
+    return exists;
 }
 
 bool CRegistry::ListSubKeyValues(const std::string& path, std::vector<SubKey>& subKeys) {
@@ -514,7 +653,19 @@ bool CRegistry::ListSubKeyValues(const std::string& path, std::vector<SubKey>& s
     subKeys.clear();
     if (!db_) return false;
     const std::int64_t key = FindKey(path);
+    bool exists = key != 0;
+    if (Behind()) {
+        PruneWritten();
+        if (key != 0) ReadSubKeyValues(key, subKeys);
+        pending_->OverSubKeyValues(SplitPath(path), exists, subKeys);
+        return exists;
+    }
     if (key == 0) return false;
+    ReadSubKeyValues(key, subKeys);
+    return true;
+}
+
+void CRegistry::ReadSubKeyValues(std::int64_t key, std::vector<SubKey>& subKeys) {
     CQuery query(*this, kSubKeyValues);
     query.Bind(1, key);
     std::int64_t last = 0;
@@ -527,7 +678,6 @@ bool CRegistry::ListSubKeyValues(const std::string& path, std::vector<SubKey>& s
             subKeys.back().values.push_back(
                 {query.Text(2), static_cast<RegType>(query.Int(3)), query.Blob(4)});
     }
-    return true;
 }
 
 bool CRegistry::VisitTree(
@@ -535,6 +685,7 @@ bool CRegistry::VisitTree(
     const std::function<void(const std::string& path, const std::vector<Value>& values)>& visit) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!db_) return false;
+    if (writer_) writer_->Finish(busyWaitMs_);  // the whole tree is read from the file
     Begin(false);  // one state of the store from the first key to the last
     struct Done {
         CRegistry& registry;
@@ -572,13 +723,17 @@ bool CRegistry::VisitTree(
 // Transactions
 
 bool CRegistry::Begin(bool write) {
-    if (depth_++ > 0) {
+    if (depth_ > 0) {
+        ++depth_;
         if (write) writes_ = true;
         return !failed_;
     }
+    if (Behind()) PruneWritten();
+    ++depth_;
     writes_ = write;
+    // Written behind, the writes wait in memory: the file is only read, in one state.
     failed_ = !db_ || (write && !writable_) ||
-              Exec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK;
+              Exec(db_, write && !Behind() ? "BEGIN IMMEDIATE" : "BEGIN") != SQLITE_OK;
     return !failed_;
 }
 
@@ -586,6 +741,7 @@ bool CRegistry::End(bool ok) {
     if (!ok) failed_ = true;
     if (--depth_ > 0) return ok && !failed_;
     keyCache_.clear();
+    if (Behind()) return EndBehind();
     bool done = false;
     if (db_) {
         done = !failed_ && Exec(db_, "COMMIT") == SQLITE_OK;
@@ -597,6 +753,18 @@ bool CRegistry::End(bool ok) {
             sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     }
     if (done && writes_) CStoreFlush::AfterCommit();
+    failed_ = false;
+    return done;
+}
+
+bool CRegistry::EndBehind() {
+    const bool done = db_ && !failed_;
+    if (db_ && !sqlite3_get_autocommit(db_)) Exec(db_, "COMMIT");  // a read: nothing to keep
+    if (!done) {
+        pending_->DropBatch();
+    } else {
+        HandOver();
+    }
     failed_ = false;
     return done;
 }

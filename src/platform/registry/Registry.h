@@ -6,13 +6,16 @@
 // before the call returns, unless a CRegTransaction groups several into one.
 // Every committed write is checkpointed into the main file, so that file alone is a full copy.
 // Only a file that SQLite finds is not a database, or corrupt, or whose journal SQLite would
-// drop in part, is kept aside with its journal under a new name (the store then starts empty); a file that is busy waits, and one that cannot be written is
-// still read. One connection for the process; calls are serialised.
-// Stands on SQLite 3.
+// drop in part, is kept aside with its journal under a new name (the store then starts empty); a
+// file that is busy waits, and one that cannot be written is still read. One connection for the
+// process; calls are serialised. Written behind (the running game), a write is taken at once and
+// goes into the file on a thread of its own, in order; reads see it from the start, and Close waits
+// for it. Stands on SQLite 3.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -20,6 +23,9 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+class CRegPending;
+class CRegWriter;
+struct RegWrite;
 
 enum class RegType : std::int32_t { kString = 1, kNumber = 4 };
 
@@ -32,11 +38,28 @@ public:
     // be had stays closed for the run, and what went wrong is told on standard error).
     static CRegistry& Instance();
 
+    CRegistry();
+    ~CRegistry();  // closes
+    CRegistry(const CRegistry&) = delete;
+    CRegistry& operator=(const CRegistry&) = delete;
+
     // Opens (or creates) the database file; true when it can at least be read.
     bool Open(const std::string& file);
+    // A second connection, for writing, on a file that another store of this program opened
+    // (and checked) already: nothing is kept aside, nothing told; false when it cannot be had
+    // for writing now.
+    bool OpenAlongside(const std::string& file);
     // Writes the journal back into the main file and closes it; also at the program's exit.
+    // Written behind, the writes still waiting go in first: when the file stays busy for the
+    // busy wait, they are given up and told on standard error.
     void Close();
-    ~CRegistry() { Close(); }
+    // From now on, a write (or a transaction's writes together) is taken at once and put into
+    // the file behind the caller's back: a caller is never held up by another program's lock.
+    // A write that the store could not take at all (read only, not open) fails as before.
+    void WriteBehind(bool on);
+    // Waits until every write taken is in the file, or the file stayed busy for about waitMs;
+    // true when everything is in. At once when nothing is written behind.
+    bool FinishWrites(int waitMs);
     bool IsOpen() const { return db_ != nullptr; }
     // False when writes cannot succeed: the file is read only, unreachable, or not open.
     bool IsWritable() const { return db_ != nullptr && writable_; }
@@ -91,6 +114,16 @@ private:
     OpenResult TryOpen(const std::string& file, bool writable, bool immutable);
     bool KeepDamagedFileAside(const std::string& file);
     std::int64_t FindKey(const std::string& path);  // 0 when missing
+    bool Behind() const { return pending_ != nullptr; }
+    // Written behind: the write is added to the open transaction's writes.
+    bool Defer(int kind, const std::string& path, const std::string& name = std::string(),
+               RegType type = RegType::kNumber, const std::vector<unsigned char>& data = {});
+    void PruneWritten();  // between calls
+    bool EndBehind();     // End of the outermost transaction, written behind
+    void HandOver();      // the open batch is whole: into the file now, or to the writer
+    bool PutNow(const std::vector<RegWrite>& writes);
+    void StopWriter();    // every write in, or given up and told
+    void ReadSubKeyValues(std::int64_t key, std::vector<SubKey>& subKeys);
     std::int64_t MakeKey(const std::string& path);
     void ListValuesOf(std::int64_t key, std::vector<Value>& values);
     // The writes between Begin and End form one transaction; nested pairs join the outer one,
@@ -113,4 +146,6 @@ private:
     std::map<const char*, sqlite3_stmt*> statements_;  // by the text's address: literals only
     std::unordered_map<std::string, std::int64_t> keyCache_;  // path to id, in a transaction
     std::recursive_mutex lock_;
+    std::unique_ptr<CRegPending> pending_;  // written behind
+    std::unique_ptr<CRegWriter> writer_;    // made with the first write behind
 };
