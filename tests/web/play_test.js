@@ -22,6 +22,8 @@ const { launch } = require('./browser');
 
 const kEpoch = 1100000000;
 const kMenuButtons = { help: [160, 94], hallOfFame: [160, 77] };
+// A phone held upright: 390 by 844 points, three device pixels to a point, touches.
+const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 let kTournamentId = 0;
 
 // Taps on the on-screen keyboard's lower keys, whose first row starts at (91, 125).
@@ -358,8 +360,7 @@ test('a phone-sized page plays with touches, in portrait and in landscape', asyn
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
-      hasTouch: true });
+    await page.setViewport(kPhone);
     await page.goto(`${origin}/play/`);
     assert.strictEqual(await untilCanvasShows(page, expected['menu.png'], 480), 0,
       'the menu never appeared on the phone');
@@ -540,8 +541,7 @@ test('the sound starts at the first tap, as loud as the options say, and silent 
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
-      hasTouch: true });
+    await page.setViewport(kPhone);
     await page.evaluateOnNewDocument(listenToSound);
     const evaluate = await quietEvaluator(page);
     // The menu left alone past the intro, then a tap on its backdrop, away from any button.
