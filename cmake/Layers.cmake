@@ -73,13 +73,14 @@ endfunction()
 frothex_layer(base)
 frothex_layer(rules)
 frothex_layer(platform PLATFORM LINKS base)
-# SDL, SDL_image and SQLite are linked, privately; SDL_mixer and libcurl are loaded when the
-# sound output opens and when the first session opens, not linked, so that a start of the game
-# waits for neither.
-target_link_libraries(frothex_platform PRIVATE SDL2::SDL2 SDL2_image::SDL2_image SQLite::SQLite3
-    Threads::Threads ${CMAKE_DL_LIBS})
+# SDL and SQLite are linked, privately; SDL_mixer, libcurl and SDL_image are loaded when the
+# sound output opens, when the first session opens and when the first picture that is not a GIF
+# is read or saved, not linked, so that a start of the game waits for none of them.
+target_link_libraries(frothex_platform PRIVATE SDL2::SDL2 SQLite::SQLite3 Threads::Threads
+    ${CMAKE_DL_LIBS})
 target_include_directories(frothex_platform PRIVATE ${CURL_INCLUDE_DIRS}
-    $<TARGET_PROPERTY:SDL2_mixer::SDL2_mixer,INTERFACE_INCLUDE_DIRECTORIES>)
+    $<TARGET_PROPERTY:SDL2_mixer::SDL2_mixer,INTERFACE_INCLUDE_DIRECTORIES>
+    $<TARGET_PROPERTY:SDL2_image::SDL2_image,INTERFACE_INCLUDE_DIRECTORIES>)
 include(cmake/EmbedResources.cmake)
 frothex_embed_resources(frothex_platform ${CMAKE_SOURCE_DIR}/resources)
 

@@ -21,7 +21,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME frothex)
 set(CPACK_DEBIAN_GAME_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0, libcurl4 | libcurl3-gnutls")
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
+    "libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, libcurl4 | libcurl3-gnutls")
 set(CPACK_COMPONENT_GAME_DESCRIPTION
     "card game of combinations against a draining beer mug
 Eighteen field piles lie in three heaps over a deck and an open card. Pick

@@ -230,7 +230,7 @@ TEST_F(ScoreAdderTest, AFlightUnderWayCountsWhenTheAdderStops) {
 TEST_F(ScoreAdderTest, ALandedFlightAddsItsValue) {
     const FlightPoint to{200, 200};
     adder_->LaunchFlight(Label(30), {0, 0}, &to, 800);
-    CAction* flight = scene_.Actions()[1];
+    CAction* flight = scene_.Actions()[1].Get();
     flight->Start(t);
     flight->Advance(t + 400);
     EXPECT_EQ(scene_.Sprites()[1]->Left(), 100);

@@ -57,9 +57,9 @@ protected:
     }
     // The number sprite whose anchor point is there, as the screen shows it.
     int NumberAt(int x, int y) {
-        for (CSprite* s : game_->Sprites())
+        for (const CRefPtr<CSprite>& s : game_->Sprites())
             if (s->AnchorX() == x && s->AnchorY() == y)
-                if (auto* n = dynamic_cast<CNumberSprite*>(s)) return n->GetValue();
+                if (auto* n = dynamic_cast<CNumberSprite*>(s.Get())) return n->GetValue();
         return -1;
     }
     int TimerTenths() { return NumberAt(27, 11); }
@@ -98,9 +98,9 @@ TEST_F(GameSceneTest, LevelTimesShrinkByFortySecondsToForty) {
         ASSERT_EQ(game_->Level(), level);
         // The timer number shows the level's time in tenths until the timer first advances.
         int tenths = -1;
-        for (CSprite* s : game_->Sprites())
+        for (const CRefPtr<CSprite>& s : game_->Sprites())
             if (s->Left() == 27 && s->Top() == 11)
-                tenths = static_cast<CNumberSprite*>(s)->GetValue();
+                tenths = static_cast<CNumberSprite*>(s.Get())->GetValue();
         EXPECT_EQ(tenths, expected[level - 1]);
         game_->EndLevel(true);
     }
@@ -165,8 +165,8 @@ private:
 class GamePauseTest : public GameSceneTest {
 protected:
     const CSprite* At(int x, int y) const {
-        for (CSprite* s : game_->Sprites())
-            if (s->AnchorX() == x && s->AnchorY() == y) return s;
+        for (const CRefPtr<CSprite>& s : game_->Sprites())
+            if (s->AnchorX() == x && s->AnchorY() == y) return s.Get();
         return nullptr;
     }
     int Number(int x, int y) const {

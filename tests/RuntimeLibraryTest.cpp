@@ -14,8 +14,8 @@
 #include "engine/Sprite.h"
 #include "platform/gapi/GapiSurface.h"
 
-// The game on a system without libcurl or SDL_mixer: the real game, with the libraries' files
-// covered by /dev/null in a mount namespace of its own, so that the loader fails as it does
+// The game on a system without libcurl, SDL_mixer or SDL_image: the real game, with the libraries'
+// files covered by /dev/null in a mount namespace of its own, so that the loader fails as it does
 // where they are not installed.
 
 namespace {
@@ -64,8 +64,10 @@ protected:
         curl_ = LibraryFile("libcurl.so.4");
         gnutls_ = LibraryFile("libcurl-gnutls.so.4");
         mixer_ = LibraryFile("libSDL2_mixer-2.0.so.0");
-        ASSERT_FALSE(curl_.empty() || gnutls_.empty() || mixer_.empty())
-            << "libcurl4, libcurl3-gnutls and libsdl2-mixer-2.0-0 are needed (tools/deps.sh)";
+        image_ = LibraryFile("libSDL2_image-2.0.so.0");
+        ASSERT_FALSE(curl_.empty() || gnutls_.empty() || mixer_.empty() || image_.empty())
+            << "libcurl4, libcurl3-gnutls, libsdl2-mixer-2.0-0 and libsdl2-image-2.0-0 are "
+               "needed (tools/deps.sh)";
         const ProgramResult probe = RunProgram(kUnshare, [&] {
             std::vector<std::string> args = Hiding({mixer_});
             args.push_back("/bin/true");
@@ -90,7 +92,7 @@ protected:
     }
 
     CScriptedGame game_;
-    std::string curl_, gnutls_, mixer_;
+    std::string curl_, gnutls_, mixer_, image_;
 };
 
 }  // namespace
@@ -130,4 +132,18 @@ TEST_F(RuntimeLibraryTest, WithoutTheMixerTheGamePlaysSilentlyAndSaysWhyOnce) {
     EXPECT_NE(r.output.find("file too short): the game plays without sound"), std::string::npos)
         << r.output;
     EXPECT_GT(game_.Shot("menu.png")->GetWidth(), 0);
+}
+
+// The game's pictures are its own GIFs: it plays a level all the same, and only the shot, which
+// needs the library to be written, fails the run.
+TEST_F(RuntimeLibraryTest, WithoutTheImageLibraryTheGamePlaysAndOnlyItsShotsFail) {
+    const std::string script = kPastIntro + "tap 160 60\nwait 3000\n" + game_.ShotLine("table.png");
+    const ProgramResult r = PlayWithout({image_}, script, "127.0.0.1:9");
+    EXPECT_EQ(r.exitCode, 3) << r.output;
+    EXPECT_EQ(Count(r.output, "frothex: cannot use SDL_image ("), 1) << r.output;
+    EXPECT_NE(r.output.find("the game runs without its window icon and saves no shots"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("1 shot of the script could not be written"), std::string::npos)
+        << r.output;
 }

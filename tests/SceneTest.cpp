@@ -162,7 +162,7 @@ TEST_F(SceneTest, DrawsAgainOnlyWhereASpriteChanged) {
     auto expectLikeAFreshDrawing = [&] {
         CGapiSurface fresh;
         fresh.CreateSurface(1, 320, 240);
-        for (CSprite* sprite : scene_->Sprites())
+        for (const CRefPtr<CSprite>& sprite : scene_->Sprites())
             if (sprite->IsVisible()) sprite->Draw(fresh);
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x)

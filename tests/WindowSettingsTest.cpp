@@ -1,9 +1,12 @@
 // The window's scale and full screen as remembered in the real store between runs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "RegistryFixture.h"
 #include "TempDir.h"
 #include "app/WindowSettings.h"
+#include "platform/os/DataDir.h"
 #include "platform/registry/Registry.h"
 #include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceModule.h"
@@ -72,6 +75,25 @@ TEST_F(WindowSettingsTest, NothingOrAScaleOutOfRangeReadsAsNone) {
     }
     CRegStore::ProductKey().WriteNumber(CStr(u"WINDOW_SCALE"), 16);
     EXPECT_EQ(ReadWindowSettings().scale, 16);
+}
+
+// A first start opens its window before it makes its store: reading the window's settings then
+// finds none and makes no file.
+TEST(WindowSettingsFirstStart, ReadsNoneAndMakesNoStore) {
+    SetModuleInstance(&CResourceModule::Program());
+    TempDir dir;
+    const std::string kept = CDataDir::Path();
+    CDataDir::SetPath(dir.Path());
+    const WindowSettings read = ReadWindowSettings();
+    EXPECT_EQ(read.scale, 0);
+    EXPECT_FALSE(read.fullScreen);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/registry.sqlite3"));
+    // Once the store is there, it is read.
+    ASSERT_TRUE(CRegistry::Instance().Open(dir.Path() + "/registry.sqlite3"));
+    CRegStore::ProductKey().WriteNumber(CStr(u"WINDOW_SCALE"), 4);
+    EXPECT_EQ(ReadWindowSettings().scale, 4);
+    CRegistry::Instance().Close();
+    CDataDir::SetPath(kept);
 }
 
 }  // namespace

@@ -12,11 +12,12 @@ id=com.qorvel.frothex
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Every file of the build folder with its size and time, but CMake's own list of what it
-# installed and what the tests running beside this one write (CTest's logs, sanitizer reports).
+# installed and what the tests running beside this one write (CTest's logs, sanitizer reports,
+# the pages' screenshots).
 # Folders are left out: their times move whenever a test beside this one makes or removes a file.
 listing() {
   find "$build" \( -path "$build/install_manifest*.txt" -o -path "$build/Testing" \
-    -o -path "$build/tsan-reports" \) -prune -o ! -type d -printf '%p %s %T@\n' | sort
+    -o -path "$build/tsan-reports" -o -path "$build/server/tests/shots" \) -prune -o ! -type d -printf '%p %s %T@\n' | sort
 }
 before="$(listing)"
 if [[ $(id -u) -eq 0 ]]; then

@@ -27,7 +27,7 @@ cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1
 game_deb="$work/out/frothex_3.0_amd64.deb"
 server_deb="$work/out/frothex-server_3.0_amd64.deb"
 [[ -f "$game_deb" && -f "$server_deb" ]] || fail "cpack made $(ls "$work/out")"
-dpkg-deb -f "$game_deb" Depends | grep -q 'libsdl2-mixer-2.0-0, libcurl4 | libcurl3-gnutls' ||
+dpkg-deb -f "$game_deb" Depends | grep -q 'libsdl2-image-2.0-0, libsdl2-mixer-2.0-0, libcurl4 | libcurl3-gnutls' ||
   fail "the game's package does not name the libraries it opens at run time"
 dpkg-deb -f "$game_deb" Depends | grep -q 'libsdl2-2.0-0' ||
   fail "the game's package lacks the libraries dpkg-shlibdeps finds"

@@ -18,6 +18,8 @@ packages=(
   libsodium-dev openssl
   sqlite3  # the browser test moves a tournament of the server's store back in time
   chromium
+  libqrencode-dev  # the pub's screen draws the QR code of its address
+  zbar-tools  # the standings' browser test reads that QR code back from a screenshot
   util-linux  # setpriv: tests run by root read a read-only store as an ordinary user
   desktop-file-utils appstream  # the tests validate the menu entry and the metainfo
   xvfb xdotool x11-apps x11-utils imagemagick  # the real-window test: an X server, clicks,
@@ -32,12 +34,12 @@ packages=(
 if [[ "${1-}" == "--fuzz" ]]; then
   packages+=(clang-14 libclang-rt-14-dev)
 fi
-# --web: Emscripten, its optimiser's acorn, Tcl, which generates SQLite's single source, and node.
+# The browser tests' driver runs on node with npm's packages; a node of another source counts.
+command -v node >/dev/null 2>&1 || packages+=(nodejs)
+command -v npm >/dev/null 2>&1 || packages+=(npm)
+# --web: Emscripten, its optimiser's acorn, and Tcl, which generates SQLite's single source.
 if [[ "${1-}" == "--web" ]]; then
   packages+=(emscripten node-acorn tcl xz-utils)
-  # The browser tests' driver runs on node with npm's packages; a node of another source counts.
-  command -v node >/dev/null 2>&1 || packages+=(nodejs)
-  command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi
 if [[ "${1-}" == "--bench" ]]; then
   packages+=(xvfb xdotool gcc)

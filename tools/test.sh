@@ -14,11 +14,12 @@ web=OFF
 play="$PWD/build-web/play"
 if [[ "${1-}" == "--web" ]] || bash tools/web-libs.sh --cached >/dev/null 2>&1; then
   play=$(bash tools/web.sh)
-  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
   web=ON
 else
   echo "The browser's game is not tested: its libraries are not built (bash tools/test.sh --web)"
 fi
+# The standings' browser test and the game's drive Chromium with the same npm packages.
+(cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROTHEX_WEB_TESTS=$web \
   -DFROTHEX_WEB_PLAY_DIR="$play"

@@ -103,6 +103,22 @@ TEST_P(ServerTest, AdminCommandsInTurn) {
         {"--listen without a port", {"serve", "--listen", "127.0.0.1"}, "", 2, ""},
         {"a certificate without a key", {"serve", "--tls-cert", "c.pem"}, "", 2, ""},
         {"a trusted proxy without its address", {"serve", "--trust-proxy"}, "", 2, ""},
+        {"a frame source that ends the policy's directive",
+         {"serve", "--frame-ancestors", "'self'; script-src *"},
+         "",
+         2,
+         ""},
+        {"'none' beside a site",
+         {"serve", "--frame-ancestors", "'none' https://a.example"},
+         "",
+         2,
+         ""},
+        {"no frame source", {"serve", "--frame-ancestors", " "}, "", 2, ""},
+        {"a line break in the frame sources",
+         {"serve", "--frame-ancestors", "'self'\nX: y"},
+         "",
+         2,
+         ""},
         {"a pool size, taken on any store", {"table", "1", "--db-connections", "4"}, "", 0, ""},
         {"a pool of no connections", {"table", "1", "--db-connections", "0"}, "", 2, ""},
         {"a pool past the work threads", {"table", "1", "--db-connections", "97"}, "", 2, ""},
@@ -188,13 +204,13 @@ TEST_F(SqliteServerTest, SchemaIsVersionedAndANewerFileIsRefused) {
     sqlite3_stmt* stmt = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(stmt, 0), 5);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 6);
     sqlite3_finalize(stmt);
     sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr);
     ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
     EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "wal");
     sqlite3_finalize(stmt);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 6", nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
     const ToolResult r = Tool({"tournaments"});

@@ -238,7 +238,7 @@ TEST_F(ServerBrowserTest, RowsInRankOrderOnAPhoneAndOnABigScreen) {
         EXPECT_EQ(dom.find(" UTC<"), std::string::npos) << "a date left in UTC";
 
         const std::string screen = Dom(size, "/t/1?screen=1");
-        EXPECT_EQ(TableRows(screen), ExpectedRows(10));
+        EXPECT_EQ(TableRows(screen), ExpectedRows(SIZE_MAX));
         EXPECT_TRUE(std::regex_search(screen, kTimeLeft)) << screen;
 
         const std::string name = size == "390,844" ? "390x844" : "1920x1080";
@@ -274,7 +274,7 @@ TEST_F(ServerBrowserTest, ThePubScreenShowsANewResultAtItsNextRefresh) {
     ASSERT_EQ(run.Wait(), 0);
 
     const std::vector<std::string> rows = TableRows(run.Output());
-    ASSERT_EQ(rows.size(), 10u) << run.Output();
+    ASSERT_EQ(rows.size(), Rows().size()) << run.Output();
     EXPECT_EQ(rows[0], "1|Jo|6000");
     EXPECT_EQ(rows[1], "2|Ann|5000");
     // At 30 s the new table, at 60 s an unchanged one: a 304 without a body.

@@ -80,7 +80,9 @@ void ServerFixture::TearDown() {
             const std::string err = server_->ErrorText();
             ADD_FAILURE() << "the server did not end cleanly on SIGTERM (" << status
                           << "); its standard error ends:\n"
-                          << err.substr(err.size() > 6000 ? err.size() - 6000 : 0);
+                          << err.substr(err.size() > 6000 ? err.size() - 6000 : 0)
+                          << "\nits threads at the time-out:\n"
+                          << server_->StuckThreads();
         }
     }
 }

@@ -222,7 +222,7 @@ TEST_P(ServerTest, StoresCountFailuresPerSourceAndHoldAnAccountAtItsCeiling) {
     // A right password from a source clears that source and the account's count, not the
     // other sources.
     stores[0]->NoteLoginFailure("bob", "v", kNow + 9000 + rule.accountHold, rule);
-    stores[1]->ClearLoginFailures("bob", "v");
+    stores[1]->ClearLoginFailures("bob", "v", kNow + 9000 + rule.accountHold);
     EXPECT_FALSE(stores[0]->IsLoginHeld("bob", "v", kNow));
     EXPECT_TRUE(stores[0]->IsLoginHeld("bob", "g", kNow + 7999));
 }

@@ -176,7 +176,7 @@ TEST_F(SharedDbTest, DatabaseRestartedMidRunServersRecover) {
 }
 
 TEST_F(SharedDbTest, SchemaIsVersionedAndANewerDatabaseIsRefused) {
-    ASSERT_EQ(CPgCluster::Shared().Execute(pgDatabase_, "UPDATE frothex_schema SET version = 5"),
+    ASSERT_EQ(CPgCluster::Shared().Execute(pgDatabase_, "UPDATE frothex_schema SET version = 6"),
               "");
     const ToolResult r = Tool({"tournaments"});
     EXPECT_EQ(r.status, 1);

@@ -51,9 +51,10 @@ std::string Json(const std::string& text) {
 class ServerWebTest : public StandingsTest {
 protected:
     std::string CupJson() const {
-        std::string out = "{\"id\":1,\"title\":" + Json("Fish & \"Chips\" 'n' Ale") +
-                          ",\"start\":\"2026-01-01T00:00:00Z\",\"end\":\"2034-03-20T00:00:00Z\","
-                          "\"state\":\"running\",\"players\":12,\"rows\":[";
+        std::string out =
+            "{\"id\":1,\"title\":" + Json("Fish & \"Chips\" 'n' Ale") +
+            ",\"start\":\"2026-01-01T00:00:00Z\",\"end\":\"2034-03-20T00:00:00Z\","
+            "\"state\":\"running\",\"players\":12,\"offset\":0,\"limit\":null,\"rows\":[";
         for (std::size_t i = 0; i < Rows().size(); ++i) {
             const StandingRow& r = Rows()[i];
             std::string rank = r.rank;
@@ -66,6 +67,8 @@ protected:
 };
 
 TEST_F(ServerWebTest, EveryPageAndItsJson) {
+    // The address a player types, as the screen writes it: it may wrap after a slash.
+    const std::string broken = "http://<wbr>127.0.0.1:" + std::to_string(server_->Port());
     const std::vector<WebCase> cases = {
         {"the list: running first, the one ending soonest on top, then to come, then over",
          "/",
@@ -85,17 +88,32 @@ TEST_F(ServerWebTest, EveryPageAndItsJson) {
          200,
          kHtml,
          {"<title>" + kCupTitle + " \xC2\xB7 Frothex</title>", "<h1>" + kCupTitle + "</h1>",
-          "running", "12 players", "Tom &amp; &quot;Jerry&quot;",
-          "<td class=\"played\"><time datetime=\"2026-01-01T12:00:00Z\">",
-          "href=\"/t/1?screen=1\""},
-         {"\"Jerry\"", "O'Neil", "data-refresh"}},
-        {"the pub's screen: top ten, time left, refreshing",
+          "href=\"/t/1?screen=1\">Pub screen</a>", "running", "12 players",
+          "<form class=\"find\" action=\"/t/1\" method=\"get\"", "<input id=\"find\" name=\"find\"",
+          "<tr id=\"r1\" class=\"top1\">", "Tom &amp; &quot;Jerry&quot;",
+          "<td class=\"played\"><time datetime=\"2026-01-01T12:00:00Z\">"},
+         {"\"Jerry\"", "O'Neil", "data-refresh", "class=\"pages\""}},
+        {"the pub's screen: the top rows, time left, refreshing, the way in",
          "/t/1?screen=1",
          200,
          kHtml,
          {"<body class=\"screen\">", "<main data-refresh=\"30\">", "<h1>" + kCupTitle,
-          "<p class=\"left\" data-end=\"2034-03-20T00:00:00Z\">ends <time", "Hal", "12 players"},
-         {"Ivy", "Jo<"}},
+          "<p class=\"left\" data-end=\"2034-03-20T00:00:00Z\">ends <time", "Hal", "Jo<",
+          "<aside class=\"join\">", "<svg class=\"join-code\"",
+          "<p class=\"join-address\"><a href=\"/t/1\">" + broken + "/<wbr>t/<wbr>1</a>",
+          "12 players"},
+         {"class=\"find\"", "no-rows"}},
+        {"an empty table's screen: the way in takes the room",
+         "/t/2?screen=1",
+         200,
+         kHtml,
+         {"<main data-refresh=\"30\" class=\"no-rows\">", "No results yet.",
+          "<a href=\"/t/2\">" + broken + "/<wbr>t/<wbr>2</a>"},
+         {"<table"}},
+        {"a page past the last", "/t/1?page=2", 404, kHtml, {"No such page", "1 page."}, {}},
+        {"a page that is no number", "/t/1?page=x", 404, kHtml, {"No such page"}, {"<tr"}},
+        {"page 0", "/t/1?page=0", 404, kHtml, {"No such page"}, {}},
+        {"the first page by number", "/t/1?page=1", 200, kHtml, {"<tr id=\"r12\">"}, {}},
         {"an empty table", "/t/2", 200, kHtml, {"<h1>Empty Cup</h1>", "No results yet."}, {"<tr"}},
         {"an expired tournament",
          "/t/3",
@@ -143,13 +161,15 @@ TEST_F(ServerWebTest, EveryPageAndItsJson) {
          200,
          kJson,
          {"{\"id\":2,\"title\":\"Empty Cup\",\"start\":\"2026-06-01T00:00:00Z\",\"end\":\"2034-08-"
-          "18T00:00:00Z\",\"state\":\"running\",\"players\":0,\"rows\":[]}\n"},
+          "18T00:00:00Z\",\"state\":\"running\",\"players\":0,\"offset\":0,\"limit\":null,"
+          "\"rows\":[]}\n"},
          {}},
         {"an expired table as JSON",
          "/api/tournaments/3",
          200,
          kJson,
-         {"\"state\":\"over\",\"players\":1,\"rows\":[{\"rank\":1,\"alias\":\"Ann\",\"score\":900,"
+         {"\"state\":\"over\",\"players\":1,\"offset\":0,\"limit\":null,\"rows\":[{\"rank\":1,"
+          "\"alias\":\"Ann\",\"score\":900,"
           "\"played\":\"2020-01-01T12:00:00Z\"}]}"},
          {"\"log\""}},
         {"an unknown table as JSON",
@@ -202,7 +222,7 @@ TEST_F(ServerWebTest, ATournamentInItsGraceTimeIsClosingNotOver) {
 
 TEST_F(ServerWebTest, TablesInRankOrderWithSharedRanks) {
     EXPECT_EQ(TableRows(Get("/t/1").body), ExpectedRows(SIZE_MAX));
-    EXPECT_EQ(TableRows(Get("/t/1?screen=1").body), ExpectedRows(10));
+    EXPECT_EQ(TableRows(Get("/t/1?screen=1").body), ExpectedRows(SIZE_MAX));
     EXPECT_EQ(Get("/api/tournaments/1").body, CupJson());
 }
 
@@ -234,7 +254,7 @@ TEST_F(ServerWebTest, EntityTagsAnswerUnchangedWith304AndChangeWithAResult) {
     EXPECT_NE(screen.etag, page);
     ASSERT_FALSE(TableRows(screen.body).empty());
     EXPECT_EQ(TableRows(screen.body)[0], "1|Jo|6000");
-    EXPECT_EQ(TableRows(screen.body).size(), 10u);
+    EXPECT_EQ(TableRows(screen.body).size(), Rows().size());
     const WebAnswer data = Get("/api/tournaments/1", json);
     EXPECT_EQ(data.status, 200);
     EXPECT_NE(data.body.find("{\"rank\":1,\"alias\":\"Jo\",\"score\":6000,\"played\":\"2026-01-12T"

@@ -119,9 +119,6 @@ HRESULT CAppFrame::Run() {
     }
     NoteOpenedScale();
 
-    if (const auto icon = config_.instance->Find("ICON", config_.iconId))
-        window_.SetIcon(icon.data, icon.size);
-
     HRESULT hr = S_OK;
     if (displayMode_ != 0 && (hr = display_.SetDisplayMode(displayMode_)) < 0) {
         SetErrorText(u"Could not change display mode.", hr);
@@ -205,6 +202,12 @@ void CAppFrame::NoteOpenedScale() {
                      config_.scale, window_.UsableWidth(), window_.UsableHeight(), window_.Scale());
 }
 
+void CAppFrame::SetWindowIcon() {
+    iconSet_ = true;
+    if (const auto icon = config_.instance->Find("ICON", config_.iconId))
+        window_.SetIcon(icon.data, icon.size);
+}
+
 void CAppFrame::MessageLoop() {
     for (;;) {
         if (threadFinished_.Wait(0)) return;
@@ -284,7 +287,10 @@ HRESULT CAppFrame::HandleMessage(const WindowMessage& m) {
         case WindowMessageType::kPresent:
             presentPosted_ = false;
             if (m.x) display_.Invalidate();
-            if (!config_.headless) display_.Present();
+            if (config_.headless) return S_OK;
+            display_.Present();
+            // The icon's picture needs the image library: it waits for the first frame shown.
+            if (!iconSet_) SetWindowIcon();
             return S_OK;
         case WindowMessageType::kRaise:
             window_.Raise();

@@ -125,6 +125,7 @@ private:
     // Once the window knows its frame: the scale it opened at, and a notice when that is below
     // the one asked for.
     void NoteOpenedScale();
+    void SetWindowIcon();  // window thread, once the first frame is shown
     void CleanUpAfterFailedStart();
     bool ApplyDisplayModeChange();
     void Suspend();
@@ -155,6 +156,7 @@ private:
     bool errorShown_ = false;
     int openedScale_ = 0;
     bool scaleNoted_ = false;  // window thread
+    bool iconSet_ = false;     // window thread
     int closingScale_ = 0;
     bool closingFullScreen_ = false;
     std::string windowClassName_;

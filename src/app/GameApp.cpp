@@ -34,7 +34,7 @@ bool CGameApp::IsAtRest() {
     const CScene* scene = CurrentScene();
     if (firstFrame_ || !scene || !scene->IsEntered() || scene->IsClosing()) return false;
     if (!scene->LastRedrawn().IsEmpty() || scene->QueuedEvents() > 0) return false;
-    for (const CAction* a : scene->Actions())
+    for (const CRefPtr<CAction>& a : scene->Actions())
         if (a->IsStarted() && !a->IsFinished()) return false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/registry/Registry.h"
 #include "stores/RegStore.h"
 
 namespace {
@@ -13,6 +14,8 @@ const char16_t* const kFullScreenValue = u"FULL_SCREEN";
 }  // namespace
 
 WindowSettings ReadWindowSettings() {
+    // The window opens before the store is first made, which is work for after the first frame.
+    if (!CRegistry::Exists()) return {};
     const CRegStore store = CRegStore::ProductKey();
     WindowSettings settings;
     std::int32_t scale = 0, fullScreen = 0;

@@ -1,7 +1,7 @@
 #pragma once
 // The lists of the program: an array of small records or pointers that starts with room for
 // 20 entries and grows by 20. Inserting and removing shift the later entries, so the order
-// stays; a lookup finds the first equal entry. It owns no pointee.
+// stays; a lookup finds the first equal entry. It owns no pointee unless its entries do.
 
 #include <cstddef>
 #include <vector>
@@ -24,7 +24,8 @@ public:
         items_.insert(items_.begin() + index, item);
     }
     void RemoveAt(int index) { items_.erase(items_.begin() + index); }
-    int IndexOf(const T& item) const {
+    template <typename U>  // anything an entry compares equal with
+    int IndexOf(const U& item) const {
         for (std::size_t i = 0; i < items_.size(); ++i)
             if (items_[i] == item) return static_cast<int>(i);
         return -1;

@@ -31,6 +31,9 @@ public:
     T* operator->() const { return object_; }
     T& operator*() const { return *object_; }
     explicit operator bool() const { return object_ != nullptr; }
+    // Compares without taking a reference: a new object counts none until its first holder.
+    bool operator==(const T* object) const { return object_ == object; }
+    bool operator==(const CRefPtr& other) const { return object_ == other.object_; }
 
 private:
     T* object_ = nullptr;

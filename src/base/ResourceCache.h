@@ -1,5 +1,5 @@
 #pragma once
-// A cache of objects loaded by resource id, as the picture and sound caches keep them: the
+// A cache of objects loaded by resource id, as the picture cache keeps them: the
 // first holder of an id wins, entries keep the order they were loaded in.
 
 #include "base/GrowArray.h"

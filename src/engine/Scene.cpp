@@ -36,6 +36,15 @@ std::uint32_t Now() {
     return CClock::TickCount();
 }
 
+// Takes the entry off the list before its reference goes: the object's own going away may
+// change the scene's lists again.
+template <typename T>
+void TakeOut(CGrowArray<CRefPtr<T>>& list, int index) {
+    if (index < 0) return;
+    CRefPtr<T> held = std::move(list[index]);
+    list.RemoveAt(index);
+}
+
 }  // namespace
 
 CScene::CScene(int id) : id_(id) {}
@@ -45,16 +54,14 @@ CScene::~CScene() {
     // timer its number), so those must still be alive. The lists are emptied before anything is
     // released: an action that goes away takes its sprites off the scene, and must not find
     // them still listed.
-    CGrowArray<CAction*> actions = actions_;
-    actions_.Clear();
-    for (CAction* action : actions) {
-        action->Stop();
-        action->Release();
+    {
+        CGrowArray<CRefPtr<CAction>> actions = std::move(actions_);
+        actions_.Clear();
+        for (const CRefPtr<CAction>& action : actions)
+            action->Stop();
     }
-    CGrowArray<CSprite*> sprites = sprites_;
+    CGrowArray<CRefPtr<CSprite>> sprites = std::move(sprites_);
     sprites_.Clear();
-    for (CSprite* sprite : sprites)
-        sprite->Release();
 }
 
 void CScene::DoLoad() {
@@ -81,13 +88,13 @@ void CScene::DoLeave() {
 
 void CScene::PauseActions() {
     const auto now = static_cast<std::int32_t>(Now());
-    for (CAction* a : actions_)
+    for (const CRefPtr<CAction>& a : actions_)
         if (a->IsStarted() && !a->IsFinished()) a->Pause(now);
 }
 
 void CScene::ResumeActions() {
     const auto now = static_cast<std::int32_t>(Now());
-    for (CAction* a : actions_)
+    for (const CRefPtr<CAction>& a : actions_)
         if (a->IsStarted() && !a->IsFinished()) a->Resume(now);
 }
 
@@ -98,21 +105,19 @@ void CScene::AddSprite(CSprite* sprite) {
     while (at < sprites_.Count() && sprites_[at]->Layer() < sprite->Layer())
         ++at;
     sprites_.InsertAt(at, sprite);
-    sprite->AddRef();
 }
 
 void CScene::RemoveSprite(CSprite* sprite) {
-    if (sprites_.Remove(sprite)) sprite->Release();
+    TakeOut(sprites_, sprites_.IndexOf(sprite));
 }
 
 void CScene::AddAction(CAction* action) {
     if (!action) return;
     actions_.Add(action);
-    action->AddRef();
 }
 
 void CScene::RemoveAction(CAction* action) {
-    if (actions_.Remove(action)) action->Release();
+    TakeOut(actions_, actions_.IndexOf(action));
 }
 
 CImageSprite* CScene::AddImage(CGapiSurface* surface, int x, int y, int layer, int sourceX,
@@ -204,7 +209,7 @@ void CScene::DropInputAfterWait(WaitTyping typing, std::uint32_t since) {
 
 CSprite* CScene::HitTest(int x, int y) {
     for (int i = sprites_.Count() - 1; i >= 0; --i) {
-        CSprite* s = sprites_[i];
+        CSprite* s = sprites_[i].Get();
         if (s->IsVisible() && s->IsTappable() && s->IsHit(x, y)) return s;
     }
     return nullptr;
@@ -263,12 +268,11 @@ void CScene::ProcessInput() {
 void CScene::RunActions(bool processInput) {
     const auto now = static_cast<std::int32_t>(Now());
     for (int i = 0; i < actions_.Count();) {
-        CAction* a = actions_[i];
+        CAction* a = actions_[i].Get();
         if (!a->IsFinished() && a->IsStarted() && a->StartTime() - now < 0) a->Advance(now);
         if (a->IsFinished()) {
             a->Stop();
-            actions_.RemoveAt(i);
-            a->Release();
+            TakeOut(actions_, i);
         } else {
             ++i;
         }
@@ -280,7 +284,7 @@ void CScene::RecordSprites(CGapiSurface& surface, std::vector<SpriteDrawn>& draw
     ops_.clear();
     surface.StartRecording(&ops_);
     for (int i = 0; i < sprites_.Count(); ++i) {
-        CSprite* s = sprites_[i];
+        CSprite* s = sprites_[i].Get();
         if (!s->IsVisible()) continue;
         const std::size_t from = ops_.size();
         s->Draw(surface);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/GrowArray.h"
+#include "base/RefPtr.h"
 #include "engine/Action.h"
 #include "engine/InputListener.h"
 #include "engine/Sprite.h"
@@ -163,8 +164,9 @@ public:
     bool IsClosing() const { return closing_; }
     void SetClosing(bool closing) { closing_ = closing; }
     bool SuppressesTaps() const { return suppressTaps_; }
-    const CGrowArray<CSprite*>& Sprites() const { return sprites_; }
-    const CGrowArray<CAction*>& Actions() const { return actions_; }
+    // Bottom layer first; each entry holds the scene's reference.
+    const CGrowArray<CRefPtr<CSprite>>& Sprites() const { return sprites_; }
+    const CGrowArray<CRefPtr<CAction>>& Actions() const { return actions_; }
     int QueuedEvents() const;
     void DiscardQueue();  // any thread
 
@@ -184,8 +186,8 @@ private:
 
     CGrowArray<InputEvent> queue_;  // guarded by the queue lock
     InputFilter filter_;            // guarded by the queue lock
-    CGrowArray<CSprite*> sprites_;
-    CGrowArray<CAction*> actions_;
+    CGrowArray<CRefPtr<CSprite>> sprites_;
+    CGrowArray<CRefPtr<CAction>> actions_;
     CGrowArray<CInputListener*> listeners_;
     bool suppressTaps_ = false;
     std::uint32_t lastTapTime_ = 0;

@@ -11,21 +11,38 @@ struct PileLayout {
     int x, y, layer;
 };
 
+// The piles' layers over the table: each row of a heap over the one it half covers, the deck
+// and the open card over them all.
+enum PileLayer : int {
+    kLayerDiscard = 1,  // off screen
+    kLayerHeapBottom = 23,
+    kLayerHeapMiddle = 25,
+    kLayerHeapTop = 27,
+    kLayerDeck = 28,
+};
+
 const PileLayout kLayout[CTable::kPileCount] = {
-    {162 - w, 238 - h, 28},  // deck
-    {163, 238 - h, 28},      // waste pile
-    {10, 40, 23},            // left heap
-    {10 + w, 40, 23},       {10 + 2 * w, 40, 23},
-    {200, 40, 23},  // right heap
-    {200 + w, 40, 23},      {200 + 2 * w, 40, 23},
-    {144, 80, 23},  // middle heap
-    {w / 2 + 10, 60, 25},   {w / 2 + 10 + w, 60, 25},
-    {w / 2 + 200, 60, 25},  {w / 2 + 200 + w, 60, 25},
-    {144 - w / 2, 100, 25}, {144 - w / 2 + w, 100, 25},
-    {w + 10, 80, 27},  // the heaps' top row
-    {w + 200, 80, 27},      {144 - w, 120, 27},
-    {144, 120, 27},         {144 + w, 120, 27},
-    {-100, -100, 1},  // discard pile, off screen
+    {162 - w, 238 - h, kLayerDeck},  // deck
+    {163, 238 - h, kLayerDeck},      // waste pile
+    {10, 40, kLayerHeapBottom},      // left heap
+    {10 + w, 40, kLayerHeapBottom},
+    {10 + 2 * w, 40, kLayerHeapBottom},
+    {200, 40, kLayerHeapBottom},  // right heap
+    {200 + w, 40, kLayerHeapBottom},
+    {200 + 2 * w, 40, kLayerHeapBottom},
+    {144, 80, kLayerHeapBottom},  // middle heap
+    {w / 2 + 10, 60, kLayerHeapMiddle},
+    {w / 2 + 10 + w, 60, kLayerHeapMiddle},
+    {w / 2 + 200, 60, kLayerHeapMiddle},
+    {w / 2 + 200 + w, 60, kLayerHeapMiddle},
+    {144 - w / 2, 100, kLayerHeapMiddle},
+    {144 - w / 2 + w, 100, kLayerHeapMiddle},
+    {w + 10, 80, kLayerHeapTop},  // the heaps' top row
+    {w + 200, 80, kLayerHeapTop},
+    {144 - w, 120, kLayerHeapTop},
+    {144, 120, kLayerHeapTop},
+    {144 + w, 120, kLayerHeapTop},
+    {-100, -100, kLayerDiscard},  // discard pile, off screen
 };
 
 constexpr int kBackRow = 5;

@@ -86,8 +86,9 @@ void CGameScene::Load() {
     music_ = GetMusicTrack(kPtmodTune, u"PTMOD");
     cardSheet_ = GetSurface(kGifCardFaces, u"GIF", false);
 
-    AddImageFromResource(kGifGameTable, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
-    cheering_ = AddImageFromResource(kGifCheerFrames, u"GIF", 120, 2, 1, 0, 0, 83, 61, true);
+    AddImageFromResource(kGifGameTable, u"GIF", 0, 0, kLayerBackdrop, 0, 0, -1, -1, false);
+    cheering_ =
+        AddImageFromResource(kGifCheerFrames, u"GIF", 120, 2, kLayerPanel, 0, 0, 83, 61, true);
     mug_ = AddImageFromResource(kGifMugFrames, u"GIF", 4, 4, kLayerCounters, 0, 0, 20, 25, true);
     timerNumber_ = new CNumberSprite(0, 27, 11, kLayerHud, true, false, -1);
     timerNumber_->SetFont(gShared.mainFont);

@@ -5,6 +5,7 @@
 #include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextImageSprite.h"
+#include "game/Layers.h"
 #include "platform/resources/ResourceIds.h"
 #include "stores/Results.h"
 #include "stores/Settings.h"
@@ -25,15 +26,16 @@ constexpr COLORREF kLostFill = RGB(120, 16, 20);
 }  // namespace
 
 void CHallOfFameScene::AddRowText(const CStr& text, int x, int y, int horizontal) {
-    auto* sprite = new CTextImageSprite(text, gShared.mainFont, x, y, 100, true, false, false, -1);
+    auto* sprite =
+        new CTextImageSprite(text, gShared.mainFont, x, y, kLayerRowText, true, false, false, -1);
     sprite->SetAnchor(horizontal, kAnchorCentre);
     Add(sprite);
     SetColorKeyFromPixel(sprite, 0, 0);
 }
 
 void CHallOfFameScene::AddRowNumber(int value, int x, int y) {
-    auto* sprite =
-        new CNumberImageSprite(value, gShared.mainFont, x, y, 100, true, false, false, -1);
+    auto* sprite = new CNumberImageSprite(value, gShared.mainFont, x, y, kLayerRowText, true, false,
+                                          false, -1);
     sprite->SetAnchor(kAnchorEnd, kAnchorCentre);
     Add(sprite);
     SetColorKeyFromPixel(sprite, 0, 0);
@@ -75,25 +77,26 @@ void CHallOfFameScene::Build() {
     const bool local = gSettings.currentTournamentId == 0;
 
     if (gCameFromChooser) {
-        SetColorKeyFromPixel(AddPicture(kGifBackArrow, 4, 58, 10), 0, 0);
-        AddTapArea(4, 58, 50, 15, 11, kBackTag);
-        AddText(CStr("Back"), 22, 59, 10, kAnchorStart, kAnchorStart);
+        SetColorKeyFromPixel(AddPicture(kGifBackArrow, 4, 58, kLayerPage), 0, 0);
+        AddTapArea(4, 58, 50, 15, kLayerPageTap, kBackTag);
+        AddText(CStr("Back"), 22, 59, kLayerPage, kAnchorStart, kAnchorStart);
     }
     if (local) {
-        AddBox(275, 85, 40, 17, 101, Edged(RGB(250, 30, 1), 100, RGB(250, 190, 80)), kClearTag);
-        AddText(CStr("Clear"), 282, 87, 102, kAnchorStart, kAnchorStart);
+        AddBox(275, 85, 40, 17, kLayerButton, Edged(RGB(250, 30, 1), 100, RGB(250, 190, 80)),
+               kClearTag);
+        AddText(CStr("Clear"), 282, 87, kLayerButtonText, kAnchorStart, kAnchorStart);
     }
     AddRowText(local ? CStr("Tournament: Local till ...")
                      : FitTournamentLine(CStr("Tournament: "), *t, 313 - 10),
                10, 95, kAnchorStart);
-    AddBox(5, 85, 310, 17, 99, Edged(kPanelFill, 100, kPanelBorder));
+    AddBox(5, 85, 310, 17, kLayerRows, Edged(kPanelFill, 100, kPanelBorder));
 
     int highlighted = -1;
     for (int i = 0; i < std::min(table.Count(), kShownRows); ++i) {
         const int y = 107 + 18 * i;
         AddRow(*table.EntryAt(i), *t, i, y + 10, false);
         if (highlighted < 0 && table.EntryAt(i)->playerName == t->player) {
-            AddBox(5, y, 310, 17, 99, Filled(RGB(0, 163, 15), 190));
+            AddBox(5, y, 310, 17, kLayerRows, Filled(RGB(0, 163, 15), 190));
             highlighted = i;
         }
     }
@@ -104,10 +107,10 @@ void CHallOfFameScene::Build() {
         AddRowText(CStr(gResultLost ? "Your  result  could  not  be  saved!"
                                     : "Your  name  could  not  be  saved!"),
                    160, 228, kAnchorCentre);
-        AddBox(5, 218, 310, 17, 99, Edged(kLostFill, 255, kPanelBorder));
+        AddBox(5, 218, 310, 17, kLayerRows, Edged(kLostFill, 255, kPanelBorder));
     } else {
         if (const CScoreEntry* row = table.EntryAt(bottom)) AddRow(*row, *t, bottom, 228, true);
-        AddBox(5, 218, 310, 17, 99, Edged(kPanelFill, 100, kPanelBorder));
+        AddBox(5, 218, 310, 17, kLayerRows, Edged(kPanelFill, 100, kPanelBorder));
     }
 }
 

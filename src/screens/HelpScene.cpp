@@ -2,6 +2,7 @@
 
 #include "engine/ImageSprite.h"
 #include "engine/PictureCache.h"
+#include "game/Layers.h"
 #include "platform/resources/ResourceIds.h"
 
 namespace {
@@ -13,7 +14,7 @@ constexpr int kPlayTag = 202;
 
 void CHelpScene::Enter() {
     AddFurniture(kMenuTag, kPlayTag, 228);
-    CImageSprite* rules = AddPicture(kGifRules, 0, 75, 10);
+    CImageSprite* rules = AddPicture(kGifRules, 0, 75, kLayerPage);
     SetColorKeyFromPixel(rules, 0, 0);
 }
 

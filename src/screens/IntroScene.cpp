@@ -6,6 +6,7 @@
 #include "engine/RectSprite.h"
 #include "engine/actions/FadeAction.h"
 #include "engine/actions/FrameAction.h"
+#include "game/Layers.h"
 #include "platform/resources/ResourceIds.h"
 #include "sound/Sound.h"
 #include "sound/SoundCache.h"
@@ -13,7 +14,8 @@
 #include "stores/Settings.h"
 
 void CIntroScene::Load() {
-    start_ = AddImageFromResource(kGifIntroBackground, u"GIF", 0, 0, 0, 0, 0, -1, -1, false);
+    start_ = AddImageFromResource(kGifIntroBackground, u"GIF", 0, 0, kLayerBackdrop, 0, 0, -1, -1,
+                                  false);
 }
 
 void CIntroScene::LoadShared() {
@@ -34,12 +36,13 @@ void CIntroScene::LoadShared() {
 void CIntroScene::Update() {
     if (shown_) return;
     shown_ = true;
-    CImageSprite* title =
-        AddImageFromResource(kGifTitleFrames, u"GIF", 93, 69, 3, 0, 0, 143, 84, false);
-    auto* curtain = new CRectSprite(0, 0, 101, 320, 240, RGB(0, 0, 0), true, false);
+    CImageSprite* title = AddImageFromResource(kGifTitleFrames, u"GIF", 93, 69, kLayerIntroTitle, 0,
+                                               0, 143, 84, false);
+    auto* curtain = new CRectSprite(0, 0, kLayerButton, 320, 240, RGB(0, 0, 0), true, false);
     curtain->SetAlpha(255);
     AddSprite(curtain);
-    CImageSprite* logo = AddImageFromResource(kGifLogo, u"GIF", 122, 75, 105, 0, 0, -1, -1, false);
+    CImageSprite* logo =
+        AddImageFromResource(kGifLogo, u"GIF", 122, 75, kLayerLogo, 0, 0, -1, -1, false);
 
     auto* fadeIn = new CFadeAction(logo, 0, 255, 1000, 1, false);
     AddAction(fadeIn);

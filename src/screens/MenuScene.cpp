@@ -81,8 +81,8 @@ const Entry kEntries[] = {
 }  // namespace
 
 void CMenuScene::Enter() {
-    AddPicture(kGifMainMenu, 0, 0, 0);
-    AddText(CStr("v" FROTHEX_VERSION), 313, 10, 10, kAnchorEnd, kAnchorCentre);
+    AddPicture(kGifMainMenu, 0, 0, kLayerBackdrop);
+    AddText(CStr("v" FROTHEX_VERSION), 313, 10, kLayerPage, kAnchorEnd, kAnchorCentre);
     for (int i = 0; i < 6; ++i)
         AddTapArea(73, kEntries[i].top, 175, 17, kLayerOverlay, kEntryTag + i);
     if (!shownOnce_) {

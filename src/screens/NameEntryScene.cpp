@@ -3,6 +3,7 @@
 #include "engine/EditField.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
+#include "game/Layers.h"
 #include "platform/registry/RegTransaction.h"
 #include "platform/resources/ResourceIds.h"
 #include "screens/OnScreenKeyboard.h"
@@ -36,22 +37,23 @@ void CNameEntryScene::Enter() {
         return;
     }
 
-    AddBox(20, 40, 280, 160, 100, Edged(RGB(66, 0, 148), 255, RGB(255, 255, 255)));
+    AddBox(20, 40, 280, 160, kLayerRowText, Edged(RGB(66, 0, 148), 255, RGB(255, 255, 255)));
     AddText(CStr("You  are  ") + CStr(gLastPlace + 1) + CStr(".  Score  =  ") +
                 CStr(static_cast<std::int32_t>(row_->score)) + CStr(".  Time :  ") +
                 (row_->scoreDate == 0
                      ? CStr("...")
                      : FormatDate(static_cast<std::int64_t>(row_->scoreDate) + t->start)),
-            30, 55, 101, kAnchorStart, kAnchorStart);
-    AddText(CStr("Player :  "), 30, 80, 101, kAnchorStart, kAnchorStart);
+            30, 55, kLayerButton, kAnchorStart, kAnchorStart);
+    AddText(CStr("Player :  "), 30, 80, kLayerButton, kAnchorStart, kAnchorStart);
     keyboard_ = std::make_unique<COnScreenKeyboard>(kGifSmallFont, RGB(0, 200, 8), RGB(0, 200, 8),
-                                                    120, 1000, 92, 113, 101);
+                                                    120, 1000, 92, 113, kLayerButton);
     keyboard_->SetKeySound(gShared.keyClick);
-    field_ = keyboard_->AddField(kGifSmallFont, 85, 79, 101, 159, 20, row_->playerName, kMaxName);
+    field_ = keyboard_->AddField(kGifSmallFont, 85, 79, kLayerButton, 159, 20, row_->playerName,
+                                 kMaxName);
     field_->SetBackground(true, RGB(0, 200, 8));
     CEditField::SetFocused(field_);
-    AddText(CStr("OK"), 160, 185, 102, kAnchorCentre, kAnchorCentre);
-    AddBox(145, 175, 30, 16, 101, Filled(RGB(255, 255, 255), 180), kOkTag);
+    AddText(CStr("OK"), 160, 185, kLayerButtonText, kAnchorCentre, kAnchorCentre);
+    AddBox(145, 175, 30, 16, kLayerButton, Filled(RGB(255, 255, 255), 180), kOkTag);
 }
 
 void CNameEntryScene::OnSpriteTapped(CSprite* sprite, int, int) {

@@ -6,6 +6,7 @@
 #include "engine/Slider.h"
 #include "engine/TextSprite.h"
 #include "engine/ToggleButton.h"
+#include "game/Layers.h"
 #include "platform/registry/RegTransaction.h"
 #include "platform/resources/ResourceIds.h"
 #include "sound/Sound.h"
@@ -26,18 +27,19 @@ constexpr COLORREF kPanelBorder = RGB(249, 170, 1);
 }  // namespace
 
 void COptionsScene::Panel(int y, int h) {
-    AddBox(5, y, 310, h, 1, Edged(kPanelFill, 60, kPanelBorder));
+    AddBox(5, y, 310, h, kLayerPanel, Edged(kPanelFill, 60, kPanelBorder));
 }
 
 CToggleButton* COptionsScene::AddCheckBox(int x, int y, std::function<void(CToggleButton*)> rule) {
-    auto* box = new CToggleButton([rule](CScene*, CToggleButton* b) { rule(b); }, x, y, 100,
-                                  GetSurface(kGifCheckBox, u"GIF", false), false, 0, nullptr);
+    auto* box =
+        new CToggleButton([rule](CScene*, CToggleButton* b) { rule(b); }, x, y, kLayerRowText,
+                          GetSurface(kGifCheckBox, u"GIF", false), false, 0, nullptr);
     return Add(box);
 }
 
 void COptionsScene::Enter() {
     AddFurniture(kMenuTag, kPlayTag, 114);
-    AddPicture(kGifSliderTrack, 65, 98, 1);
+    AddPicture(kGifSliderTrack, 65, 98, kLayerPanel);
     slider_ =
         Add(new CSlider(65, 100, 10, GetSurface(kGifSliderKnob, u"GIF", false), 48, 8, true, true));
     slider_->SetTag(kSliderTag);
@@ -45,17 +47,17 @@ void COptionsScene::Enter() {
     AddInputListener(slider_);
 
     Panel(205, 28);
-    tournament_ = AddText(CStr(), 10, 221, 2, kAnchorStart, kAnchorCentre);
+    tournament_ = AddText(CStr(), 10, 221, kLayerPanelText, kAnchorStart, kAnchorCentre);
     Panel(85, 28);
-    AddText(CStr("Volume:"), 10, 101, 2, kAnchorStart, kAnchorCentre);
-    AddText(CStr("Music:"), 130, 101, 2, kAnchorStart, kAnchorCentre);
-    AddText(CStr("Effects:"), 220, 101, 2, kAnchorStart, kAnchorCentre);
+    AddText(CStr("Volume:"), 10, 101, kLayerPanelText, kAnchorStart, kAnchorCentre);
+    AddText(CStr("Music:"), 130, 101, kLayerPanelText, kAnchorStart, kAnchorCentre);
+    AddText(CStr("Effects:"), 220, 101, kLayerPanelText, kAnchorStart, kAnchorCentre);
     music_ = AddCheckBox(180, 94, [this](CToggleButton*) { MusicToggled(); });
     effects_ = AddCheckBox(275, 94, [this](CToggleButton*) { EffectsToggled(); });
     Panel(120, 78);
-    AddText(CStr("Flying Cards:"), 10, 137, 2, kAnchorStart, kAnchorCentre);
-    AddText(CStr("Burst Cards:"), 10, 160, 2, kAnchorStart, kAnchorCentre);
-    AddText(CStr("Hide Cards:"), 10, 183, 2, kAnchorStart, kAnchorCentre);
+    AddText(CStr("Flying Cards:"), 10, 137, kLayerPanelText, kAnchorStart, kAnchorCentre);
+    AddText(CStr("Burst Cards:"), 10, 160, kLayerPanelText, kAnchorStart, kAnchorCentre);
+    AddText(CStr("Hide Cards:"), 10, 183, kLayerPanelText, kAnchorStart, kAnchorCentre);
     auto cardWay = [this](CToggleButton* b) { CardWayToggled(b); };
     flying_ = AddCheckBox(85, 131, cardWay);
     burst_ = AddCheckBox(85, 152, cardWay);

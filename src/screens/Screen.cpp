@@ -6,6 +6,7 @@
 #include "engine/PictureCache.h"
 #include "engine/RectSprite.h"
 #include "engine/TextSprite.h"
+#include "game/Layers.h"
 #include "platform/resources/ResourceIds.h"
 #include "screens/OnScreenKeyboard.h"
 #include "sound/SoundEffect.h"
@@ -113,11 +114,11 @@ CTextSprite* CScreen::AddText(const CStr& text, int x, int y, int layer, int hor
 }
 
 void CScreen::AddFurniture(int menuTag, int playTag, int titleX) {
-    AddPicture(kGifBackdrop, 0, 0, 0);
-    AddTapArea(3, 6, 50, 23, 100, menuTag);
-    AddTapArea(267, 6, 50, 23, 100, playTag);
-    auto* title = new CImageSprite(105, 48, 1, GetSurface(kGifTitleStrip, u"GIF", false), titleX, 0,
-                                   114, 28, true, false, false);
+    AddPicture(kGifBackdrop, 0, 0, kLayerBackdrop);
+    AddTapArea(3, 6, 50, 23, kLayerRowText, menuTag);
+    AddTapArea(267, 6, 50, 23, kLayerRowText, playTag);
+    auto* title = new CImageSprite(105, 48, kLayerPanel, GetSurface(kGifTitleStrip, u"GIF", false),
+                                   titleX, 0, 114, 28, true, false, false);
     Add(title);
 }
 

@@ -82,9 +82,9 @@ void CTournamentsScene::Build() {
     list.Load(TournamentsKeyPath());
     const CTournament* current = CurrentTournament(list);
 
-    AddBox(0, 0, 320, 240, 0, Filled(kWhite, 255));
-    AddBox(5, 7, 310, 17, 1, Filled(kStrip, 100));
-    AddText(CStr("Tournaments:"), 7, 9, 2, kAnchorStart, kAnchorStart);
+    AddBox(0, 0, 320, 240, kLayerBackdrop, Filled(kWhite, 255));
+    AddBox(5, 7, 310, 17, kLayerPanel, Filled(kStrip, 100));
+    AddText(CStr("Tournaments:"), 7, 9, kLayerPanelText, kAnchorStart, kAnchorStart);
     CGapiSurface* arrows = GetSurface(kGifArrows, u"GIF", false);
     for (int frame = 0; frame < 2; ++frame) {
         const int x = 280 + 20 * frame;
@@ -92,15 +92,15 @@ void CTournamentsScene::Build() {
         SetColorKeyFromPixel(
             Add(new CImageSprite(x, 10, 3, arrows, 11 * frame, 0, 11, 11, true, false, false)), 0,
             0);
-        AddTapArea(x, 10, 11, 11, 4, frame == 0 ? kUpTag : kDownTag);
+        AddTapArea(x, 10, 11, 11, kLayerPanelTap, frame == 0 ? kUpTag : kDownTag);
     }
 
-    AddBox(5, 186, 310, 17, 1, Filled(kStrip, 100));
-    AddText(FitTournamentLine(CStr(), *current, kTextRight - 8), 8, 188, 2, kAnchorStart,
-            kAnchorStart);
+    AddBox(5, 186, 310, 17, kLayerPanel, Filled(kStrip, 100));
+    AddText(FitTournamentLine(CStr(), *current, kTextRight - 8), 8, 188, kLayerPanelText,
+            kAnchorStart, kAnchorStart);
     for (const Button& b : kButtons) {
-        AddBox(b.boxX, 211, b.boxWidth, 20, 1, Filled(kWhite, 150), b.tag);
-        AddText(CStr(b.label), b.labelX, 223, 2, kAnchorStart, kAnchorCentre);
+        AddBox(b.boxX, 211, b.boxWidth, 20, kLayerPanel, Filled(kWhite, 150), b.tag);
+        AddText(CStr(b.label), b.labelX, 223, kLayerPanelText, kAnchorStart, kAnchorCentre);
     }
 
     const int shown = std::min(list.Count() - scrollOffset_, kListedRows);
@@ -108,9 +108,9 @@ void CTournamentsScene::Build() {
         const CTournament& t = *list.At(scrollOffset_ + i);
         const int y = 30 + 19 * i;
         const COLORREF colour = t.id == gSettings.currentTournamentId ? kCurrentRow : kOtherRow;
-        AddBox(5, y, 310, 17, 99, Filled(colour, 190), kFirstRowTag + i);
-        AddText(RowText(scrollOffset_ + i, t, kTextRight - 7), 7, y + 2, 100, kAnchorStart,
-                kAnchorStart);
+        AddBox(5, y, 310, 17, kLayerRows, Filled(colour, 190), kFirstRowTag + i);
+        AddText(RowText(scrollOffset_ + i, t, kTextRight - 7), 7, y + 2, kLayerRowText,
+                kAnchorStart, kAnchorStart);
     }
 }
 

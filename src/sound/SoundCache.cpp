@@ -1,46 +1,57 @@
 #include "sound/SoundCache.h"
 
-#include "base/ResourceCache.h"
+#include "base/GrowArray.h"
+#include "base/RefPtr.h"
 #include "platform/resources/ModuleInstance.h"
 #include "sound/MusicTrack.h"
 #include "sound/SoundEffect.h"
 
 namespace {
 
-CGrowArray<CacheEntry<CSoundEffect>> gEffects;
-CGrowArray<CacheEntry<CMusicTrack>> gTracks;
-
-// The cache holds one reference of each by hand, not in a holder: what it still holds when
-// the program ends is never let go of by a static destructor, after the sound output is gone.
 template <typename T>
-T* GetShared(CGrowArray<CacheEntry<T>>& cache, int id, const char16_t* type) {
-    if (T* cached = CacheLookup(cache, id)) return cached;
-    auto* object = new T(ModuleInstance(), id, CStr(type));
-    object->AddRef();
-    cache.Add({id, type, object});
-    return object;
+struct SharedSound {
+    int id;
+    CRefPtr<T> object;  // the cache's reference
+};
+
+// The caches are never destroyed: what they still hold when the program ends is not let go of
+// by a static destructor, after the sound output is gone. ReleaseSounds lets go of it in time.
+template <typename T>
+CGrowArray<SharedSound<T>>& Cache() {
+    static auto* cache = new CGrowArray<SharedSound<T>>;
+    return *cache;
 }
 
 template <typename T>
-void ReleaseShared(CGrowArray<CacheEntry<T>>& cache) {
+T* GetShared(int id, const char16_t* type) {
+    CGrowArray<SharedSound<T>>& cache = Cache<T>();
+    for (const SharedSound<T>& s : cache)
+        if (s.id == id) return s.object.Get();
+    cache.Add({id, CRefPtr<T>(new T(ModuleInstance(), id, CStr(type)))});
+    return cache[cache.Count() - 1].object.Get();
+}
+
+template <typename T>
+void ReleaseShared() {
+    CGrowArray<SharedSound<T>>& cache = Cache<T>();
     while (!cache.IsEmpty()) {
-        T* object = cache[0].object;
+        // In the order they were loaded, each off the list before its reference goes.
+        CRefPtr<T> held = std::move(cache[0].object);
         cache.RemoveAt(0);
-        object->Release();
     }
 }
 
 }  // namespace
 
 CSoundEffect* GetSoundEffect(int id, const char16_t* type) {
-    return GetShared(gEffects, id, type);
+    return GetShared<CSoundEffect>(id, type);
 }
 
 CMusicTrack* GetMusicTrack(int id, const char16_t* type) {
-    return GetShared(gTracks, id, type);
+    return GetShared<CMusicTrack>(id, type);
 }
 
 void ReleaseSounds() {
-    ReleaseShared(gEffects);
-    ReleaseShared(gTracks);
+    ReleaseShared<CSoundEffect>();
+    ReleaseShared<CMusicTrack>();
 }

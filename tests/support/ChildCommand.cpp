@@ -46,20 +46,21 @@ pid_t CChildCommand::Spawn(const ChildStreams& streams) const {
     return pid;
 }
 
-int WaitForChild(pid_t pid, int timeoutSeconds) {
-    if (pid <= 0) return -1;
+bool EndsWithin(pid_t pid, int timeoutSeconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    bool ended = false;
     for (;;) {
         siginfo_t info = {};
         if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid != 0) {
-            ended = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() > deadline) break;
+            info.si_pid != 0)
+            return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+int WaitForChild(pid_t pid, int timeoutSeconds) {
+    if (pid <= 0) return -1;
+    const bool ended = EndsWithin(pid, timeoutSeconds);
     // Ended but not yet reaped, so the group's number is still the child's own.
     kill(-pid, SIGKILL);
     int status = 0;

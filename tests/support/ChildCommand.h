@@ -23,6 +23,8 @@ struct ChildStreams {
 // whole group goes (SIGKILL), so nothing it left behind lives on. The exit status; -1 when it
 // did not end normally or had to be killed.
 int WaitForChild(pid_t pid, int timeoutSeconds);
+// Whether a spawned child ends within timeoutSeconds; it is left unreaped either way.
+bool EndsWithin(pid_t pid, int timeoutSeconds);
 
 class CChildCommand {
 public:

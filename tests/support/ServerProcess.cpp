@@ -1,5 +1,6 @@
 #include "ServerProcess.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -18,6 +19,29 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Each thread of a live process: its name, its state and what it waits for in the kernel.
+std::string ThreadStates(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::string states;
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return "(" + tasks + " cannot be read)";
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        const std::string task = tasks + "/" + entry->d_name;
+        std::string name = ReadFileText(task + "/comm");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        // The state is the field after the name's closing parenthesis.
+        const std::string stat = ReadFileText(task + "/stat");
+        const std::size_t close = stat.rfind(')');
+        const char state =
+            close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : '?';
+        states += std::string(entry->d_name) + " " + name + " " + state + " " +
+                  ReadFileText(task + "/wchan") + "\n";
+    }
+    closedir(dir);
+    return states;
+}
 
 std::vector<std::string> ServerArgs(const std::vector<std::string>& args) {
     std::vector<std::string> all = {FROTHEX_SERVER_BINARY};
@@ -107,7 +131,8 @@ int CServerProcess::Wait(int timeoutSeconds) {
 int CServerProcess::Stop() {
     if (pid_ <= 0) return -1;
     kill(-pid_, SIGTERM);
-    return Wait(30);
+    if (!EndsWithin(pid_, 30)) stuckThreads_ = ThreadStates(pid_);
+    return Wait(0);
 }
 
 void CServerProcess::Kill() {

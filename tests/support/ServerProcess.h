@@ -27,7 +27,10 @@ public:
     int Port() const { return port_; }
     int Pid() const { return pid_; }  // for /proc and signals of a test's own
     const std::string& FirstLine() const { return firstLine_; }
-    int Stop();                     // SIGTERM, then the exit status (-1 when it had to be killed)
+    // SIGTERM, then the exit status; -1 when it had to be killed, after 30 s, and then
+    // StuckThreads() tells what each of its threads was waiting for.
+    int Stop();
+    const std::string& StuckThreads() const { return stuckThreads_; }
     void Kill();                    // SIGKILL, no clean-up of any kind
     std::string ErrorText() const;  // standard error so far
     // The processor time the server has used so far, all its threads together; what its work
@@ -41,4 +44,5 @@ private:
     int port_ = 0;
     std::string firstLine_;
     std::string errorFile_;
+    std::string stuckThreads_;
 };

@@ -4,16 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -55,11 +58,12 @@ const char* const kHelp =
     "\n"
     "Commands:\n"
     "  serve [--listen HOST:PORT] [--tls-cert FILE --tls-key FILE] [--trust-proxy ADDRESS]\n"
-    "        [--play DIR]\n"
+    "        [--play DIR] [--frame-ancestors LIST]\n"
     "                        answer the game port (default 127.0.0.1:8080; HTTPS with both\n"
     "                        files) until SIGTERM or SIGINT; behind a proxy at ADDRESS, the\n"
     "                        client's address is the last of X-Forwarded-For; the browser's\n"
-    "                        game at /play/ from DIR (default: the installed one)\n"
+    "                        game at /play/ from DIR (default: the installed one); the sites\n"
+    "                        that may frame the standings, as CSP sources (default 'self')\n"
     "  add-account NAME [--alias ALIAS]\n"
     "                        add an account; its password is read from standard input\n"
     "  set-alias NAME ALIAS  change the name an account's results show\n"
@@ -310,6 +314,49 @@ int RemoveResult(CStore& store, const Words& w) {
     }
 }
 
+// A value as an error line may show it: its control characters as \xNN.
+std::string OneLine(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c != 0x7f) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char escape[8];
+        std::snprintf(escape, sizeof escape, "\\x%02x", c);
+        out += escape;
+    }
+    return out;
+}
+
+// Sources as Content-Security-Policy's frame-ancestors takes them, split by spaces or commas (a
+// settings file's options split at every space): 'self' or 'none' (alone; self and none are the
+// same), or schemes and hosts
+// with their ports and paths; nothing that could end the directive or start another. The list
+// as the header writes it, or nothing when it is none.
+std::optional<std::string> FrameAncestors(std::string list) {
+    // Only spaces and commas between the words: a tab or a line break would end the header.
+    for (char& c : list) {
+        if (c == ',') c = ' ';
+        if (std::isspace(static_cast<unsigned char>(c)) && c != ' ') return std::nullopt;
+    }
+    std::istringstream words(list);
+    std::string out;
+    bool none = false;
+    for (std::string word; words >> word;) {
+        // Without their quotes too, which a settings file takes off.
+        if (word == "self" || word == "none") word = "'" + word + "'";
+        none = none || word == "'none'";
+        if (word != "'none'" && word != "'self'")
+            for (char c : word)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(".-:/*_~%+", c))
+                    return std::nullopt;
+        out += (out.empty() ? "" : " ") + word;
+    }
+    if (out.empty() || (none && out != "'none'")) return std::nullopt;
+    return out;
+}
+
 ServeOptions ParseServeOptions(const Words& w) {
     ServeOptions options;
     if (const std::string* listen = w.Option("--listen")) {
@@ -339,6 +386,15 @@ ServeOptions ParseServeOptions(const Words& w) {
         options.trustProxy = *proxy;
     }
     if (const std::string* play = w.Option("--play")) options.playDir = *play;
+    if (const std::string* frames = w.Option("--frame-ancestors")) {
+        const std::optional<std::string> sources = FrameAncestors(*frames);
+        if (!sources)
+            throw CUsageError(
+                "--frame-ancestors is not a list of sources such as 'self' "
+                "https://pub.example: " +
+                OneLine(*frames));
+        options.frameAncestors = *sources;
+    }
     return options;
 }
 
@@ -457,7 +513,7 @@ struct Command {
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> kCommands = {
         {"serve",
-         {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy", "--play"},
+         {{"--listen", "--tls-cert", "--tls-key", "--trust-proxy", "--play", "--frame-ancestors"},
           0,
           false,
           [](CStore& s, const Words& w, const Streams& io) { return Serve(s, w, io.err); }}},

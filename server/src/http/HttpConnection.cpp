@@ -27,8 +27,6 @@ using tcp = net::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using Limits = ServerLimits;
 
-constexpr const char* kSecurityPolicy =
-    "default-src 'self'; base-uri 'self'; form-action 'self'; frame-ancestors 'self'";
 constexpr const char* kStrictTransport = "max-age=31536000";
 // After a closing reply, what the client still sends is read and dropped, for this long and up to
 // this much, so that the close does not reset the connection before the client has read the
@@ -272,7 +270,7 @@ void CHttpConnection<Stream>::Send(HttpReply reply) {
     res.version(11);
     res.result(static_cast<unsigned>(reply_.status));
     if (!reply_.contentType.empty()) res.set(http::field::content_type, reply_.contentType);
-    res.set("Content-Security-Policy", kSecurityPolicy);
+    res.set("Content-Security-Policy", context_.securityPolicy);
     res.set("X-Content-Type-Options", "nosniff");
     res.set("Referrer-Policy", "no-referrer");
     if (secure_) res.set(http::field::strict_transport_security, kStrictTransport);

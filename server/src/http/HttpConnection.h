@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <string>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -22,6 +23,7 @@ struct HttpContext {
     CConnectionRegistry& registry;
     boost::asio::thread_pool& work;
     std::atomic<bool>& draining;  // finish the request in hand, then close
+    const std::string& securityPolicy;  // the Content-Security-Policy of every reply but the game's
 };
 
 void StartPlainConnection(boost::asio::ip::tcp::socket socket, const HttpContext& context);

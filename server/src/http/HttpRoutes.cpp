@@ -3,8 +3,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 
 #include "http/ClientSource.h"
 #include "port/GamePortHandler.h"
@@ -67,6 +69,16 @@ bool AcceptsCoding(const std::string& header, const char* coding) {
         return params.compare(0, 2, "q=") != 0 || std::atof(params.c_str() + 2) > 0;
     }
     return false;
+}
+
+HttpReply AnyOrigin(HttpReply reply) {
+    reply.headers.emplace_back("Access-Control-Allow-Origin", "*");
+    return reply;
+}
+
+TableAsk Ask(const HttpRequest& request) {
+    return {request.Param("page"), request.Param("find"), request.Param("offset"),
+            request.Param("limit")};
 }
 
 }  // namespace
@@ -156,15 +168,32 @@ HttpReply CHttpRoutes::Index(const HttpRequest& request, const std::string&) con
 }
 
 HttpReply CHttpRoutes::Table(const HttpRequest& request, const std::string& rest) const {
-    return WebPage(request, standings_.TablePage(rest, request.Param("screen") == "1", UnixNow()));
+    if (request.Param("screen") == "1")
+        return WebPage(request, standings_.ScreenPage(rest, JoinAddress(request, rest), UnixNow()));
+    return WebPage(request, standings_.TablePage(rest, Ask(request), UnixNow()));
 }
 
+// What a player opens from the pub's screen, as this request reached the server: its scheme (a
+// trusted proxy's X-Forwarded-Proto), its Host, and the browser's game when it is served, else
+// the table itself.
+std::string CHttpRoutes::JoinAddress(const HttpRequest& request, const std::string& id) const {
+    const std::string host = request.Header("Host");
+    if (host.empty() || host.size() > 255) return {};
+    for (char c : host)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(".-:[]", c)) return {};
+    const bool proxied = !trustProxy_.empty() && request.peer == trustProxy_;
+    const bool secure =
+        request.secure || (proxied && request.Header("X-Forwarded-Proto") == "https");
+    return std::string(secure ? "https://" : "http://") + host + (play_ ? "/play/" : "/t/" + id);
+}
+
+// The JSON holds nothing private: any site's script may read it.
 HttpReply CHttpRoutes::TournamentsJson(const HttpRequest& request, const std::string&) const {
-    return WebPage(request, standings_.TournamentsJson(UnixNow()));
+    return AnyOrigin(WebPage(request, standings_.TournamentsJson(UnixNow())));
 }
 
 HttpReply CHttpRoutes::TableJson(const HttpRequest& request, const std::string& rest) const {
-    return WebPage(request, standings_.TableJson(rest, UnixNow()));
+    return AnyOrigin(WebPage(request, standings_.TableJson(rest, Ask(request), UnixNow())));
 }
 
 HttpReply CHttpRoutes::Asset(const HttpRequest& request, const std::string&) const {
@@ -245,6 +274,11 @@ HttpReply WebPage(const HttpRequest& request, WebReply page) {
             if (compressible) reply.headers.emplace_back("Vary", "Accept-Encoding");
             return reply;
         }
+    }
+    if (page.status == 303) {
+        HttpReply reply = WebPage(request, 303, page.contentType, "", page.body, body.Plain());
+        reply.headers.emplace_back("Location", page.location);
+        return reply;
     }
     for (const Form& form : kForms) {
         const std::string* bytes = &body.Plain();

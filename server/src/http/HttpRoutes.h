@@ -53,6 +53,7 @@ private:
     HttpReply Asset(const HttpRequest& request, const std::string& rest) const;
     HttpReply Health(const HttpRequest& request, const std::string& rest) const;
     HttpReply Play(const HttpRequest& request, const std::string& rest) const;
+    std::string JoinAddress(const HttpRequest& request, const std::string& id) const;
 
     const Route* Find(const std::string& method, const std::string& path, std::string& rest) const;
 

@@ -157,7 +157,10 @@ int CHttpService::Run(const ServeOptions& options, std::string& error) {
     net::io_context io(static_cast<int>(Limits::kSocketThreads));
     // Declared after io, so it is joined before io goes: its last tasks post their replies there.
     net::thread_pool work(Limits::kWorkThreads);
-    const HttpContext context{routes, registry, work, draining};
+    const std::string policy =
+        "default-src 'self'; base-uri 'self'; form-action 'self'; frame-ancestors " +
+        options.frameAncestors;
+    const HttpContext context{routes, registry, work, draining, policy};
     tcp::acceptor acceptor(net::make_strand(io));
     if (!Listen(acceptor, options.host, options.port)) {
         error = "cannot listen on " + options.host + ":" + std::to_string(options.port);

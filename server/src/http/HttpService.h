@@ -25,6 +25,8 @@ struct ServeOptions {
     std::string trustProxy;
     std::string playDir;               // the browser's game's folder; empty: the installed one
     const CPlayFiles* play = nullptr;  // its files, served at /play/; null: none
+    // The sites that may show the pages in a frame, as Content-Security-Policy writes them.
+    std::string frameAncestors = "'self'";
 };
 
 class CHttpService {

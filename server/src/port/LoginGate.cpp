@@ -73,23 +73,39 @@ CLoginGate::Checked CLoginGate::Verify(const std::string& name, const std::strin
 CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, const std::string& source, bool known,
                                     Clock::time_point now) {
     if (!known) return CHashQueue::Lane::kSecond;
+    const std::string pair = PairKey(name, source);
     std::lock_guard<std::mutex> lock(mutex_);
-    auto found = failed_.find(PairKey(name, source));
-    if (found == failed_.end()) return CHashQueue::Lane::kFirst;
-    if (found->second > now) return CHashQueue::Lane::kSecond;
-    failed_.erase(found);
-    return CHashQueue::Lane::kFirst;
+    if (IsMarked(failed_, pair, now)) return CHashQueue::Lane::kSecond;
+    // Guessers at ever new addresses: once the name failed from anywhere, only the sources it
+    // trusts stay ahead of them.
+    if (!IsMarked(suspectNames_, name, now)) return CHashQueue::Lane::kFirst;
+    return store_.IsSourceTrusted(name, source, WallMilliseconds()) ? CHashQueue::Lane::kFirst
+                                                                    : CHashQueue::Lane::kSecond;
 }
 
 void CLoginGate::NoteFailure(const std::string& name, const std::string& source,
                              Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (failed_.size() >= kMaxEntries) {
-        for (auto it = failed_.begin(); it != failed_.end();)
-            it = it->second < now ? failed_.erase(it) : std::next(it);
-        if (failed_.size() >= kMaxEntries) failed_.clear();
+    Remember(failed_, PairKey(name, source), now + kSuspectFor, now);
+    Remember(suspectNames_, name, now + kSuspectFor, now);
+}
+
+void CLoginGate::Remember(Marks& marks, const std::string& key, Clock::time_point until,
+                          Clock::time_point now) {
+    if (marks.size() >= kMaxEntries) {
+        for (auto it = marks.begin(); it != marks.end();)
+            it = it->second < now ? marks.erase(it) : std::next(it);
+        if (marks.size() >= kMaxEntries) marks.clear();
     }
-    failed_[PairKey(name, source)] = now + kSuspectFor;
+    marks[key] = until;
+}
+
+bool CLoginGate::IsMarked(Marks& marks, const std::string& key, Clock::time_point now) {
+    auto found = marks.find(key);
+    if (found == marks.end()) return false;
+    if (found->second > now) return true;
+    marks.erase(found);
+    return false;
 }
 
 std::string CLoginGate::CacheKey(const std::string& name, const std::string& password) const {
@@ -127,7 +143,7 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
         if (checked == Checked::kBusy) check.verdict = LoginVerdict::kBusy;
         if (checked == Checked::kWrong && account) NoteFailure(name, source, now);
         if (checked != Checked::kRight || !account) return check;
-        store_.ClearLoginFailures(name, source);
+        store_.ClearLoginFailures(name, source, WallMilliseconds());
         // Stamped when the password is checked, so at most the remembering time late.
         store_.NoteLogin(name, WallMilliseconds() / 1000);
         NoteSuccess(key, account->hash, now);

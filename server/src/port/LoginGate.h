@@ -4,15 +4,18 @@
 // Failures count per name and source address: after kFreeFailures in a row from one source, that
 // source is held back for a wait that doubles with every further failure, up to kMaxWait, while
 // the same name from any other source is checked as ever; an account's failures from all sources
-// together reach a ceiling that holds it back for at most a minute. A held try is answered
+// together reach a ceiling that holds it back for at most a minute, except at the sources it
+// trusts after a right password from them, so guessers at ever new addresses cannot lock its
+// player out. A held try is answered
 // without a check, as is a held unknown name. Only a checked try that failed counts: tries in
 // flight never do, and the hold is read again right before each check, so a burst gets few more
 // checks than tries one by one. The counts live in the store, so every server process on it
 // agrees. A verified login is remembered for a few minutes under a keyed digest, so a
 // synchronisation's many requests pay for one verification. Verifications wait in a bounded
-// queue: a name from a source without a recent failure goes first, the rest (unknown names among
-// them) after, and a try that finds its lane full is answered kBusy at once, unchecked and
-// uncounted. Any thread may call Check. DEPENDENCIES: libsodium.
+// queue: a name from a source without a recent failure goes first, unless the name failed lately
+// elsewhere and the source is not one it trusts; the rest (unknown names among them) after, and a
+// try that finds its lane full is answered kBusy at once, unchecked and uncounted. Any thread may
+// call Check. DEPENDENCIES: libsodium.
 
 #include <chrono>
 #include <cstdint>
@@ -69,6 +72,11 @@ private:
     CHashQueue::Lane LaneOf(const std::string& name, const std::string& source, bool known,
                             Clock::time_point now);
     void NoteFailure(const std::string& name, const std::string& source, Clock::time_point now);
+    using Marks = std::unordered_map<std::string, Clock::time_point>;  // key -> until when
+    // Caller holds mutex_. A full map drops its expired marks first, then all.
+    static void Remember(Marks& marks, const std::string& key, Clock::time_point until,
+                         Clock::time_point now);
+    static bool IsMarked(Marks& marks, const std::string& key, Clock::time_point now);
     std::string CacheKey(const std::string& name, const std::string& password) const;
     void NoteSuccess(const std::string& key, const std::string& hash, Clock::time_point now);
     bool IsRemembered(const std::string& key, const std::string& hash, Clock::time_point now);
@@ -80,8 +88,11 @@ private:
     std::mutex mutex_;
     std::unordered_map<std::string, Verified> verified_;
 
-    // Name and source pairs that failed lately, until when; their tries wait in the second lane.
-    std::unordered_map<std::string, Clock::time_point> failed_;
+    // Name and source pairs that failed lately; their tries wait in the second lane.
+    Marks failed_;
+    // Names that failed lately from any source: their tries from sources they do not trust
+    // wait in the second lane too.
+    Marks suspectNames_;
 
     // Each verification takes tens of megabytes; only a few run at once.
     CHashQueue hashes_;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "store/PgConnection.h"
+#include "store/PgText.h"
 #include "store/PgTransaction.h"
+#include "store/StoreStatements.h"
 
 class CPgStore::CLease {
 public:
@@ -157,6 +159,19 @@ ALTER TABLE tournaments ADD COLUMN grace_seconds bigint NOT NULL DEFAULT 0;
 INSERT INTO frothex_schema VALUES (4);
 )";
 
+// Version 5, as the SQLite store's version 6: the sources each account trusts after a right
+// password from them.
+const char* const kSchemaV5 = R"(
+CREATE TABLE login_trusted (
+    name text NOT NULL,
+    source text NOT NULL,
+    trusted_until bigint NOT NULL,
+    PRIMARY KEY (name, source)
+);
+CREATE INDEX login_trusted_age ON login_trusted (trusted_until);
+INSERT INTO frothex_schema VALUES (5);
+)";
+
 std::string Num(std::int64_t value) {
     return std::to_string(value);
 }
@@ -189,13 +204,46 @@ TournamentRecord ReadTournament(const CPgResult& r, int row) {
     return t;
 }
 
-#define PG_TOURNAMENT_COLUMNS                                                    \
-    "SELECT id, title, start_time, end_time, seed, "                             \
-    "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id), " \
-    "grace_seconds FROM tournaments "
+namespace sql = StoreStatements;
+
+const CPgText kFindAccount{sql::kFindAccount};
+const CPgText kAccountExists{sql::kAccountExists};
+const CPgText kAddAccount{sql::kAddAccount};
+const CPgText kSetAlias{sql::kSetAlias};
+const CPgText kSetLocked{sql::kSetLocked};
+const CPgText kSetPasswordHash{sql::kSetPasswordHash};
+const CPgText kNoteLogin{sql::kNoteLogin};
+const CPgText kRemoveAccount{sql::kRemoveAccount};
+const CPgText kRemoveResultsOfAccount{sql::kRemoveResultsOfAccount};
+const CPgText kAddTournament{sql::kAddTournament, " RETURNING id"};
+const CPgText kFindTournament{sql::kFindTournament};
+const CPgText kAllTournaments{sql::kAllTournaments};
+const CPgText kOpenTournaments{sql::kOpenTournaments};
+const CPgText kTournamentExists{sql::kTournamentExists};
+const CPgText kSetTitle{sql::kSetTitle};
+const CPgText kRemoveTournament{sql::kRemoveTournament};
+const CPgText kRemoveResultsOfTournament{sql::kRemoveResultsOfTournament};
+const CPgText kTable{sql::kTable};
+const CPgText kResultLogs{sql::kResultLogs};
+const CPgText kTablesVersion{sql::kTablesVersion};
+const CPgText kLogOwner{sql::kLogOwner};
+const CPgText kKeepBest{sql::kKeepBest};
+const CPgText kRemoveResult{sql::kRemoveResult};
+const CPgText kClearSourceFailures{sql::kClearSourceFailures};
+const CPgText kClearAccountFailures{sql::kClearAccountFailures};
+const CPgText kRemoveSourceFailures{sql::kRemoveSourceFailures};
+const CPgText kForgetSourceFailures{sql::kForgetSourceFailures};
+const CPgText kForgetAccountFailures{sql::kForgetAccountFailures};
+const CPgText kTrimSourceFailures{sql::kTrimSourceFailures};
+const CPgText kTrimAccountFailures{sql::kTrimAccountFailures};
+const CPgText kIsTrusted{sql::kIsTrusted};
+const CPgText kTrustSource{sql::kTrustSource};
+const CPgText kKeepLatestTrusted{sql::kKeepLatestTrusted};
+const CPgText kForgetTrusted{sql::kForgetTrusted};
+const CPgText kRemoveTrusted{sql::kRemoveTrusted};
 
 bool TournamentExists(CPgConnection& db, std::int64_t id) {
-    return db.Run("SELECT 1 FROM tournaments WHERE id = $1", {Num(id)}).Rows() > 0;
+    return db.Run(kTournamentExists, {Num(id)}).Rows() > 0;
 }
 
 }  // namespace
@@ -230,14 +278,14 @@ void CPgStore::CreateSchema(CPgConnection& db) {
     if (version < 2) db.Exec(kSchemaV2);
     if (version < 3) db.Exec(kSchemaV3);
     if (version < 4) db.Exec(kSchemaV4);
+    if (version < 5) db.Exec(kSchemaV5);
     tx.Commit();
 }
 
 std::optional<AccountRecord> CPgStore::FindAccount(const std::string& name) {
     if (name.find('\0') != std::string::npos) return std::nullopt;
     CLease db(*this);
-    const CPgResult r = db->Run(
-        "SELECT id, name, hash, COALESCE(alias, ''), locked FROM accounts WHERE name = $1", {name});
+    const CPgResult r = db->Run(kFindAccount, {name});
     if (r.Rows() == 0) return std::nullopt;
     return ReadAccount(r);
 }
@@ -264,12 +312,8 @@ StoreOutcome CPgStore::AddAccount(const std::string& name, const std::string& ha
                                   const std::string& alias) {
     CLease db(*this);
     CPgTransaction tx(*db);
-    if (db->Run("SELECT 1 FROM accounts WHERE name = $1", {name}).Rows() > 0)
-        return StoreOutcome::kNameTaken;
-    if (!db->RunUnlessUnique(
-            "INSERT INTO accounts (name, hash, alias) VALUES ($1, $2, NULLIF($3, ''))",
-            {name, hash, alias}))
-        return StoreOutcome::kAliasTaken;
+    if (db->Run(kAccountExists, {name}).Rows() > 0) return StoreOutcome::kNameTaken;
+    if (!db->RunUnlessUnique(kAddAccount, {name, hash, alias})) return StoreOutcome::kAliasTaken;
     tx.Commit();
     return StoreOutcome::kDone;
 }
@@ -277,34 +321,29 @@ StoreOutcome CPgStore::AddAccount(const std::string& name, const std::string& ha
 StoreOutcome CPgStore::SetAlias(const std::string& name, const std::string& alias) {
     CLease db(*this);
     CPgTransaction tx(*db);
-    if (!db->RunUnlessUnique("UPDATE accounts SET alias = $1 WHERE name = $2", {alias, name}))
-        return StoreOutcome::kAliasTaken;
-    if (db->Run("SELECT 1 FROM accounts WHERE name = $1", {name}).Rows() == 0)
-        return StoreOutcome::kNoAccount;
+    if (!db->RunUnlessUnique(kSetAlias, {alias, name})) return StoreOutcome::kAliasTaken;
+    if (db->Run(kAccountExists, {name}).Rows() == 0) return StoreOutcome::kNoAccount;
     tx.Commit();
     return StoreOutcome::kDone;
 }
 
 StoreOutcome CPgStore::SetLocked(const std::string& name, bool locked) {
     CLease db(*this);
-    const CPgResult r = db->Run("UPDATE accounts SET locked = $1 WHERE name = $2",
-                                {locked ? "true" : "false", name});
+    const CPgResult r = db->Run(kSetLocked, {locked ? "true" : "false", name});
     return r.Changed() == 0 ? StoreOutcome::kNoAccount : StoreOutcome::kDone;
 }
 
 std::int64_t CPgStore::AddTournament(const std::string& title, std::int64_t start, std::int64_t end,
                                      std::int32_t seed, std::int64_t grace) {
     CLease db(*this);
-    const CPgResult r = db->Run(
-        "INSERT INTO tournaments (title, start_time, end_time, seed, grace_seconds) "
-        "VALUES ($1, $2, $3, $4, $5) RETURNING id",
-        {title, Num(start), Num(end), Num(std::int64_t{seed}), Num(grace)});
+    const CPgResult r =
+        db->Run(kAddTournament, {title, Num(start), Num(end), Num(std::int64_t{seed}), Num(grace)});
     return r.Int(0, 0);
 }
 
 std::optional<TournamentRecord> CPgStore::FindTournament(std::int64_t id) {
     CLease db(*this);
-    const CPgResult r = db->Run(PG_TOURNAMENT_COLUMNS "WHERE id = $1", {Num(id)});
+    const CPgResult r = db->Run(kFindTournament, {Num(id)});
     if (r.Rows() == 0) return std::nullopt;
     return ReadTournament(r, 0);
 }
@@ -312,10 +351,7 @@ std::optional<TournamentRecord> CPgStore::FindTournament(std::int64_t id) {
 std::vector<TournamentRecord> CPgStore::Tournaments(std::optional<std::int64_t> openAt) {
     CLease db(*this);
     const CPgResult r =
-        openAt ? db->Run(PG_TOURNAMENT_COLUMNS
-                         "WHERE start_time <= $1 AND end_time + grace_seconds > $1 ORDER BY id",
-                         {Num(*openAt)})
-               : db->Run(PG_TOURNAMENT_COLUMNS "ORDER BY id", {});
+        openAt ? db->Run(kOpenTournaments, {Num(*openAt)}) : db->Run(kAllTournaments, {});
     std::vector<TournamentRecord> list;
     for (int row = 0; row < r.Rows(); ++row)
         list.push_back(ReadTournament(r, row));
@@ -324,14 +360,7 @@ std::vector<TournamentRecord> CPgStore::Tournaments(std::optional<std::int64_t> 
 
 std::optional<std::vector<ResultRecord>> CPgStore::Table(std::int64_t tournamentId) {
     CLease db(*this);
-    // One statement, so one snapshot: the tournament's row tells that it exists even without
-    // results (their columns are then NULL).
-    const CPgResult r = db->Run(
-        "SELECT r.score IS NOT NULL, COALESCE(a.alias, ''), r.score, r.days "
-        "FROM tournaments t LEFT JOIN results r ON r.tournament = t.id "
-        "LEFT JOIN accounts a ON a.id = r.account WHERE t.id = $1 "
-        "ORDER BY r.score DESC, r.days, r.account",
-        {Num(tournamentId)});
+    const CPgResult r = db->Run(kTable, {Num(tournamentId)});
     if (r.Rows() == 0) return std::nullopt;
     std::vector<ResultRecord> rows;
     for (int row = 0; row < r.Rows(); ++row) {
@@ -347,7 +376,7 @@ std::optional<std::vector<ResultRecord>> CPgStore::Table(std::int64_t tournament
 
 std::uint64_t CPgStore::TablesVersion() {
     CLease db(*this);
-    const CPgResult r = db->Run("SELECT generation FROM changes");
+    const CPgResult r = db->Run(kTablesVersion);
     if (r.Rows() != 1) throw CStoreError("no generation");
     return static_cast<std::uint64_t>(r.Int(0, 0));
 }
@@ -363,8 +392,7 @@ StoreOutcome CPgStore::KeepBest(const ResultClaim& claim) {
                               "VALUES ($1, $2, $3) ON CONFLICT (digest) DO NOTHING",
                               {claim.logDigest, Num(claim.tournamentId), Num(claim.accountId)})
                               .Changed() == 0) {
-        const CPgResult owner = db->Run(
-            "SELECT tournament, account FROM taken_logs WHERE digest = $1", {claim.logDigest});
+        const CPgResult owner = db->Run(kLogOwner, {claim.logDigest});
         const bool own = owner.Rows() == 1 && owner.Int(0, 0) == claim.tournamentId &&
                          owner.Int(0, 1) == claim.accountId;
         return own ? StoreOutcome::kKeptBetter : StoreOutcome::kLogTaken;
@@ -372,12 +400,8 @@ StoreOutcome CPgStore::KeepBest(const ResultClaim& claim) {
     // One statement that PostgreSQL runs atomically against a second writer of the same row; an
     // equal score keeps the earlier row.
     const CPgResult r = db->Run(
-        "INSERT INTO results (tournament, account, score, days, log, received) "
-        "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (tournament, account) DO UPDATE "
-        "SET score = EXCLUDED.score, days = EXCLUDED.days, log = EXCLUDED.log, "
-        "received = EXCLUDED.received WHERE EXCLUDED.score > results.score",
-        {Num(claim.tournamentId), Num(claim.accountId), Num(std::int64_t{claim.score}),
-         Num(claim.days), claim.log, Num(claim.received)});
+        kKeepBest, {Num(claim.tournamentId), Num(claim.accountId), Num(std::int64_t{claim.score}),
+                    Num(claim.days), claim.log, Num(claim.received)});
     const bool changed = r.Changed() > 0;
     tx.Commit();
     return changed ? StoreOutcome::kDone : StoreOutcome::kKeptBetter;
@@ -387,10 +411,7 @@ StoreOutcome CPgStore::RemoveResult(std::int64_t tournamentId, const std::string
     CLease db(*this);
     CPgTransaction tx(*db);
     if (!TournamentExists(*db, tournamentId)) return StoreOutcome::kNoTournament;
-    const CPgResult r = db->Run(
-        "DELETE FROM results WHERE tournament = $1 AND account = "
-        "(SELECT id FROM accounts WHERE alias = $2)",
-        {Num(tournamentId), alias});
+    const CPgResult r = db->Run(kRemoveResult, {Num(tournamentId), alias});
     if (r.Changed() == 0) return StoreOutcome::kNoResult;
     tx.Commit();
     return StoreOutcome::kDone;
@@ -399,11 +420,7 @@ StoreOutcome CPgStore::RemoveResult(std::int64_t tournamentId, const std::string
 std::optional<std::vector<LoggedResult>> CPgStore::ResultLogs(std::int64_t tournamentId) {
     CLease db(*this);
     if (!TournamentExists(*db, tournamentId)) return std::nullopt;
-    const CPgResult r = db->Run(
-        "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
-        "JOIN accounts a ON a.id = r.account WHERE r.tournament = $1 "
-        "ORDER BY r.score DESC, r.days, r.account",
-        {Num(tournamentId)});
+    const CPgResult r = db->Run(kResultLogs, {Num(tournamentId)});
     std::vector<LoggedResult> rows;
     for (int row = 0; row < r.Rows(); ++row)
         rows.push_back({r.Text(row, 0), static_cast<std::uint32_t>(r.Int(row, 1)), r.Real(row, 2),
@@ -418,7 +435,8 @@ bool CPgStore::IsLoginHeld(const std::string& name, const std::string& source, s
     const CPgResult r = db->Run(
         "SELECT COALESCE((SELECT refused_until FROM login_sources WHERE name = $1 AND "
         "source = $2), 0) > $3::bigint OR COALESCE((SELECT held_until FROM login_accounts "
-        "WHERE name = $1), 0) > $3::bigint",
+        "WHERE name = $1), 0) > $3::bigint AND NOT EXISTS (SELECT 1 FROM login_trusted WHERE "
+        "name = $1 AND source = $2 AND trusted_until > $3::bigint)",
         {name, source, Num(nowMs)});
     return r.Rows() == 1 && r.Text(0, 0) == "t";
 }
@@ -450,26 +468,41 @@ void CPgStore::NoteLoginFailure(const std::string& name, const std::string& sour
         "UPDATE login_accounts SET failures = 0, held_until = $2::bigint + $3::bigint "
         "WHERE name = $1 AND failures >= $4::integer",
         {name, Num(nowMs), Num(rule.accountHold), Num(std::int64_t{rule.accountCeiling})});
-    db->Run("DELETE FROM login_sources WHERE last_failure < $1::bigint",
-            {Num(nowMs - kForgetFailuresMs)});
-    db->Run("DELETE FROM login_accounts WHERE last_failure < $1::bigint",
-            {Num(nowMs - kForgetFailuresMs)});
+    db->Run(kForgetSourceFailures, {Num(nowMs - kForgetFailuresMs)});
+    db->Run(kForgetAccountFailures, {Num(nowMs - kForgetFailuresMs)});
+    db->Run(kTrimSourceFailures, {Num(std::int64_t{rule.keptFailures})});
+    db->Run(kTrimAccountFailures, {Num(std::int64_t{rule.keptFailures})});
     tx.Commit();
 }
 
-void CPgStore::ClearLoginFailures(const std::string& name, const std::string& source) {
+bool CPgStore::IsSourceTrusted(const std::string& name, const std::string& source,
+                               std::int64_t nowMs) {
+    if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos)
+        return false;
+    CLease db(*this);
+    return db->Run(kIsTrusted, {name, source, Num(nowMs)}).Rows() > 0;
+}
+
+void CPgStore::ClearLoginFailures(const std::string& name, const std::string& source,
+                                  std::int64_t nowMs) {
     if (name.find('\0') != std::string::npos || source.find('\0') != std::string::npos) return;
     CLease db(*this);
     CPgTransaction tx(*db);
-    db->Run("DELETE FROM login_sources WHERE name = $1 AND source = $2", {name, source});
-    db->Run("DELETE FROM login_accounts WHERE name = $1", {name});
+    db->Run(kClearSourceFailures, {name, source});
+    db->Run(kClearAccountFailures, {name});
+    db->Run(kTrustSource, {name, source, Num(nowMs + kTrustSourceMs)});
+    db->Run(kKeepLatestTrusted, {name, Num(std::int64_t{kTrustedSources})});
+    db->Run(kForgetTrusted, {Num(nowMs)});
     tx.Commit();
 }
 
 StoreOutcome CPgStore::SetPasswordHash(const std::string& name, const std::string& hash) {
     CLease db(*this);
-    const CPgResult r = db->Run("UPDATE accounts SET hash = $1 WHERE name = $2", {hash, name});
-    return r.Changed() == 0 ? StoreOutcome::kNoAccount : StoreOutcome::kDone;
+    CPgTransaction tx(*db);
+    if (db->Run(kSetPasswordHash, {hash, name}).Changed() == 0) return StoreOutcome::kNoAccount;
+    db->Run(kRemoveTrusted, {name});
+    tx.Commit();
+    return StoreOutcome::kDone;
 }
 
 std::vector<AccountRecord> CPgStore::Accounts() {
@@ -493,28 +526,26 @@ std::vector<AccountRecord> CPgStore::Accounts() {
 StoreOutcome CPgStore::RemoveAccount(const std::string& name) {
     CLease db(*this);
     CPgTransaction tx(*db);
-    db->Run("DELETE FROM results WHERE account = (SELECT id FROM accounts WHERE name = $1)",
-            {name});
-    db->Run("DELETE FROM login_sources WHERE name = $1", {name});
-    db->Run("DELETE FROM login_accounts WHERE name = $1", {name});
-    if (db->Run("DELETE FROM accounts WHERE name = $1", {name}).Changed() == 0)
-        return StoreOutcome::kNoAccount;
+    db->Run(kRemoveResultsOfAccount, {name});
+    db->Run(kRemoveSourceFailures, {name});
+    db->Run(kClearAccountFailures, {name});
+    db->Run(kRemoveTrusted, {name});
+    if (db->Run(kRemoveAccount, {name}).Changed() == 0) return StoreOutcome::kNoAccount;
     tx.Commit();
     return StoreOutcome::kDone;
 }
 
 StoreOutcome CPgStore::SetTitle(std::int64_t tournamentId, const std::string& title) {
     CLease db(*this);
-    const CPgResult r =
-        db->Run("UPDATE tournaments SET title = $1 WHERE id = $2", {title, Num(tournamentId)});
+    const CPgResult r = db->Run(kSetTitle, {title, Num(tournamentId)});
     return r.Changed() == 0 ? StoreOutcome::kNoTournament : StoreOutcome::kDone;
 }
 
 StoreOutcome CPgStore::RemoveTournament(std::int64_t tournamentId) {
     CLease db(*this);
     CPgTransaction tx(*db);
-    db->Run("DELETE FROM results WHERE tournament = $1", {Num(tournamentId)});
-    if (db->Run("DELETE FROM tournaments WHERE id = $1", {Num(tournamentId)}).Changed() == 0)
+    db->Run(kRemoveResultsOfTournament, {Num(tournamentId)});
+    if (db->Run(kRemoveTournament, {Num(tournamentId)}).Changed() == 0)
         return StoreOutcome::kNoTournament;
     tx.Commit();
     return StoreOutcome::kDone;
@@ -522,5 +553,5 @@ StoreOutcome CPgStore::RemoveTournament(std::int64_t tournamentId) {
 
 void CPgStore::NoteLogin(const std::string& name, std::int64_t when) {
     CLease db(*this);
-    db->Run("UPDATE accounts SET last_login = $1 WHERE name = $2", {Num(when), name});
+    db->Run(kNoteLogin, {Num(when), name});
 }

@@ -37,7 +37,7 @@ public:
     CPgStore(const CPgStore&) = delete;
     CPgStore& operator=(const CPgStore&) = delete;
 
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     // Whether a --db value names a PostgreSQL database rather than a SQLite file.
     static bool IsUri(const std::string& db);
 
@@ -61,7 +61,10 @@ public:
                      std::int64_t nowMs) override;
     void NoteLoginFailure(const std::string& name, const std::string& source, std::int64_t nowMs,
                           const LoginSlowDown& rule) override;
-    void ClearLoginFailures(const std::string& name, const std::string& source) override;
+    bool IsSourceTrusted(const std::string& name, const std::string& source,
+                         std::int64_t nowMs) override;
+    void ClearLoginFailures(const std::string& name, const std::string& source,
+                            std::int64_t nowMs) override;
 
     StoreOutcome SetPasswordHash(const std::string& name, const std::string& hash) override;
     std::vector<AccountRecord> Accounts() override;

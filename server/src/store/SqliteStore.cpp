@@ -11,6 +11,7 @@
 #include "store/SqliteConnection.h"
 #include "store/SqliteQuery.h"
 #include "store/SqliteTransaction.h"
+#include "store/StoreStatements.h"
 
 class CSqliteStore::CLease {
 public:
@@ -139,6 +140,18 @@ ALTER TABLE tournaments ADD COLUMN grace_seconds INTEGER NOT NULL DEFAULT 0;
 PRAGMA user_version = 5;
 )";
 
+// Version 6: the sources each account trusts after a right password from them.
+const char* const kSchemaV6 = R"(
+CREATE TABLE login_trusted (
+    name TEXT NOT NULL,
+    source TEXT NOT NULL,
+    trusted_until INTEGER NOT NULL,
+    PRIMARY KEY (name, source)
+) WITHOUT ROWID;
+CREATE INDEX login_trusted_age ON login_trusted (trusted_until);
+PRAGMA user_version = 6;
+)";
+
 AccountRecord ReadAccount(const CSqliteQuery& q) {
     AccountRecord a;
     a.id = q.Int(0);
@@ -161,18 +174,15 @@ TournamentRecord ReadTournament(const CSqliteQuery& q) {
     return t;
 }
 
-#define TOURNAMENT_COLUMNS                                                       \
-    "SELECT id, title, start_time, end_time, seed, "                             \
-    "(SELECT COUNT(*) FROM results WHERE results.tournament = tournaments.id), " \
-    "grace_seconds FROM tournaments "
-
 bool TournamentExists(CSqliteConnection& db, std::int64_t id) {
-    CSqliteQuery q(db, "SELECT 1 FROM tournaments WHERE id = ?");
+    CSqliteQuery q(db, StoreStatements::kTournamentExists);
     q.Bind(id);
     return q.Step();
 }
 
 }  // namespace
+
+namespace sql = StoreStatements;
 
 CSqliteStore::CSqliteStore(const std::string& path) : path_(path) {
     // SQLite's memory statistics take one process-wide mutex on every allocation, which request
@@ -205,14 +215,13 @@ void CSqliteStore::CreateSchema(CSqliteConnection& db) {
     if (version < 3) db.Exec(kSchemaV3);
     if (version < 4) db.Exec(kSchemaV4);
     if (version < 5) db.Exec(kSchemaV5);
+    if (version < 6) db.Exec(kSchemaV6);
     tx.Commit();
 }
 
 std::optional<AccountRecord> CSqliteStore::FindAccount(const std::string& name) {
     CLease db(*this);
-    CSqliteQuery q(*db,
-                   "SELECT id, name, hash, COALESCE(alias, ''), locked FROM accounts "
-                   "WHERE name = ?");
+    CSqliteQuery q(*db, sql::kFindAccount);
     q.Bind(name);
     if (!q.Step()) return std::nullopt;
     return ReadAccount(q);
@@ -223,12 +232,11 @@ StoreOutcome CSqliteStore::AddAccount(const std::string& name, const std::string
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
-        CSqliteQuery q(*db, "SELECT 1 FROM accounts WHERE name = ?");
+        CSqliteQuery q(*db, sql::kAccountExists);
         q.Bind(name);
         if (q.Step()) return StoreOutcome::kNameTaken;
     }
-    CSqliteQuery insert(*db,
-                        "INSERT INTO accounts (name, hash, alias) VALUES (?, ?, NULLIF(?, ''))");
+    CSqliteQuery insert(*db, sql::kAddAccount);
     insert.Bind(name).Bind(hash).Bind(alias);
     if (!insert.RunUnlessConstraint()) return StoreOutcome::kAliasTaken;
     tx.Commit();
@@ -238,7 +246,7 @@ StoreOutcome CSqliteStore::AddAccount(const std::string& name, const std::string
 StoreOutcome CSqliteStore::SetAlias(const std::string& name, const std::string& alias) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
-    CSqliteQuery update(*db, "UPDATE accounts SET alias = ? WHERE name = ?");
+    CSqliteQuery update(*db, sql::kSetAlias);
     update.Bind(alias).Bind(name);
     if (!update.RunUnlessConstraint()) return StoreOutcome::kAliasTaken;
     if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
@@ -249,7 +257,7 @@ StoreOutcome CSqliteStore::SetAlias(const std::string& name, const std::string& 
 StoreOutcome CSqliteStore::SetLocked(const std::string& name, bool locked) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
-    CSqliteQuery update(*db, "UPDATE accounts SET locked = ? WHERE name = ?");
+    CSqliteQuery update(*db, sql::kSetLocked);
     update.Bind(std::int64_t{locked ? 1 : 0}).Bind(name);
     update.Run();
     if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
@@ -261,10 +269,7 @@ std::int64_t CSqliteStore::AddTournament(const std::string& title, std::int64_t 
                                          std::int64_t end, std::int32_t seed, std::int64_t grace) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
-    CSqliteQuery insert(
-        *db,
-        "INSERT INTO tournaments (title, start_time, end_time, seed, grace_seconds) "
-        "VALUES (?, ?, ?, ?, ?)");
+    CSqliteQuery insert(*db, sql::kAddTournament);
     insert.Bind(title).Bind(start).Bind(end).Bind(std::int64_t{seed}).Bind(grace);
     insert.Run();
     const std::int64_t id = sqlite3_last_insert_rowid((*db).Handle());
@@ -274,7 +279,7 @@ std::int64_t CSqliteStore::AddTournament(const std::string& title, std::int64_t 
 
 std::optional<TournamentRecord> CSqliteStore::FindTournament(std::int64_t id) {
     CLease db(*this);
-    CSqliteQuery q(*db, TOURNAMENT_COLUMNS "WHERE id = ?");
+    CSqliteQuery q(*db, sql::kFindTournament);
     q.Bind(id);
     if (!q.Step()) return std::nullopt;
     return ReadTournament(q);
@@ -282,16 +287,8 @@ std::optional<TournamentRecord> CSqliteStore::FindTournament(std::int64_t id) {
 
 std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64_t> openAt) {
     CLease db(*this);
-    if (!openAt) {
-        CSqliteQuery q(*db, TOURNAMENT_COLUMNS "ORDER BY id");
-        std::vector<TournamentRecord> list;
-        while (q.Step())
-            list.push_back(ReadTournament(q));
-        return list;
-    }
-    CSqliteQuery q(*db, TOURNAMENT_COLUMNS
-                   "WHERE start_time <= ? AND end_time + grace_seconds > ? ORDER BY id");
-    q.Bind(*openAt).Bind(*openAt);
+    CSqliteQuery q(*db, openAt ? sql::kOpenTournaments : sql::kAllTournaments);
+    if (openAt) q.Bind(*openAt);
     std::vector<TournamentRecord> list;
     while (q.Step())
         list.push_back(ReadTournament(q));
@@ -300,13 +297,7 @@ std::vector<TournamentRecord> CSqliteStore::Tournaments(std::optional<std::int64
 
 std::optional<std::vector<ResultRecord>> CSqliteStore::Table(std::int64_t tournamentId) {
     CLease db(*this);
-    // One statement, so one snapshot: the tournament's row tells that it exists even without
-    // results (their columns are then NULL).
-    CSqliteQuery q(*db,
-                   "SELECT r.score IS NOT NULL, COALESCE(a.alias, ''), r.score, r.days "
-                   "FROM tournaments t LEFT JOIN results r ON r.tournament = t.id "
-                   "LEFT JOIN accounts a ON a.id = r.account WHERE t.id = ? "
-                   "ORDER BY r.score DESC, r.days, r.account");
+    CSqliteQuery q(*db, sql::kTable);
     q.Bind(tournamentId);
     std::optional<std::vector<ResultRecord>> rows;
     while (q.Step()) {
@@ -323,7 +314,7 @@ std::optional<std::vector<ResultRecord>> CSqliteStore::Table(std::int64_t tourna
 
 std::uint64_t CSqliteStore::TablesVersion() {
     CLease db(*this);
-    CSqliteQuery q(*db, "SELECT generation FROM changes");
+    CSqliteQuery q(*db, sql::kTablesVersion);
     if (!q.Step()) (*db).Fail("no generation");
     return static_cast<std::uint64_t>(q.Int(0));
 }
@@ -333,7 +324,7 @@ StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
     CSqliteTransaction tx(*db, true);
     if (!TournamentExists(*db, claim.tournamentId)) return StoreOutcome::kNoTournament;
     if (!claim.logDigest.empty()) {
-        CSqliteQuery taken(*db, "SELECT tournament, account FROM taken_logs WHERE digest = ?");
+        CSqliteQuery taken(*db, sql::kLogOwner);
         taken.Bind(claim.logDigest);
         if (taken.Step())
             return taken.Int(0) == claim.tournamentId && taken.Int(1) == claim.accountId
@@ -344,12 +335,7 @@ StoreOutcome CSqliteStore::KeepBest(const ResultClaim& claim) {
         take.Bind(claim.logDigest).Bind(claim.tournamentId).Bind(claim.accountId);
         take.Run();
     }
-    // An equal score keeps the earlier row: who got there first stays ahead.
-    CSqliteQuery upsert(*db,
-                        "INSERT INTO results (tournament, account, score, days, log, received) "
-                        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (tournament, account) DO UPDATE "
-                        "SET score = excluded.score, days = excluded.days, log = excluded.log, "
-                        "received = excluded.received WHERE excluded.score > results.score");
+    CSqliteQuery upsert(*db, sql::kKeepBest);
     upsert.Bind(claim.tournamentId)
         .Bind(claim.accountId)
         .Bind(std::int64_t{claim.score})
@@ -366,9 +352,7 @@ StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::st
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     if (!TournamentExists(*db, tournamentId)) return StoreOutcome::kNoTournament;
-    CSqliteQuery remove(*db,
-                        "DELETE FROM results WHERE tournament = ? AND account = "
-                        "(SELECT id FROM accounts WHERE alias = ?)");
+    CSqliteQuery remove(*db, sql::kRemoveResult);
     remove.Bind(tournamentId).Bind(alias);
     remove.Run();
     if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoResult;
@@ -379,10 +363,7 @@ StoreOutcome CSqliteStore::RemoveResult(std::int64_t tournamentId, const std::st
 std::optional<std::vector<LoggedResult>> CSqliteStore::ResultLogs(std::int64_t tournamentId) {
     CLease db(*this);
     if (!TournamentExists(*db, tournamentId)) return std::nullopt;
-    CSqliteQuery q(*db,
-                   "SELECT COALESCE(a.alias, ''), r.score, r.days, r.log FROM results r "
-                   "JOIN accounts a ON a.id = r.account WHERE r.tournament = ? "
-                   "ORDER BY r.score DESC, r.days, r.account");
+    CSqliteQuery q(*db, sql::kResultLogs);
     q.Bind(tournamentId);
     std::vector<LoggedResult> rows;
     while (q.Step())
@@ -393,10 +374,12 @@ std::optional<std::vector<LoggedResult>> CSqliteStore::ResultLogs(std::int64_t t
 bool CSqliteStore::IsLoginHeld(const std::string& name, const std::string& source,
                                std::int64_t nowMs) {
     CLease db(*this);
-    CSqliteQuery q(*db,
-                   "SELECT COALESCE((SELECT refused_until FROM login_sources WHERE name = ?1 AND "
-                   "source = ?2), 0) > ?3 OR COALESCE((SELECT held_until FROM login_accounts "
-                   "WHERE name = ?1), 0) > ?3");
+    CSqliteQuery q(
+        *db,
+        "SELECT COALESCE((SELECT refused_until FROM login_sources WHERE name = ?1 AND "
+        "source = ?2), 0) > ?3 OR COALESCE((SELECT held_until FROM login_accounts "
+        "WHERE name = ?1), 0) > ?3 AND NOT EXISTS (SELECT 1 FROM login_trusted WHERE name = ?1 "
+        "AND source = ?2 AND trusted_until > ?3)");
     q.Bind(name).Bind(source).Bind(nowMs);
     return q.Step() && q.Int(0) != 0;
 }
@@ -432,35 +415,65 @@ void CSqliteStore::NoteLoginFailure(const std::string& name, const std::string& 
         hold.Bind(name).Bind(nowMs).Bind(rule.accountHold).Bind(std::int64_t{rule.accountCeiling});
         hold.Run();
     }
-    for (const char* forget : {"DELETE FROM login_sources WHERE last_failure < ?",
-                               "DELETE FROM login_accounts WHERE last_failure < ?"}) {
+    for (const char* forget : {sql::kForgetSourceFailures, sql::kForgetAccountFailures}) {
         CSqliteQuery q(*db, forget);
         q.Bind(nowMs - kForgetFailuresMs);
+        q.Run();
+    }
+    for (const char* trim : {sql::kTrimSourceFailures, sql::kTrimAccountFailures}) {
+        CSqliteQuery q(*db, trim);
+        q.Bind(std::int64_t{rule.keptFailures});
         q.Run();
     }
     tx.Commit();
 }
 
-void CSqliteStore::ClearLoginFailures(const std::string& name, const std::string& source) {
+bool CSqliteStore::IsSourceTrusted(const std::string& name, const std::string& source,
+                                   std::int64_t nowMs) {
+    CLease db(*this);
+    CSqliteQuery q(*db, sql::kIsTrusted);
+    q.Bind(name).Bind(source).Bind(nowMs);
+    return q.Step();
+}
+
+void CSqliteStore::ClearLoginFailures(const std::string& name, const std::string& source,
+                                      std::int64_t nowMs) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
-        CSqliteQuery q(*db, "DELETE FROM login_sources WHERE name = ? AND source = ?");
+        CSqliteQuery q(*db, sql::kClearSourceFailures);
         q.Bind(name).Bind(source);
         q.Run();
     }
-    CSqliteQuery q(*db, "DELETE FROM login_accounts WHERE name = ?");
-    q.Bind(name);
-    q.Run();
+    {
+        CSqliteQuery q(*db, sql::kClearAccountFailures);
+        q.Bind(name);
+        q.Run();
+    }
+    CSqliteQuery trust(*db, sql::kTrustSource);
+    trust.Bind(name).Bind(source).Bind(nowMs + kTrustSourceMs);
+    trust.Run();
+    CSqliteQuery latest(*db, sql::kKeepLatestTrusted);
+    latest.Bind(name).Bind(std::int64_t{kTrustedSources});
+    latest.Run();
+    CSqliteQuery forget(*db, sql::kForgetTrusted);
+    forget.Bind(nowMs);
+    forget.Run();
     tx.Commit();
 }
 
 StoreOutcome CSqliteStore::SetPasswordHash(const std::string& name, const std::string& hash) {
     CLease db(*this, CLease::kWrite);
-    CSqliteQuery update(*db, "UPDATE accounts SET hash = ? WHERE name = ?");
+    CSqliteTransaction tx(*db, true);
+    CSqliteQuery update(*db, sql::kSetPasswordHash);
     update.Bind(hash).Bind(name);
     update.Run();
-    return sqlite3_changes((*db).Handle()) == 0 ? StoreOutcome::kNoAccount : StoreOutcome::kDone;
+    if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
+    CSqliteQuery trusted(*db, sql::kRemoveTrusted);
+    trusted.Bind(name);
+    trusted.Run();
+    tx.Commit();
+    return StoreOutcome::kDone;
 }
 
 std::vector<AccountRecord> CSqliteStore::Accounts() {
@@ -480,19 +493,17 @@ StoreOutcome CSqliteStore::RemoveAccount(const std::string& name) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
-        CSqliteQuery results(*db,
-                             "DELETE FROM results WHERE account = "
-                             "(SELECT id FROM accounts WHERE name = ?)");
+        CSqliteQuery results(*db, sql::kRemoveResultsOfAccount);
         results.Bind(name);
         results.Run();
     }
-    for (const char* failures : {"DELETE FROM login_sources WHERE name = ?",
-                                 "DELETE FROM login_accounts WHERE name = ?"}) {
+    for (const char* failures :
+         {sql::kRemoveSourceFailures, sql::kClearAccountFailures, sql::kRemoveTrusted}) {
         CSqliteQuery q(*db, failures);
         q.Bind(name);
         q.Run();
     }
-    CSqliteQuery remove(*db, "DELETE FROM accounts WHERE name = ?");
+    CSqliteQuery remove(*db, sql::kRemoveAccount);
     remove.Bind(name);
     remove.Run();
     if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoAccount;
@@ -502,7 +513,7 @@ StoreOutcome CSqliteStore::RemoveAccount(const std::string& name) {
 
 StoreOutcome CSqliteStore::SetTitle(std::int64_t tournamentId, const std::string& title) {
     CLease db(*this, CLease::kWrite);
-    CSqliteQuery update(*db, "UPDATE tournaments SET title = ? WHERE id = ?");
+    CSqliteQuery update(*db, sql::kSetTitle);
     update.Bind(title).Bind(tournamentId);
     update.Run();
     return sqlite3_changes((*db).Handle()) == 0 ? StoreOutcome::kNoTournament : StoreOutcome::kDone;
@@ -512,11 +523,11 @@ StoreOutcome CSqliteStore::RemoveTournament(std::int64_t tournamentId) {
     CLease db(*this, CLease::kWrite);
     CSqliteTransaction tx(*db, true);
     {
-        CSqliteQuery results(*db, "DELETE FROM results WHERE tournament = ?");
+        CSqliteQuery results(*db, sql::kRemoveResultsOfTournament);
         results.Bind(tournamentId);
         results.Run();
     }
-    CSqliteQuery remove(*db, "DELETE FROM tournaments WHERE id = ?");
+    CSqliteQuery remove(*db, sql::kRemoveTournament);
     remove.Bind(tournamentId);
     remove.Run();
     if (sqlite3_changes((*db).Handle()) == 0) return StoreOutcome::kNoTournament;
@@ -526,7 +537,7 @@ StoreOutcome CSqliteStore::RemoveTournament(std::int64_t tournamentId) {
 
 void CSqliteStore::NoteLogin(const std::string& name, std::int64_t when) {
     CLease db(*this, CLease::kWrite);
-    CSqliteQuery update(*db, "UPDATE accounts SET last_login = ? WHERE name = ?");
+    CSqliteQuery update(*db, sql::kNoteLogin);
     update.Bind(when).Bind(name);
     update.Run();
 }

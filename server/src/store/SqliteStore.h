@@ -26,7 +26,7 @@ public:
     CSqliteStore(const CSqliteStore&) = delete;
     CSqliteStore& operator=(const CSqliteStore&) = delete;
 
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
 
     std::optional<AccountRecord> FindAccount(const std::string& name) override;
     StoreOutcome AddAccount(const std::string& name, const std::string& hash,
@@ -46,7 +46,10 @@ public:
                      std::int64_t nowMs) override;
     void NoteLoginFailure(const std::string& name, const std::string& source, std::int64_t nowMs,
                           const LoginSlowDown& rule) override;
-    void ClearLoginFailures(const std::string& name, const std::string& source) override;
+    bool IsSourceTrusted(const std::string& name, const std::string& source,
+                         std::int64_t nowMs) override;
+    void ClearLoginFailures(const std::string& name, const std::string& source,
+                            std::int64_t nowMs) override;
 
     StoreOutcome SetPasswordHash(const std::string& name, const std::string& hash) override;
     std::vector<AccountRecord> Accounts() override;

@@ -72,7 +72,16 @@ struct LoginSlowDown {
     std::int64_t maxWait = 60000;  // the wait doubles with each further failure up to this
     int accountCeiling = 50;       // failures of an account from all sources
     std::int64_t accountHold = 60000;
+    // Failure rows kept at most, so that a crowd of made-up names or addresses cannot grow them
+    // without end: past it the oldest go first; an account's own count is never dropped.
+    int keptFailures = 100000;
 };
+
+// A source with a right password for an account is trusted by it for a while: the account's
+// ceiling does not hold that source back, so guessers at other addresses cannot lock its player
+// out. An account trusts its latest few such sources only.
+constexpr std::int64_t kTrustSourceMs = 30LL * 24 * 3600 * 1000;
+constexpr int kTrustedSources = 8;
 
 enum class StoreOutcome {
     kDone,
@@ -128,20 +137,26 @@ public:
     // Failed logins live in the store, so that every server process on it sees the same count.
     // Names need not be accounts: an unknown name counts like a known one. Times are
     // milliseconds since 1970. Whether a try of the name from the source is held back at nowMs:
-    // by its source's failures, or by the account's ceiling.
+    // by its source's failures, or by the account's ceiling unless the account trusts the source.
     virtual bool IsLoginHeld(const std::string& name, const std::string& source,
                              std::int64_t nowMs) = 0;
     // A checked try failed: its wait runs from nowMs, when its answer goes out.
     virtual void NoteLoginFailure(const std::string& name, const std::string& source,
                                   std::int64_t nowMs, const LoginSlowDown& rule) = 0;
-    // A right password from the source: its failures and the account's count go.
-    virtual void ClearLoginFailures(const std::string& name, const std::string& source) = 0;
+    // Whether the account trusts the source at nowMs: a right password came from it lately.
+    virtual bool IsSourceTrusted(const std::string& name, const std::string& source,
+                                 std::int64_t nowMs) = 0;
+    // A right password from the source at nowMs: its failures and the account's count go, and the
+    // account trusts the source.
+    virtual void ClearLoginFailures(const std::string& name, const std::string& source,
+                                    std::int64_t nowMs) = 0;
 
     // The operator's calls.
+    // The account's trusted sources go with its old password.
     virtual StoreOutcome SetPasswordHash(const std::string& name, const std::string& hash) = 0;
     // Every account by name; their hashes stay out.
     virtual std::vector<AccountRecord> Accounts() = 0;
-    // The account with its results and its failed logins.
+    // The account with its results, its failed logins and its trusted sources.
     virtual StoreOutcome RemoveAccount(const std::string& name) = 0;
     virtual StoreOutcome SetTitle(std::int64_t tournamentId, const std::string& title) = 0;
     // The tournament with its results.

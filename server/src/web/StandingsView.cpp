@@ -1,41 +1,18 @@
 #include "web/StandingsView.h"
 
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 #include "store/Latin1Text.h"
-#include "store/TextRules.h"
+#include "web/StandingsHtml.h"
+#include "web/StandingsJson.h"
+#include "web/TourState.h"
 #include "web/WebText.h"
 
 namespace {
 
-// Closing: over, but results whose game ended in time may still come; over is final.
-enum TourState { kNotStarted = 0, kRunning = 1, kOver = 2, kClosing = 3 };
-
 const char* const kHtml = "text/html; charset=utf-8";
 const char* const kJson = "application/json; charset=utf-8";
 constexpr std::size_t kMaxCachedPages = 3000;
-
-int StateOf(std::int64_t start, std::int64_t end, std::int64_t grace, std::int64_t now) {
-    if (now < start) return kNotStarted;
-    if (now < end) return kRunning;
-    return now < end + grace ? kClosing : kOver;
-}
-
-int StateOf(const TournamentRecord& t, std::int64_t now) {
-    return StateOf(t.start, t.end, t.grace, now);
-}
-
-const char* StateWord(int state) {
-    static const char* const kWords[] = {"not started", "running", "over", "closing"};
-    return kWords[state];
-}
-
-const char* StateKey(int state) {
-    static const char* const kKeys[] = {"upcoming", "running", "over", "closing"};
-    return kKeys[state];
-}
 
 // Only digits, as the list's links write them; "007" or "1x" name no tournament.
 bool ParseId(const std::string& text, std::int64_t& id) {
@@ -46,122 +23,15 @@ bool ParseId(const std::string& text, std::int64_t& id) {
     return true;
 }
 
-// Equal scores share a rank, and the next score takes the rank its position gives it (1, 2, 2, 4).
-std::vector<int> Ranks(const std::vector<ResultRecord>& rows) {
-    std::vector<int> ranks(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        ranks[i] =
-            i > 0 && rows[i].score == rows[i - 1].score ? ranks[i - 1] : static_cast<int>(i + 1);
-    return ranks;
-}
-
-// The second a result was played: the game sends days since the start with six decimals.
-std::int64_t PlayedAt(const TournamentRecord& t, double days) {
-    return t.start + static_cast<std::int64_t>(std::floor(days * 86400.0 + 0.5));
-}
-
-// The page's script writes the date again in the viewer's time zone; this is what shows without it.
-std::string TimeTag(std::int64_t seconds) {
-    const std::string iso = FormatIsoTime(seconds);
-    return "<time datetime=\"" + iso + "\">" + iso.substr(0, 10) + " " + iso.substr(11, 5) +
-           " UTC</time>";
-}
-
-std::string Players(int n) {
-    return std::to_string(n) + (n == 1 ? " player" : " players");
-}
-
-std::string PageStart(const std::string& title, const char* bodyClass) {
-    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-           "<title>" +
-           EscapeHtml(title) +
-           "</title>\n<link rel=\"icon\" type=\"image/png\" href=\"/web/icon.png\">\n"
-           "<link rel=\"stylesheet\" href=\"/web/standings.css\">\n"
-           "<script src=\"/web/standings.js\" defer></script>\n</head>\n<body class=\"" +
-           bodyClass +
-           "\">\n<header><a class=\"sign\" href=\"/\"><span>Frothex</span></a>"
-           "<a class=\"play\" href=\"/play/\">Play</a></header>\n";
-}
-
-const char* const kPageEnd = "</body>\n</html>\n";
-
-std::string DatesLine(const TournamentRecord& t, int state) {
-    return "<span class=\"state " + std::string(StateKey(state)) + "\">" + StateWord(state) +
-           "</span> <span class=\"dates\">" + TimeTag(t.start) + " &ndash; " + TimeTag(t.end) +
-           "</span> <span class=\"players\">" + Players(t.players) + "</span>";
-}
-
-std::string RowsHtml(const TournamentRecord& t, const std::vector<ResultRecord>& rows,
-                     std::size_t limit) {
-    if (rows.empty()) return "<p class=\"empty\">No results yet.</p>\n";
-    const std::vector<int> ranks = Ranks(rows);
-    std::string out;
-    out.reserve(160 + std::min(rows.size(), limit) * 170);
-    out +=
-        "<table class=\"standings\">\n<thead><tr><th class=\"rank\">Rank</th>"
-        "<th class=\"alias\">Player</th><th class=\"score\">Score</th>"
-        "<th class=\"played\">Played</th></tr></thead>\n<tbody>\n";
-    for (std::size_t i = 0; i < rows.size() && i < limit; ++i) {
-        const bool shared = (i > 0 && ranks[i - 1] == ranks[i]) ||
-                            (i + 1 < rows.size() && ranks[i + 1] == ranks[i]);
-        out += "<tr";
-        if (ranks[i] <= 3) out += " class=\"top" + std::to_string(ranks[i]) + "\"";
-        out += "><td class=\"rank\">" + std::to_string(ranks[i]) + (shared ? "=" : "") +
-               "</td><td class=\"alias\">" + EscapeHtml(AsTheGameShows(rows[i].alias)) +
-               "</td><td class=\"score\">" + std::to_string(rows[i].score) +
-               "</td><td class=\"played\">" + TimeTag(PlayedAt(t, rows[i].days)) + "</td></tr>\n";
-    }
-    return out + "</tbody>\n</table>\n";
-}
-
-std::string TableHtml(const TournamentRecord& t, const std::vector<ResultRecord>& rows, int state,
-                      bool screen) {
-    std::string out =
-        PageStart(AsTheGameShows(t.title) + " \xC2\xB7 Frothex", screen ? "screen" : "table");
-    out += screen ? "<main data-refresh=\"30\">\n" : "<main>\n";
-    out += "<h1>" + EscapeHtml(AsTheGameShows(t.title)) + "</h1>\n";
-    if (screen) {
-        out += "<p class=\"left\"";
-        if (state == kRunning) {
-            out += " data-end=\"" + FormatIsoTime(t.end) + "\">ends " + TimeTag(t.end);
-        } else if (state == kNotStarted) {
-            out += ">starts " + TimeTag(t.start);
-        } else if (state == kClosing) {
-            out += ">ended " + TimeTag(t.end) + ", final " + TimeTag(t.end + t.grace);
-        } else {
-            out += ">over since " + TimeTag(t.end);
-        }
-        out += "</p>\n" + RowsHtml(t, rows, CStandingsView::kScreenRows);
-        out += "<p class=\"info\">" + Players(t.players) + "</p>\n";
-        // The script writes the address the screen itself was opened with.
-        out += "<p class=\"play-address\">Play: <span data-play-address>/play/</span></p>\n";
-    } else {
-        out += "<p class=\"info\">" + DatesLine(t, state) + "</p>\n" + RowsHtml(t, rows, SIZE_MAX);
-        out += "<p class=\"links\"><a href=\"/t/" + std::to_string(t.id) +
-               "?screen=1\">Pub screen</a> <a href=\"/\">All tournaments</a></p>\n";
-    }
-    return out + "</main>\n" + kPageEnd;
-}
-
-std::string TournamentJsonFields(const TournamentRecord& t, int state) {
-    return "\"id\":" + std::to_string(t.id) + ",\"title\":" + JsonString(AsTheGameShows(t.title)) +
-           ",\"start\":\"" + FormatIsoTime(t.start) + "\",\"end\":\"" + FormatIsoTime(t.end) +
-           "\",\"state\":\"" + StateKey(state) + "\",\"players\":" + std::to_string(t.players);
-}
-
-std::string TableJsonText(const TournamentRecord& t, const std::vector<ResultRecord>& rows,
-                          int state) {
-    std::string out = "{" + TournamentJsonFields(t, state) + ",\"rows\":[";
-    const std::vector<int> ranks = Ranks(rows);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (i > 0) out += ",";
-        out += "{\"rank\":" + std::to_string(ranks[i]) +
-               ",\"alias\":" + JsonString(AsTheGameShows(rows[i].alias)) +
-               ",\"score\":" + std::to_string(rows[i].score) + ",\"played\":\"" +
-               FormatIsoTime(PlayedAt(t, rows[i].days)) + "\"}";
-    }
-    return out + "]}\n";
+// A count as a query writes it: digits, no leading zero, at most max.
+bool ParseCount(const std::string& text, std::size_t max, std::size_t& value) {
+    if (text.empty() || text.size() > 10 || (text[0] == '0' && text.size() > 1)) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    const unsigned long long n = std::stoull(text);
+    if (n > max) return false;
+    value = static_cast<std::size_t>(n);
+    return true;
 }
 
 WebReply Reply(int status, const char* type, std::string body) {
@@ -174,12 +44,41 @@ WebReply Reply(int status, const char* type, std::string body) {
 }
 
 WebReply NotFound(bool json) {
-    if (json) return Reply(404, kJson, "{\"error\":\"no such tournament\"}\n");
-    std::string out = PageStart("No such tournament \xC2\xB7 Frothex", "missing");
-    out +=
-        "<main>\n<h1>No such tournament</h1>\n<p class=\"info\">There is no tournament at this "
-        "address.</p>\n<p class=\"links\"><a href=\"/\">All tournaments</a></p>\n</main>\n";
-    return Reply(404, kHtml, out + kPageEnd);
+    if (json) return Reply(404, kJson, JsonError("no such tournament"));
+    return Reply(404, kHtml,
+                 MissingHtml("No such tournament", "There is no tournament at this address.", "/",
+                             "All tournaments"));
+}
+
+WebReply NoSuchPage(std::int64_t id, const std::string& why) {
+    return Reply(
+        404, kHtml,
+        MissingHtml("No such page", why, "/t/" + std::to_string(id), "The table's first page"));
+}
+
+std::size_t PageCount(std::size_t rows) {
+    return std::max<std::size_t>(1, (rows + kTablePageRows - 1) / kTablePageRows);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+// The row of the player named so (letters in either case) as the table shows the name, else of
+// the first whose name holds the text; rows.size() when none does.
+std::size_t FindRow(const std::vector<ResultRecord>& rows, const std::string& asked) {
+    const std::string wanted = Lower(asked);
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    for (const ResultRecord& row : rows)
+        names.push_back(Lower(AsTheGameShows(row.alias)));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == wanted) return i;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i].find(wanted) != std::string::npos) return i;
+    return rows.size();
 }
 
 // Running tournaments first (the one ending soonest on top), then those closing, then those still
@@ -207,33 +106,6 @@ bool SameList(const std::vector<TournamentRecord>& a, const std::vector<Tourname
                       });
 }
 
-WebReply ListReplyHtml(const std::vector<TournamentRecord>& list, const std::vector<int>& states) {
-    std::string out = PageStart("Frothex tournaments", "index");
-    out += "<main>\n<h1>Tournaments</h1>\n";
-    if (list.empty())
-        out += "<p class=\"empty\">No tournaments yet.</p>\n";
-    else
-        out += "<ul class=\"tournaments\">\n";
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const TournamentRecord& t = list[i];
-        out += "<li class=\"" + std::string(StateKey(states[i])) + "\"><a href=\"/t/" +
-               std::to_string(t.id) + "\"><span class=\"title\">" +
-               EscapeHtml(AsTheGameShows(t.title)) + "</span> " + DatesLine(t, states[i]) +
-               "</a></li>\n";
-    }
-    if (!list.empty()) out += "</ul>\n";
-    return Reply(200, kHtml, out + "</main>\n" + kPageEnd);
-}
-
-WebReply ListReplyJson(const std::vector<TournamentRecord>& list, const std::vector<int>& states) {
-    std::string out = "{\"tournaments\":[";
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i > 0) out += ",";
-        out += "{" + TournamentJsonFields(list[i], states[i]) + "}";
-    }
-    return Reply(200, kJson, out + "]}\n");
-}
-
 }  // namespace
 
 WebReply CStandingsView::IndexPage(std::int64_t now) {
@@ -257,7 +129,8 @@ WebReply CStandingsView::CachedListReply(Kind kind, std::int64_t now) {
             return cached.reply;
     }
     CachedList made;
-    made.reply = kind == Kind::kJson ? ListReplyJson(list, states) : ListReplyHtml(list, states);
+    made.reply = kind == Kind::kJson ? Reply(200, kJson, ListJson(list, states))
+                                     : Reply(200, kHtml, ListHtml(list, states));
     made.list = list;
     made.states = std::move(states);
     std::lock_guard<std::mutex> lock(cacheMutex_);
@@ -265,18 +138,99 @@ WebReply CStandingsView::CachedListReply(Kind kind, std::int64_t now) {
     return cached.reply;
 }
 
-WebReply CStandingsView::TablePage(const std::string& idText, bool screen, std::int64_t now) {
-    return CachedTable(screen ? Kind::kScreen : Kind::kPage, idText, now);
-}
-
-WebReply CStandingsView::TableJson(const std::string& idText, std::int64_t now) {
-    return CachedTable(Kind::kJson, idText, now);
-}
-
-WebReply CStandingsView::CachedTable(Kind kind, const std::string& idText, std::int64_t now) {
+WebReply CStandingsView::TablePage(const std::string& idText, const TableAsk& ask,
+                                   std::int64_t now) {
     std::int64_t id = 0;
-    if (!ParseId(idText, id)) return NotFound(kind == Kind::kJson);
-    const std::string key = std::to_string(static_cast<int>(kind)) + ":" + idText;
+    if (!ParseId(idText, id)) return NotFound(false);
+    if (!ask.find.empty()) return FindReply(id, ask.find, now);
+    std::size_t page = 1;
+    if (!ask.page.empty() && (!ParseCount(ask.page, 1000000000, page) || page == 0))
+        return NoSuchPage(id, "Pages are numbered 1, 2, 3 and on; \"" + ask.page + "\" is none.");
+    const std::string key = "page:" + idText + ":" + std::to_string(page);
+    return CachedTable(key, id, now, [id, page](const TableSnapshot& table) {
+        const std::size_t pages = PageCount(table.rows.size());
+        if (page > pages)
+            return NoSuchPage(id, "This table has " + std::to_string(pages) +
+                                      (pages == 1 ? " page." : " pages."));
+        TablePageParts parts{table.shown, table.rows, table.ranks, table.state, page, pages, {}};
+        return Reply(200, kHtml, TablePageHtml(parts));
+    });
+}
+
+WebReply CStandingsView::FindReply(std::int64_t id, const std::string& find, std::int64_t now) {
+    const std::optional<TableSnapshot> table = LoadTable(id, now);
+    if (!table) return NotFound(false);
+    const std::size_t row = FindRow(table->rows, find);
+    if (row == table->rows.size()) {
+        TablePageParts parts{table->shown, table->rows, table->ranks,
+                             table->state, 1,           PageCount(table->rows.size()),
+                             find};
+        return Reply(200, kHtml, TablePageHtml(parts));
+    }
+    const std::size_t page = row / kTablePageRows + 1;
+    WebReply reply;
+    reply.status = 303;
+    reply.contentType = kHtml;
+    reply.location = "/t/" + std::to_string(id) +
+                     (page > 1 ? "?page=" + std::to_string(page) : "") + "#r" +
+                     std::to_string(row + 1);
+    reply.body = std::make_shared<const CWebBody>(std::string());
+    return reply;
+}
+
+WebReply CStandingsView::ScreenPage(const std::string& idText, const std::string& joinAddress,
+                                    std::int64_t now) {
+    std::int64_t id = 0;
+    if (!ParseId(idText, id)) return NotFound(false);
+    return CachedTable("screen:" + idText + ":" + joinAddress, id, now,
+                       [&joinAddress](const TableSnapshot& table) {
+                           return Reply(200, kHtml,
+                                        ScreenHtml(table.shown, table.rows, table.ranks,
+                                                   table.state, kScreenRows, joinAddress));
+                       });
+}
+
+WebReply CStandingsView::TableJson(const std::string& idText, const TableAsk& ask,
+                                   std::int64_t now) {
+    std::int64_t id = 0;
+    if (!ParseId(idText, id)) return NotFound(true);
+    std::size_t offset = 0;
+    if (!ask.offset.empty() && !ParseCount(ask.offset, 1000000000, offset))
+        return Reply(400, kJson, JsonError("offset is a whole number from 0 on"));
+    std::optional<std::size_t> limit;
+    if (!ask.limit.empty()) {
+        std::size_t n = 0;
+        if (!ParseCount(ask.limit, kMaxJsonLimit, n) || n == 0)
+            return Reply(
+                400, kJson,
+                JsonError("limit is a whole number from 1 to " + std::to_string(kMaxJsonLimit)));
+        limit = n;
+    }
+    const std::string key = "json:" + idText + ":" + std::to_string(offset) + ":" +
+                            (limit ? std::to_string(*limit) : "all");
+    return CachedTable(key, id, now, [offset, limit](const TableSnapshot& table) {
+        return Reply(
+            200, kJson,
+            TableJsonText(table.shown, table.rows, table.ranks, table.state, offset, limit));
+    });
+}
+
+std::optional<CStandingsView::TableSnapshot> CStandingsView::LoadTable(std::int64_t id,
+                                                                       std::int64_t now) {
+    const auto t = store_.FindTournament(id);
+    auto rows = t ? store_.Table(id) : std::nullopt;
+    if (!rows) return std::nullopt;
+    TableSnapshot table;
+    table.shown = *t;
+    table.shown.players = static_cast<int>(rows->size());
+    table.rows = std::move(*rows);
+    table.ranks = Ranks(table.rows);
+    table.state = StateOf(*t, now);
+    return table;
+}
+
+WebReply CStandingsView::CachedTable(const std::string& key, std::int64_t id, std::int64_t now,
+                                     const MakeReply& make) {
     // Read before the rows, so a page is never kept under a version newer than its rows.
     const std::uint64_t version = store_.TablesVersion();
     {
@@ -287,25 +241,17 @@ WebReply CStandingsView::CachedTable(Kind kind, const std::string& idText, std::
                 StateOf(found->second.start, found->second.end, found->second.grace, now))
             return found->second.reply;
     }
-    const auto t = store_.FindTournament(id);
-    const auto rows = t ? store_.Table(id) : std::nullopt;
-    if (!rows) return NotFound(kind == Kind::kJson);
-    TournamentRecord shown = *t;
-    // The count of the same snapshot as the rows.
-    shown.players = static_cast<int>(rows->size());
-    const int state = StateOf(*t, now);
-
+    const std::optional<TableSnapshot> table = LoadTable(id, now);
+    if (!table) return NotFound(key.compare(0, 5, "json:") == 0);
     CachedPage page;
     page.version = version;
-    page.state = state;
-    page.start = t->start;
-    page.end = t->end;
-    page.grace = t->grace;
-    if (kind == Kind::kJson) {
-        page.reply = Reply(200, kJson, TableJsonText(shown, *rows, state));
-    } else {
-        page.reply = Reply(200, kHtml, TableHtml(shown, *rows, state, kind == Kind::kScreen));
-    }
+    page.state = table->state;
+    page.start = table->shown.start;
+    page.end = table->shown.end;
+    page.grace = table->shown.grace;
+    page.reply = make(*table);
+    // A page past the last is not kept: any number of them may be asked for.
+    if (page.reply.status != 200) return page.reply;
     std::lock_guard<std::mutex> lock(cacheMutex_);
     if (pages_.size() >= kMaxCachedPages) pages_.clear();
     pages_[key] = page;

@@ -75,6 +75,12 @@ FROTHEX_PIXEL_LOOP void CopyRows(std::uint32_t* dst, int dstPitch, const std::ui
     }
 #else
     const std::size_t bytes = static_cast<std::size_t>(w) * sizeof(std::uint32_t);
+    // Whole rows of pictures as wide as the copy lie end to end: one copy, which the C library
+    // makes faster than as many row-sized ones.
+    if (w == dstPitch && w == srcPitch) {
+        std::memmove(dst, src, bytes * static_cast<std::size_t>(h));
+        return;
+    }
     for (int y = 0; y < h; ++y, dst += dstPitch, src += srcPitch)
         std::memmove(dst, src, bytes);
 #endif

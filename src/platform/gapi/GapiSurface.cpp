@@ -1,7 +1,6 @@
 #include "platform/gapi/GapiSurface.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +15,8 @@
 #include "platform/gapi/BlitLoops.h"
 #include "platform/gapi/BuiltinFont.h"
 #include "platform/gapi/GapiBitmapFont.h"
+#include "platform/gapi/GifPicture.h"
+#include "platform/gapi/ImageLibrary.h"
 #include "platform/resources/ResourceModule.h"
 
 namespace {
@@ -103,6 +104,8 @@ int FreeStream(SDL_RWops* rw) {
 }
 
 bool EncodePng(SDL_Surface* surface, std::vector<unsigned char>& bytes) {
+    const CImageLibrary* images = CImageLibrary::Get();
+    if (!images) return false;
     SDL_RWops* rw = SDL_AllocRW();
     if (!rw) return false;
     rw->type = SDL_RWOPS_UNKNOWN;
@@ -112,7 +115,7 @@ bool EncodePng(SDL_Surface* surface, std::vector<unsigned char>& bytes) {
     rw->write = AppendBytes;
     rw->close = FreeStream;
     rw->hidden.unknown.data1 = &bytes;
-    return IMG_SavePNG_RW(surface, rw, 1) == 0 && !bytes.empty();
+    return images->savePngRw(surface, rw, 1) == 0 && !bytes.empty();
 }
 
 }  // namespace
@@ -135,9 +138,19 @@ HRESULT CGapiSurface::CreateSurface(std::uint32_t /*flags*/, int width, int heig
 
 HRESULT CGapiSurface::CreateSurface(const void* pictureBytes, std::size_t size) {
     if (!pictureBytes || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) return E_FAIL;
-    SDL_RWops* rw = SDL_RWFromConstMem(pictureBytes, static_cast<int>(size));
+    if (CGifPicture::IsGif(pictureBytes, size)) {
+        CGifPicture picture;
+        std::string reason;
+        if (!picture.Read(pictureBytes, size, reason) ||
+            CreateSurface(1, picture.Width(), picture.Height()) != S_OK)
+            return E_FAIL;
+        std::copy(picture.Pixels().begin(), picture.Pixels().end(), owned_.begin());
+        return S_OK;
+    }
+    const CImageLibrary* images = CImageLibrary::Get();
+    SDL_RWops* rw = images ? SDL_RWFromConstMem(pictureBytes, static_cast<int>(size)) : nullptr;
     if (!rw) return E_FAIL;
-    SdlSurfacePtr decoded(IMG_Load_RW(rw, 1));
+    SdlSurfacePtr decoded(images->loadRw(rw, 1));
     if (!decoded) return E_FAIL;
     SdlSurfacePtr converted(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_XBGR8888, 0));
     if (!converted || CreateSurface(1, converted->w, converted->h) != S_OK) return E_FAIL;

@@ -1,11 +1,11 @@
 #include "platform/os/Window.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gapi/ImageLibrary.h"
 #include "platform/os/AutoResetEvent.h"
 #ifdef __EMSCRIPTEN__
 #include "platform/web/EventWait.h"
@@ -328,8 +328,9 @@ void CWindow::LeaveFullScreen() {
 
 void CWindow::SetIcon(const unsigned char* pictureBytes, std::size_t size) {
     if (!window_ || !pictureBytes || size == 0) return;
-    SDL_RWops* rw = SDL_RWFromConstMem(pictureBytes, static_cast<int>(size));
-    SDL_Surface* icon = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    const CImageLibrary* images = CImageLibrary::Get();
+    SDL_RWops* rw = images ? SDL_RWFromConstMem(pictureBytes, static_cast<int>(size)) : nullptr;
+    SDL_Surface* icon = rw ? images->loadRw(rw, 1) : nullptr;
     if (!icon) return;
     SDL_SetWindowIcon(window_, icon);
     SDL_FreeSurface(icon);

@@ -13,6 +13,10 @@
 
 namespace {
 
+std::string StoreFile() {
+    return CDataDir::Path() + "/registry.sqlite3";
+}
+
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS keys("
     " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
@@ -153,13 +157,25 @@ CRegistry::~CRegistry() {
     Close();
 }
 
-CRegistry& CRegistry::Instance() {
+CRegistry& CRegistry::Storage() {
     static CRegistry registry;
+    return registry;
+}
+
+bool CRegistry::Exists() {
+    CRegistry& registry = Storage();
+    std::lock_guard<std::recursive_mutex> guard(registry.lock_);
+    std::error_code ignored;
+    return registry.IsOpen() || std::filesystem::exists(StoreFile(), ignored);
+}
+
+CRegistry& CRegistry::Instance() {
+    CRegistry& registry = Storage();
     std::lock_guard<std::recursive_mutex> guard(registry.lock_);
     if (!registry.tried_ && !registry.IsOpen()) {
         registry.tried_ = true;
         if (CDataDir::Ensure()) {
-            registry.Open(CDataDir::Path() + "/registry.sqlite3");
+            registry.Open(StoreFile());
         } else {
             registry.notice_ = "the data directory " + CDataDir::Path() +
                                " cannot be made; the game runs with default settings and "

@@ -37,6 +37,9 @@ public:
     // The store in the data directory, opened on the first call (once: a store that cannot
     // be had stays closed for the run, and what went wrong is told on standard error).
     static CRegistry& Instance();
+    // Whether the store is open or the data directory holds one yet, without opening or
+    // making it: a first start has none, and so nothing to read before its first frame.
+    static bool Exists();
 
     CRegistry();
     ~CRegistry();  // closes
@@ -113,6 +116,7 @@ private:
 
     OpenResult TryOpen(const std::string& file, bool writable, bool immutable);
     bool KeepDamagedFileAside(const std::string& file);
+    static CRegistry& Storage();                    // the one store, as it is
     std::int64_t FindKey(const std::string& path);  // 0 when missing
     bool Behind() const { return pending_ != nullptr; }
     // Written behind: the write is added to the open transaction's writes.
