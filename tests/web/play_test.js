@@ -699,3 +699,33 @@ test('a reload in the middle of a write to the browser\'s storage leaves the las
     await browser.close();
   }
 });
+
+test('writes within one millisecond all reach the browser\'s storage', async () => {
+  // The browser's clock stands still: every file of the store is written at the same time.
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      const now = Date.now();
+      Date.now = () => now;
+    });
+    const game = execFileSync(scriptMaker, [String(kEpoch), '/shots']).toString();
+    const script = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+      `${game}shot /shots/done.png\n`);
+    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+    await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
+    const written = exportOf(await pageSettings(page));
+    assert.match(written, /"SCORE"=dword:/, 'the game left no result');
+    await page.removeScriptToEvaluateOnNewDocument(script.identifier);
+    await page.goto(`${origin}/play/`);
+    await page.waitForFunction(() => window.Module && Module.storeReady === true &&
+      Module.calledRun === true, { timeout: 0, polling: 100 });
+    assert.strictEqual(exportOf(await pageSettings(page)), written,
+      'the browser\'s storage does not hold the store as the game left it');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});

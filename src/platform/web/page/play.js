@@ -89,6 +89,7 @@
       Module.storeReady = false;
       return;
     }
+    Module.storeDir = kDataDir;
     Module.addRunDependency('store');
     fs.syncfs(true, function (error) {
       Module.storeReady = !error;
@@ -114,16 +115,21 @@
     document.addEventListener(type, resumeSound, true);
 
   // What the program left in the store's folder goes to the browser's storage, once the
-  // write-through running is done; then the store is free for another tab.
+  // write-through running is done; then the store is free for another tab. A program that
+  // never committed a write has nothing to write.
   function writeStoreThen(then) {
     const flush = Module.frothexFlush;
-    if (!Module.storeReady) {
+    if (!Module.storeReady || !flush) {
       then();
-    } else if (flush && (flush.running || flush.again)) {
-      setTimeout(() => writeStoreThen(then), 50);
-    } else {
-      Module.FS.syncfs(false, () => then());
+      return;
     }
+    if (flush.running || flush.again) {
+      setTimeout(() => writeStoreThen(then), 50);
+      return;
+    }
+    flush.run();
+    const written = () => (flush.running || flush.again ? setTimeout(written, 50) : then());
+    written();
   }
 
   function start(releaseStore) {
