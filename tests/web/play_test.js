@@ -54,9 +54,10 @@ async function shotWritten(page, name) {
 
 // Plays a script in a fresh page up to its shot /shots/done.png; returns the page's browser,
 // and the script's identifier among those the page is given before its own.
-async function playScript(script, extraArgs = []) {
+async function playScript(script, extraArgs = [], viewport = null) {
   const browser = await launch(extraArgs);
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   const given = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
@@ -312,7 +313,8 @@ test('a tournament round in the page: the server\'s table holds the score shown,
   assert.strictEqual(deal.status, 0, deal.stderr.toString());
   const points = Number(deal.stderr.toString().trim());
   assert.ok(points > 0);
-  const { browser, page, errors } = await playScript(login + deal.stdout.toString());
+  // On a phone's screen, as the players of a tournament hold it.
+  const { browser, page, errors } = await playScript(login + deal.stdout.toString(), [], kPhone);
   try {
     await storeWritten(page);
     const played = exportOf(await pageSettings(page));
