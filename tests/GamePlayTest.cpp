@@ -333,25 +333,35 @@ TEST_F(GamePlayTest, AClearedFieldPaysTheBonusAndTheNextLevelHasLessTime) {
     }
     ASSERT_TRUE(level.cleared) << "no deal found that greedy play clears";
     // Level 2 starts some 3 s after the last tap; its 200 s run out by 208 s, 240 s would not.
+    // The time's bonus takes off 0.3 s after the last tap, the deck's 0.6 s after it.
     const std::string script = kPastIntro + "tap 160 60\nwait 1590\n" + level.script +
-                               "wait 530\n" + ShotLine("leaving.png") + "wait 2470\n" +
-                               "wait 195000\n" + ShotLine("before.png") + "wait 10000\n" +
-                               ShotLine("after.png") + "tap 160 183\nwait 500\n";
+                               "wait 530\n" + ShotLine("leaving.png") + "wait 300\n" +
+                               ShotLine("deck.png") + "wait 2170\n" + "wait 195000\n" +
+                               ShotLine("before.png") + "wait 10000\n" + ShotLine("after.png") +
+                               "tap 160 183\nwait 500\n";
     const ProgramResult r = Run(script, epoch);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const COLORREF panel = RGB(66, 0, 148);
     EXPECT_NE(Shot("before.png")->GetPixel(150, 60), panel) << "level 2 still runs at 198 s";
     EXPECT_EQ(Shot("after.png")->GetPixel(150, 60), panel) << "the name entry after 200 s";
-    // The time left is on its way to the score: its number went with it, so no label was drawn
-    // over it. The timer's box holds no bright ink.
-    auto leaving = Shot("leaving.png");
-    int ink = 0;
-    for (int y = 6; y < 26; ++y)
-        for (int x = 27; x < 72; ++x) {
-            const COLORREF c = leaving->GetPixel(x, y);
-            if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) > 150) ++ink;
-        }
-    EXPECT_EQ(ink, 0) << "the timer's number stayed under its bonus";
+    // The time left, then the cards left in the deck, are on their way to the score: each number
+    // went with its label, so none was drawn over it, and both are back in the next level. A
+    // number's box holds bright ink only while the number shows.
+    auto ink = [](const CGapiSurface& shot, const Rect& box) {
+        int n = 0;
+        for (int y = box.top; y < box.bottom; ++y)
+            for (int x = box.left; x < box.right; ++x) {
+                const COLORREF c = shot.GetPixel(x, y);
+                if ((c & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && ((c >> 16) & 0xFF) > 150) ++n;
+            }
+        return n;
+    };
+    const Rect timerBox{27, 6, 72, 26}, deckBox{104, 183, 128, 198};
+    EXPECT_EQ(ink(*Shot("leaving.png"), timerBox), 0)
+        << "the timer's number stayed under its bonus";
+    EXPECT_EQ(ink(*Shot("deck.png"), deckBox), 0) << "the deck's count stayed under its bonus";
+    EXPECT_GT(ink(*Shot("before.png"), timerBox), 0) << "level 2 shows no time left";
+    EXPECT_GT(ink(*Shot("before.png"), deckBox), 0) << "level 2 shows no deck count";
 
     // The score: the combinations, each with a QuickHand of at most 1000, and the bonus of 10000
     // for level 1, 1000 a card left in the deck and 10 a tenth of a second left (at most 2400).

@@ -226,6 +226,7 @@ void CGameScene::ClearLevel() {
     timerNumber_->SetValue(0);
     timerNumber_->SetVisible(true);
     deckCount_->SetValue(0);
+    deckCount_->SetVisible(!paused_);  // a pause hides the deck's count with the cards
     ShowState();
     while (!selection_.IsEmpty())
         RemoveEntry(selection_.Count() - 1);
@@ -496,19 +497,16 @@ bool CGameScene::IsFieldClear() const {
     return table_.IsFieldClear();
 }
 
-void CGameScene::FlyToScore(int value, CNumberSprite* from, int duration) {
+void CGameScene::PayBonus(int value, CNumberSprite* from) {
+    // What is left turns into the points: its number leaves with them, not under them, and
+    // comes back with the next level.
     Rect r;
     from->GetRect(r);
     auto* label = new CNumberImageSprite(value, gShared.mainFont, r.left, r.top, from->Layer() + 1,
                                          true, false, false, 0);
     SetColorKeyFromPixel(label, 0, 0);
-    collector_->LaunchFlight(label, {r.left, r.top}, nullptr, duration);
-}
-
-void CGameScene::PayTimeBonus(int value) {
-    // The time left turns into the points: its number leaves with them, not under them.
-    FlyToScore(value, timerNumber_, 700);
-    timerNumber_->SetVisible(false);
+    collector_->LaunchFlight(label, {r.left, r.top}, nullptr, 700);
+    from->SetVisible(false);
 }
 
 void CGameScene::AwardLevelBonus() {
@@ -520,11 +518,11 @@ void CGameScene::AwardLevelBonus() {
     collector_->LaunchFlight(bonus, {140, 60}, nullptr, 1000);
     if (b.time > 0) {
         Wait(CLevelRules::kTimeBonusWaitMs);
-        PayTimeBonus(b.time);
+        PayBonus(b.time, timerNumber_);
     }
     if (b.deck > 0) {
         Wait(CLevelRules::kDeckBonusWaitMs);
-        FlyToScore(b.deck, deckCount_, 700);
+        PayBonus(b.deck, deckCount_);
     }
     Wait(CLevelRules::kClosingWaitMs);
 }

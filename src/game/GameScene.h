@@ -79,8 +79,7 @@ private:
     void Play(CSoundEffect* effect) const;
     void CountCardEvent(int pile);
     void RemoveEntry(int index);
-    void FlyToScore(int value, CNumberSprite* from, int duration);
-    void PayTimeBonus(int value);  // the time left flies to the score
+    void PayBonus(int value, CNumberSprite* from);  // the time or deck left flies to the score
     void ShowState();  // the score, hi-score and counter numbers take the state's values
     void ShowTable();  // the field's sprites and the deck count take the table's
 
