@@ -2,8 +2,10 @@
 // Figures of the browser's game served by a real frothex-server on 127.0.0.1, in Debian's
 // headless Chromium, each over RUNS fresh profiles (min / median / max):
 //  - the bytes a first visit of /play/ transfers (every file, compressed as served);
-//  - the time from the start of the page's load to the first frame of the intro on the canvas;
-//  - the CPU time of the page's renderer process on the idle main menu over SECONDS;
+//  - the time from the start of the page's load to the first frame of the intro on the canvas
+//    (as the program hands it to the canvas);
+//  - the CPU time of the page's renderer process on the idle main menu over SECONDS, before a
+//    tap (the browser holds the sound back) and after one (the menu's tune playing);
 //  - a whole scripted game (--script --fast in the page): program time over real time.
 // Usage: node web_bench.js --server BIN --script-maker BIN --play DIR [--runs N] [--seconds S]
 const { spawn, execFileSync } = require('child_process');
@@ -80,23 +82,25 @@ function isDescendant(pid, ancestor) {
   return false;
 }
 
-// Resolves with the page's time (performance.now) of the first canvas frame that is not black.
+// Resolves with the page's time (performance.now) of the first frame that is not black, as the
+// program hands it to the canvas. It reads the frame the program gives, never the canvas back:
+// a canvas once read back is drawn differently from then on, and the idle figure would measure
+// that instead of the game.
 const kWatchFirstFrame = `
   window.frothexFirstFrame = new Promise((resolve) => {
-    const look = () => {
-      const canvas = document.getElementById('canvas');
-      if (canvas && canvas.width === 320) {
-        const c = new OffscreenCanvas(320, 240);
-        const g = c.getContext('2d');
-        g.drawImage(canvas, 0, 0);
-        const d = g.getImageData(0, 0, 320, 240).data;
-        for (let i = 0; i < d.length; i += 4) {
-          if (d[i] || d[i + 1] || d[i + 2]) return resolve(performance.now());
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+      put.call(this, image, ...rest);
+      if (this.canvas.id !== 'canvas') return;
+      const d = image.data;
+      for (let i = 0; i < d.length; i += 4) {
+        if (d[i] || d[i + 1] || d[i + 2]) {
+          CanvasRenderingContext2D.prototype.putImageData = put;
+          resolve(performance.now());
+          return;
         }
       }
-      requestAnimationFrame(look);
     };
-    requestAnimationFrame(look);
   });`;
 
 async function firstVisit(origin) {
@@ -111,13 +115,29 @@ async function firstVisit(origin) {
     cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
     await page.evaluateOnNewDocument(kWatchFirstFrame);
     await page.goto(`${origin}/play/`);
-    const firstFrame = await page.evaluate(() => window.frothexFirstFrame);
-    // The menu, left alone: the renderer's CPU over the given seconds.
-    await page.waitForFunction(() => performance.now() > 9000, { timeout: 0, polling: 500 });
-    const before = rendererCpu(browser.process().pid);
-    await new Promise((r) => setTimeout(r, seconds * 1000));
-    const cpu = (rendererCpu(browser.process().pid) - before) / seconds * 100;
-    return { bytes, firstFrame, cpu };
+    // Asked without the user gesture that puppeteer's own evaluation lends the page, which
+    // would let its sound start before any tap.
+    const quietly = async (expression) => (await cdp.send('Runtime.evaluate',
+      { expression, returnByValue: true, awaitPromise: true })).result.value;
+    const firstFrame = await quietly('window.frothexFirstFrame');
+    // The menu, left alone: the renderer's CPU over the given seconds, first with the sound
+    // held back as before any tap, then after a tap on the menu's backdrop, its tune playing.
+    while (!(await quietly('performance.now() > 9000'))) await new Promise((r) => setTimeout(r, 500));
+    const idle = async () => {
+      const before = rendererCpu(browser.process().pid);
+      await new Promise((r) => setTimeout(r, seconds * 1000));
+      return (rendererCpu(browser.process().pid) - before) / seconds * 100;
+    };
+    const cpu = await idle();
+    const box = await page.$eval('#canvas', (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left, y: r.top, scale: r.width / 320 };
+    });
+    await page.mouse.click(box.x + 10 * box.scale, box.y + 200 * box.scale);
+    await new Promise((r) => setTimeout(r, 2000));
+    const sounding = await quietly('Module.SDL2.audioContext.state') === 'running';
+    const cpuWithSound = sounding ? await idle() : NaN;
+    return { bytes, firstFrame, cpu, cpuWithSound };
   } finally {
     await browser.close();
   }
@@ -165,8 +185,10 @@ function summary(name, values, unit, digits) {
     }
     summary('first visit of /play/, bytes transferred', visits.map((v) => v.bytes), 'bytes', 0);
     summary('load to the first frame of the intro', visits.map((v) => v.firstFrame), 'ms', 0);
-    summary(`renderer CPU on the idle menu over ${seconds} s`, visits.map((v) => v.cpu),
-      '% of a core', 2);
+    summary(`renderer CPU on the idle menu over ${seconds} s, before a tap (no sound)`,
+      visits.map((v) => v.cpu), '% of a core', 2);
+    summary(`renderer CPU on the idle menu over ${seconds} s, after a tap (the tune playing)`,
+      visits.map((v) => v.cpuWithSound), '% of a core', 2);
     summary('whole scripted game, program time over real time', games, 'times', 1);
   } finally {
     child.kill('SIGTERM');

@@ -16,6 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-pil fonts-dejavu-core
   libsodium-dev openssl
+  sqlite3  # the browser test moves a tournament of the server's store back in time
   chromium
   libqrencode-dev  # the pub's screen draws the QR code of its address
   zbar-tools  # the standings' browser test reads that QR code back from a screenshot

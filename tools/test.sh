@@ -1,29 +1,33 @@
 #!/usr/bin/env bash
-# Builds Frothex and runs every test, then the same tests in the sanitizer build, then under
-# ThreadSanitizer. --web also builds the browser's libraries when they are not built yet.
+# Builds Frothex and runs every test, the browser's game's too, then the same tests in the
+# sanitizer build, then under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh
+# The browser's packages too, here at once: the build beside the release build installs nothing.
+tools/deps.sh --web
 jobs=$(nproc)
 # Many tests wait on servers, child programs and timers; two more than the cores keeps them busy.
 tests=$((jobs + 2))
 
-# The browser's game joins the release stage when its libraries are built already (their first
-# build from Debian's sources takes minutes: see the README), and always with --web.
-web=OFF
-play="$PWD/build-web/play"
-if [[ "${1-}" == "--web" ]] || bash tools/web-libs.sh --cached >/dev/null 2>&1; then
-  play=$(bash tools/web.sh)
-  web=ON
-else
-  echo "The browser's game is not tested: its libraries are not built (bash tools/test.sh --web)"
-fi
+# The browser's game builds beside the release build, its libraries from Debian's sources the
+# first time (tools/web-libs.sh), in a session of its own that ends with this script.
+web_build="${FROTHEX_WEB_BUILD:-build-web}"  # tools/web.sh's folder, in this clone
+mkdir -p "$web_build"
+setsid bash tools/web.sh >/dev/null 2>"$web_build/build.log" &
+web=$!
+trap 'kill -- -"$web" 2>/dev/null || true' EXIT
 # The standings' browser test and the game's drive Chromium with the same npm packages.
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROTHEX_WEB_TESTS=$web \
-  -DFROTHEX_WEB_PLAY_DIR="$play"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFROTHEX_WEB_TESTS=ON \
+  -DFROTHEX_WEB_PLAY_DIR="$PWD/$web_build/play"
 cmake --build build -j"$jobs"
+if ! wait "$web"; then
+  tail -n 60 "$web_build/build.log" >&2
+  echo "The browser's game did not build: see $web_build/build.log" >&2
+  exit 1
+fi
+trap - EXIT
 ctest --test-dir build --output-on-failure -j"$tests"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DFROTHEX_SANITIZE=ON -DFROTHEX_BENCHMARKS=OFF

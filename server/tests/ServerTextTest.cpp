@@ -31,7 +31,10 @@ TEST(ServerText, AliasesThatCannotForgeAReply) {
         {"a trailing space", "Ann ", false},
         {"a zero-width space", "A\xE2\x80\x8Bnn", false},
         {"a right-to-left override", "\xE2\x80\xAEnnA", false},
-        {"a byte order mark", "\xEF\xBB\xBF" "Ann", false},
+        {"a byte order mark",
+         "\xEF\xBB\xBF"
+         "Ann",
+         false},
         {"a no-break space", "Ann\xC2\xA0Lee", false},
         {"a soft hyphen", "An\xC2\xADn", false},
         {"a C1 control", "Ann\xC2\x85", false},
@@ -75,8 +78,13 @@ TEST(ServerText, ProblemsNameTheCharacter) {
 
 TEST(ServerText, TitlesTakeWhatTheGameDraws) {
     EXPECT_EQ(TitleProblem("Cup | Final ~ `round` \xC2\xA1Ol\xC3\xA9! \xC2\xBD"), "");
-    EXPECT_EQ(TitleProblem("Cup\xC2\xA0" "Final"), "") << "a no-break space draws as a space";
-    EXPECT_NE(TitleProblem("\xE2\x80\x9C" "Cup\xE2\x80\x9D"), "");
+    EXPECT_EQ(TitleProblem("Cup\xC2\xA0"
+                           "Final"),
+              "")
+        << "a no-break space draws as a space";
+    EXPECT_NE(TitleProblem("\xE2\x80\x9C"
+                           "Cup\xE2\x80\x9D"),
+              "");
     EXPECT_NE(TitleProblem("Cup \xF0\x9F\x8F\x86"), "");
 }
 

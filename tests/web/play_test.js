@@ -13,7 +13,7 @@
 // Once opened, the page starts and reaches the menu with its server gone.
 // Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
 const assert = require('assert');
-const { spawn, execFileSync } = require('child_process');
+const { spawn, spawnSync, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -22,6 +22,8 @@ const { launch } = require('./browser');
 
 const kEpoch = 1100000000;
 const kMenuButtons = { help: [160, 94], hallOfFame: [160, 77] };
+// A phone held upright: 390 by 844 points, three device pixels to a point, touches.
+const kPhone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 let kTournamentId = 0;
 
 // Taps on the on-screen keyboard's lower keys, whose first row starts at (91, 125).
@@ -37,23 +39,36 @@ function typeOnScreen(text) {
   return lines;
 }
 
-// Plays a script in a fresh page up to its shot /shots/done.png; returns the page's browser.
-async function playScript(script) {
-  const browser = await launch();
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
-    `${script}shot /shots/done.png\n`);
-  await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
-  await page.waitForFunction(() => {
+// Waits, without a time limit of its own (the test runner's holds), until the page's script
+// has written the shot. The shots are written one after the other: once the one after a shot
+// is there, that shot is whole.
+async function shotWritten(page, name) {
+  await page.waitForFunction((file) => {
     try {
-      return Module.FS.stat('/shots/done.png').size > 0;
+      return Module.FS.stat(file).size > 0;
     } catch (e) {
       return false;
     }
-  }, { timeout: 0, polling: 250 });
-  return { browser, page, errors };
+  }, { timeout: 0, polling: 250 }, `/shots/${name}`);
+}
+
+// Plays a script in a fresh page up to its shot /shots/done.png; returns the page's browser,
+// and the script's identifier among those the page is given before its own.
+async function playScript(script, extraArgs = []) {
+  const browser = await launch(extraArgs);
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  const given = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+    `${script}shot /shots/done.png\n`);
+  await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+  await shotWritten(page, 'done.png');
+  return { browser, page, errors, script: given.identifier };
+}
+
+// The program time a script lets pass, in milliseconds.
+function scriptMs(script) {
+  return [...script.matchAll(/^wait (\d+)$/gm)].reduce((sum, m) => sum + Number(m[1]), 0);
 }
 
 function option(name) {
@@ -150,6 +165,63 @@ async function untilCanvasShows(page, png, looks) {
   return differ;
 }
 
+// A file of the page's file system, as bytes; null when it is not there.
+async function pageFile(page, file) {
+  const bytes = await page.evaluate((f) => {
+    try {
+      let text = '';
+      for (const b of Module.FS.readFile(f)) text += String.fromCharCode(b);
+      return btoa(text);
+    } catch (e) {
+      return null;
+    }
+  }, file);
+  return bytes === null ? null : Buffer.from(bytes, 'base64');
+}
+
+// Until every write-through of the page's store to the browser's storage is done.
+async function storeWritten(page) {
+  await page.waitForFunction(() => Module.storeFlushes > 0 && !Module.frothexFlush.running &&
+    !Module.frothexFlush.again, { timeout: 0, polling: 250 });
+}
+
+// The page's settings files copied into a new folder, as a player's backup would be.
+async function pageSettings(page) {
+  const dir = fs.mkdtempSync(path.join(work, 'page-settings-'));
+  for (const name of ['registry.sqlite3', 'registry.sqlite3-wal']) {
+    const bytes = await pageFile(page, `/frothex/${name}`);
+    if (bytes !== null) fs.writeFileSync(path.join(dir, name), bytes);
+  }
+  return dir;
+}
+
+// The settings of a folder as the desktop build exports them; fails on a damaged store.
+function exportOf(dir) {
+  const run = spawnSync(game, ['--data-dir', dir, '--export-registry', '-']);
+  assert.strictEqual(run.status, 0, run.stderr.toString());
+  assert.strictEqual(run.stderr.toString(), '', 'the store opened with a complaint');
+  return run.stdout.toString();
+}
+
+// The text of one key's section of an export, up to the next key.
+function section(exported, key) {
+  const head = `[Software\\qorvel\\Frothex\\${key}]\n`;
+  const at = exported.indexOf(head);
+  if (at < 0) return '';
+  const end = exported.indexOf('\n[', at + head.length);
+  return exported.slice(at, end < 0 ? undefined : end);
+}
+
+function dword(value) {
+  return `dword:${value.toString(16).padStart(8, '0')}`;
+}
+
+// Moves a tournament of the server's store back in time, as if that many seconds had passed.
+function moveTournamentBack(id, seconds) {
+  execFileSync('sqlite3', [serverDb, `UPDATE tournaments SET start_time = start_time - ${seconds}, ` +
+    `end_time = end_time - ${seconds} WHERE id = ${id}`]);
+}
+
 before(async () => {
   admin(['add-account', 'ann', '--alias', 'Ann'], 'sesame42\n');
   kTournamentId = Number(admin(['add-tournament', '--title', 'Spring Cup', '--start', 'now',
@@ -199,37 +271,15 @@ test('a whole scripted game gives the desktop build\'s frames, and its result ou
   const names = [...script.matchAll(/^shot \/shots\/(\S+)$/gm)].map((m) => m[1]);
   assert.ok(names.length >= 5);
   const expected = desktopShots(script, names);
-  const browser = await launch();
+  const { browser, page, errors } = await playScript(script);
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    // The shots are written one after the other: once the one after the last is there, the
-    // last is whole.
-    const marked = `${script}shot /shots/done.png\n`;
-    await page.evaluateOnNewDocument((text) => { window.frothexScript = text; }, marked);
-    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
-    await page.waitForFunction(() => {
-      try {
-        return Module.FS.stat('/shots/done.png').size > 0;
-      } catch (e) {
-        return false;
-      }
-    }, { timeout: 0, polling: 250 });
     for (const name of names) {
-      const shot = await page.evaluate((n) => {
-        const bytes = Module.FS.readFile(`/shots/${n}`);
-        let text = '';
-        for (const b of bytes) text += String.fromCharCode(b);
-        return btoa(text);
-      }, name);
-      assert.strictEqual(await differingPixels(page, expected[name], Buffer.from(shot, 'base64')),
-        0, `${name} differs from the desktop's`);
+      assert.strictEqual(await differingPixels(page, expected[name],
+        await pageFile(page, `/shots/${name}`)), 0, `${name} differs from the desktop's`);
     }
     // The result went to the browser's storage: a reload shows it in the hall of fame, as the
     // desktop's next start on the same settings does.
-    await page.waitForFunction(() => Module.storeFlushes > 0 && !Module.frothexFlush.running,
-      { timeout: 0, polling: 250 });
+    await storeWritten(page);
     const [fx, fy] = kMenuButtons.hallOfFame;
     const next = desktopShots(`wait 7200\ntap ${fx} ${fy}\nwait 400\nshot /shots/hof.png\n`,
       ['hof.png'], expected.dataDir);
@@ -251,32 +301,50 @@ test('a whole scripted game gives the desktop build\'s frames, and its result ou
   }
 });
 
-test('an account logs in from the page, through the server it came from', async () => {
-  // Menu, Tournament, Synchronize...: the login screen, the user name field focused.
-  const script = 'wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n' +
-    typeOnScreen('ann') + 'tap 150 96\nwait 100\n' + typeOnScreen('sesame42') +
-    'tap 125 223\nwait 9000\n';
-  const { browser, page, errors } = await playScript(script);
+test('a tournament round in the page: the server\'s table holds the score shown, under the account\'s alias', async () => {
+  // Menu, Tournament, Synchronize...: the login screen, the user name field focused; after the
+  // synchronisation the fetched tournament is made current.
+  const toLogin = 'wait 7200\ntap 160 128\nwait 300\ntap 105 221\nwait 300\n';
+  const login = `${toLogin}${typeOnScreen('ann')}tap 150 96\nwait 100\n` +
+    `${typeOnScreen('sesame42')}tap 125 223\nwait 9000\ntap 100 57\nwait 300\n`;
+  const deal = spawnSync(scriptMaker, [String(kEpoch), '/shots', '--tournament', '42',
+    '--after', String(scriptMs(login))]);
+  assert.strictEqual(deal.status, 0, deal.stderr.toString());
+  const points = Number(deal.stderr.toString().trim());
+  assert.ok(points > 0);
+  const { browser, page, errors } = await playScript(login + deal.stdout.toString());
   try {
-    // The page's settings, read back by the desktop build as a player's backup would be.
-    const dir = fs.mkdtempSync(path.join(work, 'page-settings-'));
-    for (const name of ['registry.sqlite3', 'registry.sqlite3-wal']) {
-      const bytes = await page.evaluate((n) => {
-        try {
-          let text = '';
-          for (const b of Module.FS.readFile(`/frothex/${n}`)) text += String.fromCharCode(b);
-          return btoa(text);
-        } catch (e) {
-          return null;
-        }
-      }, name);
-      if (bytes !== null) fs.writeFileSync(path.join(dir, name), Buffer.from(bytes, 'base64'));
-    }
-    const settings = execFileSync(game, ['--data-dir', dir, '--export-registry', '-']).toString();
-    assert.match(settings, /"USER_ALIAS"="ann"/);
-    assert.ok(settings.includes(`\\Tournaments\\${kTournamentId}]`), settings);
-    assert.match(settings, /"Spring Cup"/);
-    assert.doesNotMatch(settings, /sesame42/);
+    await storeWritten(page);
+    const played = exportOf(await pageSettings(page));
+    assert.match(played, /"USER_ALIAS"="ann"/);
+    assert.match(played, /"Spring Cup"/);
+    assert.doesNotMatch(played, /sesame42/);
+    const row = section(played, `Tournaments\\${kTournamentId}\\0`);
+    assert.match(row, /"PLAYER_NAME"="Ann"/, played);
+    assert.ok(row.includes(`"SCORE"=${dword(points)}`), row);
+    assert.deepStrictEqual(admin(['table', String(kTournamentId)]), '', 'nothing sent yet');
+    // The game played minutes of program time in seconds, and the server takes no result that
+    // ends after its own clock: the tournament moves back by that much.
+    moveTournamentBack(kTournamentId, 600);
+
+    // The next round keeps the user name: only the password is typed. Then its table.
+    const again = `${toLogin}tap 150 96\nwait 100\n${typeOnScreen('sesame42')}` +
+      'tap 125 223\nwait 9500\ntap 250 221\nwait 500\nshot /shots/hof.png\n';
+    await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+      `${again}shot /shots/done.png\n`);
+    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+    await shotWritten(page, 'done.png');
+    const table = admin(['table', String(kTournamentId)]);
+    assert.match(table, new RegExp(`^1\tAnn\t${points}\t[0-9.]+\n$`), table);
+    // The page's table is the desktop build's picture of the same settings.
+    const shown = await pageFile(page, '/shots/hof.png');
+    fs.writeFileSync(path.join(shotDir, 'tournament-table.png'), shown);
+    const desktop = desktopShots(`${toLogin.replace('tap 105 221', 'tap 250 221')}` +
+      'shot /shots/hof.png\n', ['hof.png'], await pageSettings(page));
+    assert.strictEqual(await differingPixels(page, desktop['hof.png'], shown), 0,
+      'the page\'s table is not what its settings hold');
+    assert.match(section(exportOf(await pageSettings(page)), `Tournaments\\${kTournamentId}\\0`),
+      new RegExp(`"SCORE"=${dword(points)}`));
     assert.deepStrictEqual(errors, []);
   } finally {
     await browser.close();
@@ -292,8 +360,7 @@ test('a phone-sized page plays with touches, in portrait and in landscape', asyn
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
-    await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true,
-      hasTouch: true });
+    await page.setViewport(kPhone);
     await page.goto(`${origin}/play/`);
     assert.strictEqual(await untilCanvasShows(page, expected['menu.png'], 480), 0,
       'the menu never appeared on the phone');
@@ -424,6 +491,239 @@ test('hiding the page pauses a running level', async () => {
       last = now;
     }
     assert.ok(still, 'the level went on behind the hidden page');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+// Evaluates in the page as the page's own script would, without the user gesture that
+// puppeteer's evaluation lends the page (which would let its sound start).
+async function quietEvaluator(page) {
+  const cdp = await page.createCDPSession();
+  return async (expression) => {
+    const reply = await cdp.send('Runtime.evaluate', { expression, returnByValue: true });
+    return reply.result.value;
+  };
+}
+
+// Until the quiet evaluation of the expression is true, without a time limit of its own.
+async function until(evaluate, expression) {
+  while (!(await evaluate(expression))) await new Promise((r) => setTimeout(r, 100));
+}
+
+// Put into the page before its scripts: what its sound output plays in its first 3 seconds,
+// read from the blocks the program fills for the audio context.
+function listenToSound() {
+  const sound = { blocks: 0, seconds: 0, peak: 0 };
+  window.frothexSound = sound;
+  const make = AudioContext.prototype.createScriptProcessor;
+  AudioContext.prototype.createScriptProcessor = function (...args) {
+    const node = make.apply(this, args);
+    let handler = null;
+    node.addEventListener('audioprocess', (e) => {
+      if (handler) handler.call(node, e);
+      sound.blocks++;
+      if (sound.seconds >= 3) return;
+      sound.seconds += e.outputBuffer.duration;
+      for (let c = 0; c < e.outputBuffer.numberOfChannels; c++) {
+        for (const v of e.outputBuffer.getChannelData(c)) sound.peak = Math.max(sound.peak, Math.abs(v));
+      }
+    });
+    Object.defineProperty(node, 'onaudioprocess', { get: () => handler, set: (f) => { handler = f; } });
+    return node;
+  };
+}
+
+test('the sound starts at the first tap, as loud as the options say, and silent when muted', async () => {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.setViewport(kPhone);
+    await page.evaluateOnNewDocument(listenToSound);
+    const evaluate = await quietEvaluator(page);
+    // The menu left alone past the intro, then a tap on its backdrop, away from any button.
+    const firstSeconds = async () => {
+      await page.goto(`${origin}/play/`);
+      await until(evaluate, 'performance.now() > 8000 && !!(window.Module && Module.SDL2 && ' +
+        'Module.SDL2.audioContext)');
+      const state = 'JSON.stringify([Module.SDL2.audioContext.state, frothexSound])';
+      const [before, untouched] = JSON.parse(await evaluate(state));
+      assert.strictEqual(before, 'suspended', 'the sound ran before a gesture');
+      assert.strictEqual(untouched.blocks, 0);
+      // The canvas of a 390 by 844 phone: 3 device pixels to a screen pixel, centred.
+      await page.touchscreen.tap(35 + 10, 302 + 200);
+      await until(evaluate, 'frothexSound.seconds >= 3');
+      const [after, heard] = JSON.parse(await evaluate(state));
+      assert.strictEqual(after, 'running', 'the tap did not start the sound');
+      return heard.peak;
+    };
+    // The options' volume slider, tapped at x (its left end mutes), kept when the menu returns.
+    const setVolume = async (x) => {
+      const script = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+        `wait 7200\ntap 160 111\nwait 500\ndown ${x} 100\nup ${x} 100\nwait 300\ntap 28 17\n` +
+        'wait 500\n');
+      await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+      await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
+      await page.removeScriptToEvaluateOnNewDocument(script.identifier);
+    };
+    const half = await firstSeconds();
+    assert.ok(half > 0.05, `the tune is not heard (peak ${half})`);
+    await setVolume(78);
+    const quarter = await firstSeconds();
+    assert.ok(quarter > 0.02 && quarter < 0.75 * half,
+      `a quarter's volume peaks at ${quarter}, half's at ${half}`);
+    await setVolume(65);
+    assert.strictEqual(await firstSeconds(), 0, 'muted, the sound is not silent');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a full-screen control beside the canvas where the browser allows it, none where not', async () => {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 800 });
+    await page.goto(`${origin}/play/`);
+    await page.waitForSelector('#fullscreen', { visible: true, timeout: 0 });
+    const boxes = await page.evaluate(() => ['#canvas', '#fullscreen'].map((s) => {
+      const r = document.querySelector(s).getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    }));
+    const [canvas, control] = boxes;
+    assert.ok(control.bottom <= canvas.top || control.left >= canvas.right,
+      `the control covers the canvas: ${JSON.stringify(boxes)}`);
+    await page.click('#fullscreen');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 0 });
+    await page.waitForSelector('#fullscreen', { hidden: true, timeout: 0 });
+    await page.close();  // and with it the game, which one tab at a time may run
+
+    const without = await browser.newPage();
+    await without.setViewport({ width: 1000, height: 800 });
+    await without.evaluateOnNewDocument(() => {
+      Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
+    });
+    await without.goto(`${origin}/play/`);
+    await without.waitForFunction(() => window.Module !== undefined, { timeout: 0 });
+    assert.strictEqual(await without.$eval('#fullscreen', (b) => b.hidden), true);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a second tab waits for the game of the first, which a closed tab or the menu\'s exit ends', async () => {
+  const menu = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png'])['menu.png'];
+  const browser = await launch();
+  try {
+    const open = async () => {
+      const page = await browser.newPage();
+      await page.setViewport({ width: 640, height: 480 });
+      await page.goto(`${origin}/play/`);
+      return page;
+    };
+    const waits = async (page) => {
+      await page.waitForSelector('#notice', { visible: true, timeout: 0 });
+      assert.match(await page.$eval('#notice', (n) => n.textContent), /open in another tab/);
+      assert.strictEqual(await page.evaluate(() => window.Module), undefined, 'a second game ran');
+    };
+    const first = await open();
+    assert.strictEqual(await untilCanvasShows(first, menu, 480), 0, 'the menu never appeared');
+    const second = await open();
+    await waits(second);
+    await first.close();
+    assert.strictEqual(await untilCanvasShows(second, menu, 480), 0,
+      'the second tab did not start when the first was closed');
+    const third = await open();
+    await waits(third);
+    // Exit, on the second tab's menu: the page says the game has ended, and the third starts.
+    await second.bringToFront();
+    await second.mouse.click(2 * 160 + 1, 2 * 162 + 1);
+    await second.waitForFunction(() => Module.storeReleased === true, { timeout: 0 });
+    assert.strictEqual(await second.evaluate(() => Module.exitStatus), 0);
+    assert.strictEqual(await second.$eval('#canvas', (c) => c.hidden), true, 'a frozen canvas');
+    assert.match(await second.$eval('#notice', (n) => n.textContent), /Frothex has ended/);
+    await third.bringToFront();
+    assert.strictEqual(await untilCanvasShows(third, menu, 480), 0,
+      'the waiting tab did not start when the game of the other ended');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a reload in the middle of a write to the browser\'s storage leaves the last whole store', async () => {
+  const game = execFileSync(scriptMaker, [String(kEpoch), '/shots']).toString();
+  const { browser, page, errors, script: played } = await playScript(game);
+  try {
+    await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
+    await page.removeScriptToEvaluateOnNewDocument(played);
+    const kept = exportOf(await pageSettings(page));
+    assert.match(kept, /"SOUND_VOLUME"=dword:00000032/);
+    // The options' volume changed, and while its write to the browser's storage is under way
+    // (held open, as a slow disk holds it), the page reloads.
+    await page.evaluateOnNewDocument(() => {
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        const request = put.call(this, value, key);
+        const changed = window.Module && Module.FS.analyzePath('/shots/options.png').exists;
+        if (changed && !sessionStorage.getItem('frothexReloadedIn')) {
+          sessionStorage.setItem('frothexReloadedIn', String(key));
+          const store = this;
+          const keepOpen = () => { store.get(key).onsuccess = keepOpen; };
+          keepOpen();
+          setTimeout(() => window.location.reload(), 100);
+        }
+        return request;
+      };
+    });
+    const script = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+      'wait 7200\ntap 160 111\nwait 500\nshot /shots/options.png\ndown 65 100\nup 65 100\n' +
+      'wait 300\ntap 28 17\nwait 60000\n');
+    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+    await page.removeScriptToEvaluateOnNewDocument(script.identifier);
+    await page.waitForFunction(() => sessionStorage.getItem('frothexReloadedIn') !== null &&
+      window.Module && Module.storeReady !== undefined && !window.frothexScript,
+    { timeout: 0, polling: 100 });
+    assert.match(await page.evaluate(() => sessionStorage.getItem('frothexReloadedIn')),
+      /^\/frothex\/registry\.sqlite3/);
+    const menu = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png'])['menu.png'];
+    assert.strictEqual(await untilCanvasShows(page, menu, 480), 0,
+      'the menu after the reload is not the desktop\'s (a notice of damaged settings?)');
+    assert.strictEqual(exportOf(await pageSettings(page)), kept,
+      'the store after the reload is not the one before the interrupted write');
+    assert.deepStrictEqual(errors, []);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('writes within one millisecond all reach the browser\'s storage', async () => {
+  // The browser's clock stands still: every file of the store is written at the same time.
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.evaluateOnNewDocument(() => {
+      const now = Date.now();
+      Date.now = () => now;
+    });
+    const game = execFileSync(scriptMaker, [String(kEpoch), '/shots']).toString();
+    const script = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+      `${game}shot /shots/done.png\n`);
+    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+    await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
+    const written = exportOf(await pageSettings(page));
+    assert.match(written, /"SCORE"=dword:/, 'the game left no result');
+    await page.removeScriptToEvaluateOnNewDocument(script.identifier);
+    await page.goto(`${origin}/play/`);
+    await page.waitForFunction(() => window.Module && Module.storeReady === true &&
+      Module.calledRun === true, { timeout: 0, polling: 100 });
+    assert.strictEqual(exportOf(await pageSettings(page)), written,
+      'the browser\'s storage does not hold the store as the game left it');
     assert.deepStrictEqual(errors, []);
   } finally {
     await browser.close();

@@ -22,7 +22,7 @@ struct HttpContext {
     CHttpRoutes& routes;
     CConnectionRegistry& registry;
     boost::asio::thread_pool& work;
-    std::atomic<bool>& draining;  // finish the request in hand, then close
+    std::atomic<bool>& draining;        // finish the request in hand, then close
     const std::string& securityPolicy;  // the Content-Security-Policy of every reply but the game's
 };
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/inet/CurlLibrary.h"
+#include "platform/inet/HeaderLines.h"
 #include "platform/inet/InetConnection.h"
 #include "platform/inet/InetSession.h"
 
@@ -13,21 +14,14 @@ namespace {
 // 100 Continue.
 curl_slist* HeaderList(const CCurlLibrary& curl, const std::string& headers) {
     curl_slist* list = curl.slistAppend(nullptr, "Expect:");
-    std::size_t at = 0;
-    while (list && at < headers.size()) {
-        std::size_t end = headers.find('\n', at);
-        if (end == std::string::npos) end = headers.size();
-        std::string line = headers.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty()) {
-            curl_slist* longer = curl.slistAppend(list, line.c_str());
-            if (!longer) {
-                curl.slistFreeAll(list);
-                return nullptr;
-            }
-            list = longer;
+    if (!list) return nullptr;
+    for (const std::string& line : HeaderLines(headers)) {
+        curl_slist* longer = curl.slistAppend(list, line.c_str());
+        if (!longer) {
+            curl.slistFreeAll(list);
+            return nullptr;
         }
-        at = end + 1;
+        list = longer;
     }
     return list;
 }

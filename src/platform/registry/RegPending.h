@@ -36,7 +36,7 @@ public:
     // Forgets the batches the writer has put into the file. Only between two reads that must
     // agree, never inside a snapshot: a read that began before a batch went in still needs it.
     void Prune();
-    bool Idle() const;            // nothing open, nothing waiting
+    bool Idle() const;  // nothing open, nothing waiting
     // The open batch's writes when no closed batch still waits for the file: they may go in
     // now, ahead of nothing. False when there are none or others are first.
     bool FirstInLine(Batch& writes) const;

@@ -126,7 +126,7 @@ private:
     bool EndBehind();     // End of the outermost transaction, written behind
     void HandOver();      // the open batch is whole: into the file now, or to the writer
     bool PutNow(const std::vector<RegWrite>& writes);
-    void StopWriter();    // every write in, or given up and told
+    void StopWriter();  // every write in, or given up and told
     void ReadSubKeyValues(std::int64_t key, std::vector<SubKey>& subKeys);
     std::int64_t MakeKey(const std::string& path);
     void ListValuesOf(std::int64_t key, std::vector<Value>& values);

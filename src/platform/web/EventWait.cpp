@@ -5,7 +5,9 @@
 #include <emscripten/threading.h>
 
 // Sleeps until Module.frothexWake is called or ms pass. The wake-up comes as a microtask, never
-// from inside another call into the program, which a resumed sleep must not interrupt.
+// from inside another call into the program, which a resumed sleep must not interrupt. The
+// program resumed may end there (exit unwinds by a throw), which the runtime's callback wrapper
+// takes as the end it is, not as an error of the page.
 EM_JS(void, frothex_wait_for_event, (std::uint32_t ms), {
     Asyncify.handleSleep(function(resume) {
         var done = false;
@@ -15,14 +17,15 @@ EM_JS(void, frothex_wait_for_event, (std::uint32_t ms), {
             done = true;
             clearTimeout(timer);
             Module.frothexWake = null;
-            resume();
+            callUserCallback(resume);
         }
         Module.frothexWake = function() { Promise.resolve().then(finish); };
         timer = setTimeout(finish, ms);
     });
 });
 
-// In library.js: pulls in the page functions SDL's audio calls without naming them.
+// In library.js: pulls in the runtime functions that SDL's audio and the wait above call
+// without naming them.
 extern "C" void frothex_link_audio_helpers();
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/inet/HeaderLines.h"
 #include "platform/inet/InetConnection.h"
 #include "platform/inet/InetSession.h"
 
@@ -16,25 +17,20 @@ namespace {
 
 constexpr unsigned kTimeoutMs = 120000;
 
-// "Name: value" lines as the name, value pairs fetch takes; the strings live in storage.
+// The header lines as the name, value pairs fetch takes; the strings live in storage.
 std::vector<const char*> HeaderPairs(const std::string& headers, std::vector<std::string>& storage) {
-    std::size_t at = 0;
-    while (at < headers.size()) {
-        std::size_t end = headers.find('\n', at);
-        if (end == std::string::npos) end = headers.size();
-        std::string line = headers.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (const std::string& line : HeaderLines(headers)) {
         const std::size_t colon = line.find(':');
-        if (colon != std::string::npos && colon > 0) {
-            std::size_t value = colon + 1;
-            while (value < line.size() && line[value] == ' ') ++value;
-            storage.push_back(line.substr(0, colon));
-            storage.push_back(line.substr(value));
-        }
-        at = end + 1;
+        if (colon == std::string::npos || colon == 0) continue;
+        std::size_t value = colon + 1;
+        while (value < line.size() && line[value] == ' ')
+            ++value;
+        storage.push_back(line.substr(0, colon));
+        storage.push_back(line.substr(value));
     }
     std::vector<const char*> pairs;
-    for (const std::string& s : storage) pairs.push_back(s.c_str());
+    for (const std::string& s : storage)
+        pairs.push_back(s.c_str());
     pairs.push_back(nullptr);
     return pairs;
 }

@@ -1,6 +1,7 @@
 // The browser's copy: the store's folder is an IndexedDB file system (mounted by the page), and
 // each committed write hands it to the page's thread to be written through. One write-through
-// runs at a time; commits meanwhile are taken by one more that starts when it ends.
+// runs at a time; commits meanwhile are taken by one more that starts when it ends. The page
+// runs a last one (Module.frothexFlush.run) when the program has ended.
 #include "platform/registry/StoreFlush.h"
 
 #include <emscripten.h>
@@ -8,21 +9,41 @@
 
 EM_JS(void, frothex_flush_store, (), {
     if (!Module.storeReady) return;
-    var flush = Module.frothexFlush || (Module.frothexFlush = {running: false, again: false});
-    function run() {
-        flush.running = true;
-        flush.again = false;
-        FS.syncfs(false, function(error) {
-            flush.running = false;
-            Module.storeFlushes = (Module.storeFlushes || 0) + 1;
-            if (error) Module.storeFlushError = String(error);
-            if (flush.again) run();
-        });
+    var flush = Module.frothexFlush;
+    if (!flush) {
+        flush = Module.frothexFlush = {running: false, again: false, stamp: 0};
+        // Files written within one millisecond keep one time, and a write-through takes only
+        // the files whose time differs from their stored copy's: each one marks every file of
+        // the store with a time of its own, later than any before, so that it takes them all
+        // as they are at that moment.
+        flush.mark = function() {
+            var dir = Module.storeDir;
+            var paths = FS.readdir(dir)
+                            .filter(function(name) { return name !== '.' && name !== '..'; })
+                            .map(function(name) { return dir + '/' + name; })
+                            .filter(function(path) { return FS.isFile(FS.stat(path).mode); });
+            var newest = paths.reduce(function(time, path) {
+                return Math.max(time, FS.stat(path).mtime.getTime());
+            }, flush.stamp);
+            flush.stamp = Math.max(Date.now(), newest + 1);
+            paths.forEach(function(path) { FS.utime(path, flush.stamp, flush.stamp); });
+        };
+        flush.run = function() {
+            flush.running = true;
+            flush.again = false;
+            flush.mark();
+            FS.syncfs(false, function(error) {
+                flush.running = false;
+                Module.storeFlushes = (Module.storeFlushes || 0) + 1;
+                if (error) Module.storeFlushError = String(error);
+                if (flush.again) flush.run();
+            });
+        };
     }
     if (flush.running) {
         flush.again = true;
     } else {
-        run();
+        flush.run();
     }
 });
 
