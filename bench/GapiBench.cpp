@@ -2,7 +2,8 @@
 // Run by hand: build/bench/frothex_bench. The yardstick is the faster of BM_MemcpyFrame and
 // BM_RowCopyFrame of the same run: one large memcpy may take a slower path in the C library
 // than many row-sized ones. Targets, as ratios to it: opaque full screen at most 1.5,
-// colour-keyed full screen at most 3, 54 masked cards at most 4.
+// colour-keyed full screen at most 3, 54 masked cards at most 4. BM_CardBodiesCopy shows how
+// close to the yardstick a copy of those cards, one row at a time, can come at all.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -115,6 +116,29 @@ void BM_MaskedCards(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MaskedCards);
+
+// The floor under BM_MaskedCards: only the bodies of its 54 cards (the rows and columns that
+// their masks leave wholly opaque), one plain memcpy a row, from a sheet of the same layout.
+// Rows this short cannot take the C library's path for one large copy that the yardstick may
+// take; a masked copy of the cards writes these rows and their corners as well, so it is not
+// to be expected under this figure.
+void BM_CardBodiesCopy(benchmark::State& state) {
+    const int sheetW = 13 * kCardW, sheetH = 12 * kCardH;
+    std::vector<std::uint32_t> sheet(static_cast<std::size_t>(sheetW) * sheetH, 0x123456),
+        back(kW * kH);
+    for (auto _ : state) {
+        for (int card = 0; card < 54; ++card) {
+            const int row = card < 52 ? card / 13 : 4, column = card < 52 ? card % 13 : 0;
+            const std::uint32_t* src = &sheet[2 * row * kCardH * sheetW + column * kCardW + 1];
+            std::uint32_t* dst = &back[(card / 9) * 36 * kW + (card % 9) * 32 + 1];
+            for (int y = 3; y < kCardH - 3; ++y)
+                std::memcpy(dst + y * kW, src + y * sheetW, (kCardW - 2) * sizeof(std::uint32_t));
+        }
+        benchmark::DoNotOptimize(back.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CardBodiesCopy);
 
 }  // namespace
 

@@ -74,11 +74,14 @@ CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, const std::string& 
                                     Clock::time_point now) {
     if (!known) return CHashQueue::Lane::kSecond;
     const std::string pair = PairKey(name, source);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (IsMarked(failed_, pair, now)) return CHashQueue::Lane::kSecond;
-    // Guessers at ever new addresses: once the name failed from anywhere, only the sources it
-    // trusts stay ahead of them.
-    if (!IsMarked(suspectNames_, name, now)) return CHashQueue::Lane::kFirst;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (IsMarked(failed_, pair, now)) return CHashQueue::Lane::kSecond;
+        // Guessers at ever new addresses: once the name failed from anywhere, only the sources
+        // it trusts stay ahead of them.
+        if (!IsMarked(suspectNames_, name, now)) return CHashQueue::Lane::kFirst;
+    }
+    // Asked of the store outside the lock, so that a slow store holds up no other login.
     return store_.IsSourceTrusted(name, source, WallMilliseconds()) ? CHashQueue::Lane::kFirst
                                                                     : CHashQueue::Lane::kSecond;
 }

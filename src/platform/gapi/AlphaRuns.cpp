@@ -62,6 +62,20 @@ void CAlphaRuns::AddPieces(const Row& row, int x, int w, Plan& plan) const {
     }
 }
 
+void CAlphaRuns::AddAlphas(const std::uint32_t* rows, int pitch, int x, int first, int end,
+                           const Band& band, Plan& plan) {
+    const auto begin = plan.pieces.begin() + static_cast<std::ptrdiff_t>(band.first);
+    const auto stop = begin + static_cast<std::ptrdiff_t>(band.count);
+    if (std::all_of(begin, stop, [](const Piece& p) { return p.opaque; })) return;
+    for (int r = first; r < end; ++r) {
+        const std::uint32_t* row = rows + static_cast<std::ptrdiff_t>(r) * pitch + x;
+        for (auto p = begin; p != stop; ++p)
+            if (!p->opaque)
+                for (int k = p->at; k < p->at + p->count; ++k)
+                    plan.alphas.push_back(static_cast<std::uint8_t>(row[k] & 0xFF));
+    }
+}
+
 const CAlphaRuns::Plan& CAlphaRuns::PlanFor(const std::uint32_t* rows, int pitch, int x, int y,
                                             int w, int h) {
     const Rectangle key{x, y, w, h};
@@ -93,11 +107,13 @@ const CAlphaRuns::Plan& CAlphaRuns::PlanFor(const std::uint32_t* rows, int pitch
                            pieces + static_cast<std::ptrdiff_t>(band.first), samePiece)) {
                 above.rows += band.rows;
                 plan.pieces.resize(band.first);
+                AddAlphas(rows, pitch, x, r, end, above, plan);
                 r = end;
                 continue;
             }
         }
         plan.bands.push_back(band);
+        AddAlphas(rows, pitch, x, r, end, band, plan);
         r = end;
     }
     return plan;

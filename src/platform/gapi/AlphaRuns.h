@@ -6,7 +6,8 @@
 // just below one with the same runs shares that row's runs. For each rectangle of the mask
 // that a copy uses, a plan says what to do row by row, so that a copy made again (a card drawn
 // every frame) goes straight to the pixels. Owned by the surface it describes, which drops it
-// whenever its pixels change; one thread at a time, like the surface.
+// whenever its pixels change (and its plans with it, alphas and all); one thread at a time,
+// like the surface.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,10 @@ public:
     struct Plan {
         std::vector<Band> bands;
         std::vector<Piece> pieces;
+        // The alpha of every partly clear pixel, in the order a copy meets them: band by band,
+        // row by row, piece by piece. A copy reads them here rather than from the mask, whose
+        // rows would otherwise be brought in for a few corner pixels each.
+        std::vector<std::uint8_t> alphas;
     };
 
     CAlphaRuns(int width, int height);
@@ -61,6 +66,9 @@ private:
 
     Row RowAt(int y, const std::uint32_t* pixels);  // coded on first use
     void AddPieces(const Row& row, int x, int w, Plan& plan) const;
+    // The alphas of rows [first, end) of the rectangle for the partly clear pieces of band.
+    static void AddAlphas(const std::uint32_t* rows, int pitch, int x, int first, int end,
+                          const Band& band, Plan& plan);
 
     int width_;
     std::vector<Run> runs_;

@@ -140,13 +140,18 @@ FROTHEX_PIXEL_LOOP inline void CopySpan(std::uint32_t* dst, const std::uint32_t*
 }
 
 FROTHEX_PIXEL_LOOP inline void BlendSpan(std::uint32_t* dst, const std::uint32_t* src,
-                                         const std::uint32_t* mask, int n) {
-    const __m128i red = _mm_set1_epi32(0xFF);
+                                         const std::uint8_t* alphas, int n) {
+    const __m128i zero = _mm_setzero_si128();
     int x = 0;
-    for (; x + 4 <= n; x += 4)
-        Store(dst + x, BlendQuad(Load(src + x), Load(dst + x), _mm_and_si128(Load(mask + x), red)));
+    for (; x + 4 <= n; x += 4) {
+        std::int32_t four;
+        std::memcpy(&four, alphas + x, sizeof four);
+        const __m128i a32 =
+            _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(four), zero), zero);
+        Store(dst + x, BlendQuad(Load(src + x), Load(dst + x), a32));
+    }
     for (; x < n; ++x)
-        dst[x] = Blend(src[x], dst[x], mask[x] & 0xFF);
+        dst[x] = Blend(src[x], dst[x], alphas[x]);
 }
 
 }  // namespace
@@ -233,9 +238,9 @@ FROTHEX_PIXEL_LOOP inline void CopySpan(std::uint32_t* dst, const std::uint32_t*
 }
 
 FROTHEX_PIXEL_LOOP inline void BlendSpan(std::uint32_t* dst, const std::uint32_t* src,
-                                         const std::uint32_t* mask, int n) {
+                                         const std::uint8_t* alphas, int n) {
     for (int x = 0; x < n; ++x)
-        dst[x] = Blend(src[x], dst[x], mask[x] & 0xFF);
+        dst[x] = Blend(src[x], dst[x], alphas[x]);
 }
 
 }  // namespace
@@ -275,9 +280,9 @@ FROTHEX_PIXEL_LOOP void BlendFillRows(std::uint32_t* dst, int dstPitch, int w, i
 #endif
 
 FROTHEX_PIXEL_LOOP void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src,
-                                     int srcPitch, const std::uint32_t* mask, int maskPitch,
-                                     const CAlphaRuns::Plan& plan) {
+                                     int srcPitch, const CAlphaRuns::Plan& plan) {
     const CAlphaRuns::Piece* pieces = plan.pieces.data();
+    const std::uint8_t* alphas = plan.alphas.data();
     for (const CAlphaRuns::Band& band : plan.bands) {
         const CAlphaRuns::Piece* first = pieces + band.first;
         if (band.count == 1 && first->opaque) {
@@ -285,15 +290,15 @@ FROTHEX_PIXEL_LOOP void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std
             const int at = first->at, n = first->count;
             for (int r = 0; r < band.rows; ++r, dst += dstPitch, src += srcPitch)
                 CopySpan(dst + at, src + at, n);
-            mask += static_cast<std::ptrdiff_t>(band.rows) * maskPitch;
             continue;
         }
-        for (int r = 0; r < band.rows; ++r, dst += dstPitch, src += srcPitch, mask += maskPitch)
+        for (int r = 0; r < band.rows; ++r, dst += dstPitch, src += srcPitch)
             for (const CAlphaRuns::Piece* p = first; p != first + band.count; ++p) {
                 if (p->opaque) {
                     CopySpan(dst + p->at, src + p->at, p->count);
                 } else {
-                    BlendSpan(dst + p->at, src + p->at, mask + p->at, p->count);
+                    BlendSpan(dst + p->at, src + p->at, alphas, p->count);
+                    alphas += p->count;
                 }
             }
     }

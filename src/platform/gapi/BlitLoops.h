@@ -45,10 +45,10 @@ void BlendRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int s
                int h, std::uint32_t alpha, bool keyed, std::uint32_t key);
 void MaskRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
               const std::uint32_t* mask, int maskPitch, int w, int h);
-// MaskRows with the mask's pixels taken as the plan says (mask is read only where it is partly
-// clear). The source and the destination must not overlap.
+// MaskRows with the mask taken from the plan, which holds its runs and its partial alphas: the
+// mask's pixels are not read. The source and the destination must not overlap.
 void MaskPlanRows(std::uint32_t* dst, int dstPitch, const std::uint32_t* src, int srcPitch,
-                  const std::uint32_t* mask, int maskPitch, const CAlphaRuns::Plan& plan);
+                  const CAlphaRuns::Plan& plan);
 void FillRows(std::uint32_t* dst, int dstPitch, int w, int h, std::uint32_t color);
 // Nearest-neighbour scale-up by a whole number: every pixel of w by h becomes a square of
 // scale by scale (each pixel written scale times, then the row copied); swapRedBlue writes

@@ -339,8 +339,7 @@ HRESULT CGapiSurface::AlphaBltFast(int x, int y, const CGapiSurface* source, con
     if (runs) {
         const CAlphaRuns::Plan& plan =
             runs->PlanFor(maskRow, alphaSource->width_, maskX, maskY, s.w, s.h);
-        blit::MaskPlanRows(dst, width_, src, source->width_, maskRow + maskX, alphaSource->width_,
-                           plan);
+        blit::MaskPlanRows(dst, width_, src, source->width_, plan);
     } else {
         blit::MaskRows(dst, width_, src, source->width_, maskRow + maskX, alphaSource->width_, s.w,
                        s.h);
