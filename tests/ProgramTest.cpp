@@ -70,13 +70,12 @@ TEST(Program, WithoutScenesRunsOneFrameAndQuitsQuietly) {
 // at once, instead of running unseen and holding the one-copy lock.
 TEST(Program, WithoutADisplayTheGameSaysSoAndEnds) {
     TempDir dir;
-    const ProgramResult r =
-        RunProgram("/usr/bin/env", {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
-                                    "SDL_VIDEODRIVER", kGame, "--data-dir", dir.Path()},
-                   60);
+    const ProgramResult r = RunProgram("/usr/bin/env",
+                                       {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u",
+                                        "SDL_VIDEODRIVER", kGame, "--data-dir", dir.Path()},
+                                       60);
     EXPECT_EQ(r.exitCode, 1) << r.output;
-    EXPECT_NE(r.output.find("frothex: no display could be opened"), std::string::npos)
-        << r.output;
+    EXPECT_NE(r.output.find("frothex: no display could be opened"), std::string::npos) << r.output;
 }
 
 TEST(Program, AStartUpErrorIsToldOnce) {
@@ -482,8 +481,7 @@ long PeakKilobytes(const std::vector<std::string>& args) {
     }
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     return usage.ru_maxrss;
 }

@@ -326,11 +326,13 @@ TEST_F(TournamentTest, AStoreHeldAtStartIsTriedAgainForEachResultWithoutWaiting)
     CRegistry::Instance().SetBusyWait(100);
     int release = -1;
     const pid_t holder = HoldStoreLock(
-        RegistryFile(), "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE vals SET data = data;",
-        60000, &release);
+        RegistryFile(),
+        "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE vals SET data = data;", 60000,
+        &release);
     ASSERT_GT(holder, 0);
     EXPECT_FALSE(CRegistry::Instance().Open(RegistryFile()));
-    EXPECT_NE(CRegistry::Instance().OpenNotice().find("held by another program"), std::string::npos);
+    EXPECT_NE(CRegistry::Instance().OpenNotice().find("held by another program"),
+              std::string::npos);
     CRegistry::Instance().SetBusyWait(CRegistry::kBusyWaitMs);
     CRegistry::Instance().WriteBehind(true);
     const auto start = std::chrono::steady_clock::now();

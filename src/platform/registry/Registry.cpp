@@ -331,8 +331,7 @@ bool CRegistry::Open(const std::string& file) {
     writable_ = true;
     // SQLite would drop a broken journal without a word; it is damage like a broken file.
     const std::string journalDamage = CWalCheck::Damage(file);
-    OpenResult result =
-        journalDamage.empty() ? TryOpen(file, true, false) : OpenResult::kDamaged;
+    OpenResult result = journalDamage.empty() ? TryOpen(file, true, false) : OpenResult::kDamaged;
     if (result == OpenResult::kDamaged) {
         if (!KeepDamagedFileAside(file)) return false;
         const std::string aside = notice_;
@@ -343,8 +342,9 @@ bool CRegistry::Open(const std::string& file) {
         // As with a file that cannot be written: the game plays on and saves nothing.
         if (!CStoreFlush::Kept()) {
             writable_ = false;
-            notice_ = "the browser keeps nothing for this page (private mode, or no room): the "
-                      "game reads its defaults, but results will not be saved.";
+            notice_ =
+                "the browser keeps nothing for this page (private mode, or no room): the "
+                "game reads its defaults, but results will not be saved.";
         }
         return true;
     }

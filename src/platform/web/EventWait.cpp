@@ -19,7 +19,9 @@ EM_JS(void, frothex_wait_for_event, (std::uint32_t ms), {
             Module.frothexWake = null;
             callUserCallback(resume);
         }
-        Module.frothexWake = function() { Promise.resolve().then(finish); };
+        Module.frothexWake = function() {
+            Promise.resolve().then(finish);
+        };
         timer = setTimeout(finish, ms);
     });
 });

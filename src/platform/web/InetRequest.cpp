@@ -18,7 +18,8 @@ namespace {
 constexpr unsigned kTimeoutMs = 120000;
 
 // The header lines as the name, value pairs fetch takes; the strings live in storage.
-std::vector<const char*> HeaderPairs(const std::string& headers, std::vector<std::string>& storage) {
+std::vector<const char*> HeaderPairs(const std::string& headers,
+                                     std::vector<std::string>& storage) {
     for (const std::string& line : HeaderLines(headers)) {
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos || colon == 0) continue;
@@ -61,8 +62,8 @@ bool CInetRequest::Send(const std::string& headers, const std::string& body) {
     emscripten_fetch_attr_t attr;
     emscripten_fetch_attr_init(&attr);
     std::strncpy(attr.requestMethod, verb_.c_str(), sizeof attr.requestMethod - 1);
-    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS |
-                      EMSCRIPTEN_FETCH_REPLACE;
+    attr.attributes =
+        EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_SYNCHRONOUS | EMSCRIPTEN_FETCH_REPLACE;
     attr.requestHeaders = pairs.data();
     attr.requestData = body.data();
     attr.requestDataSize = body.size();

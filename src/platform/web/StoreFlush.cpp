@@ -7,6 +7,8 @@
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
+// The formatter takes the JavaScript below for C++ and would break it (!== becomes ! ==).
+// clang-format off
 EM_JS(void, frothex_flush_store, (), {
     if (!Module.storeReady) return;
     var flush = Module.frothexFlush;
@@ -46,6 +48,7 @@ EM_JS(void, frothex_flush_store, (), {
         flush.run();
     }
 });
+// clang-format on
 
 namespace {
 
