@@ -52,6 +52,15 @@ async function shotWritten(page, name) {
   }, { timeout: 0, polling: 250 }, `/shots/${name}`);
 }
 
+// Loads the game in the page with a script given before the page's own; the script's
+// identifier among those, which stays with the page until removed.
+async function loadWithScript(page, script) {
+  const given = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+    script);
+  await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+  return given.identifier;
+}
+
 // Plays a script in a fresh page up to its shot /shots/done.png; returns the page's browser,
 // and the script's identifier among those the page is given before its own.
 async function playScript(script, extraArgs = [], viewport = null) {
@@ -60,11 +69,9 @@ async function playScript(script, extraArgs = [], viewport = null) {
   if (viewport) await page.setViewport(viewport);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  const given = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
-    `${script}shot /shots/done.png\n`);
-  await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+  const given = await loadWithScript(page, `${script}shot /shots/done.png\n`);
   await shotWritten(page, 'done.png');
-  return { browser, page, errors, script: given.identifier };
+  return { browser, page, errors, script: given };
 }
 
 // The program time a script lets pass, in milliseconds.
@@ -332,9 +339,7 @@ test('a tournament round in the page: the server\'s table holds the score shown,
     // The next round keeps the user name: only the password is typed. Then its table.
     const again = `${toLogin}tap 150 96\nwait 100\n${typeOnScreen('sesame42')}` +
       'tap 125 223\nwait 9500\ntap 250 221\nwait 500\nshot /shots/hof.png\n';
-    await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
-      `${again}shot /shots/done.png\n`);
-    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+    await loadWithScript(page, `${again}shot /shots/done.png\n`);
     await shotWritten(page, 'done.png');
     const table = admin(['table', String(kTournamentId)]);
     assert.match(table, new RegExp(`^1\tAnn\t${points}\t[0-9.]+\n$`), table);
@@ -564,12 +569,11 @@ test('the sound starts at the first tap, as loud as the options say, and silent 
     };
     // The options' volume slider, tapped at x (its left end mutes), kept when the menu returns.
     const setVolume = async (x) => {
-      const script = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+      const script = await loadWithScript(page,
         `wait 7200\ntap 160 111\nwait 500\ndown ${x} 100\nup ${x} 100\nwait 300\ntap 28 17\n` +
         'wait 500\n');
-      await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
       await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
-      await page.removeScriptToEvaluateOnNewDocument(script.identifier);
+      await page.removeScriptToEvaluateOnNewDocument(script);
     };
     const half = await firstSeconds();
     assert.ok(half > 0.05, `the tune is not heard (peak ${half})`);
@@ -681,11 +685,10 @@ test('a reload in the middle of a write to the browser\'s storage leaves the las
         return request;
       };
     });
-    const script = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
+    const script = await loadWithScript(page,
       'wait 7200\ntap 160 111\nwait 500\nshot /shots/options.png\ndown 65 100\nup 65 100\n' +
       'wait 300\ntap 28 17\nwait 60000\n');
-    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
-    await page.removeScriptToEvaluateOnNewDocument(script.identifier);
+    await page.removeScriptToEvaluateOnNewDocument(script);
     await page.waitForFunction(() => sessionStorage.getItem('frothexReloadedIn') !== null &&
       window.Module && Module.storeReady !== undefined && !window.frothexScript,
     { timeout: 0, polling: 100 });
@@ -714,13 +717,11 @@ test('writes within one millisecond all reach the browser\'s storage', async () 
       Date.now = () => now;
     });
     const game = execFileSync(scriptMaker, [String(kEpoch), '/shots']).toString();
-    const script = await page.evaluateOnNewDocument((text) => { window.frothexScript = text; },
-      `${game}shot /shots/done.png\n`);
-    await page.goto(`${origin}/play/?script=1&epoch=${kEpoch}`);
+    const script = await loadWithScript(page, `${game}shot /shots/done.png\n`);
     await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
     const written = exportOf(await pageSettings(page));
     assert.match(written, /"SCORE"=dword:/, 'the game left no result');
-    await page.removeScriptToEvaluateOnNewDocument(script.identifier);
+    await page.removeScriptToEvaluateOnNewDocument(script);
     await page.goto(`${origin}/play/`);
     await page.waitForFunction(() => window.Module && Module.storeReady === true &&
       Module.calledRun === true, { timeout: 0, polling: 100 });
