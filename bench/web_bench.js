@@ -8,11 +8,12 @@
 //    tap (the browser holds the sound back) and after one (the menu's tune playing);
 //  - a whole scripted game (--script --fast in the page): program time over real time.
 // Usage: node web_bench.js --server BIN --script-maker BIN --play DIR [--runs N] [--seconds S]
-const { spawn, execFileSync } = require('child_process');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { launch } = require('../tests/web/browser');
+const { serve } = require('../tests/web/server');
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -35,17 +36,7 @@ function startServer(work) {
   // serve needs a store; a tournament's adding makes one.
   execFileSync(server, ['--db', db, 'add-tournament', '--title', 'Bench', '--start', 'now',
     '--days', '1'], { stdio: 'ignore' });
-  return new Promise((resolve, reject) => {
-    const child = spawn(server, ['--db', db, 'serve', '--listen',
-      '127.0.0.1:0', '--play', playDir], { stdio: ['ignore', 'pipe', 'ignore'] });
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /listening on (127\.0\.0\.1:\d+)/.exec(out);
-      if (m) resolve({ child, origin: `http://${m[1]}` });
-    });
-    child.on('exit', (code) => reject(new Error(`frothex-server ended with ${code}`)));
-  });
+  return serve(server, ['--db', db, 'serve', '--listen', '127.0.0.1:0', '--play', playDir]);
 }
 
 // CPU seconds (user and system) of every renderer process of a browser.

@@ -13,12 +13,13 @@
 // Once opened, the page starts and reaches the menu with its server gone.
 // Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
 const assert = require('assert');
-const { spawn, spawnSync, execFileSync } = require('child_process');
+const { spawnSync, execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { test, after, before } = require('node:test');
 const { launch } = require('./browser');
+const { serve } = require('./server');
 
 const kEpoch = 1100000000;
 const kMenuButtons = { help: [160, 94], hallOfFame: [160, 77] };
@@ -104,18 +105,7 @@ function admin(args, input) {
 
 // listen: the address, by default a free port of 127.0.0.1.
 function startServer(listen = '127.0.0.1:0') {
-  return new Promise((resolve, reject) => {
-    const child = spawn(server, ['--db', serverDb, 'serve', '--listen', listen, '--play', playDir],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /listening on (127\.0\.0\.1:\d+)/.exec(out);
-      if (m) resolve({ child, origin: `http://${m[1]}` });
-    });
-    child.stderr.resume();
-    child.on('exit', (code) => reject(new Error(`frothex-server ended with ${code}: ${out}`)));
-  });
+  return serve(server, ['--db', serverDb, 'serve', '--listen', listen, '--play', playDir]);
 }
 
 // The desktop build's frames of a script, as PNG bytes by name.

@@ -10,13 +10,14 @@
 // Screenshots of every size land in --shots.
 // Usage: node standings_test.js --server BIN --store-maker BIN --schema FILE [--shots DIR]
 const assert = require('assert');
-const { spawn, execFileSync } = require('child_process');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { test, before, after } = require('node:test');
 const Ajv = require('ajv/dist/2020');
 const { launch } = require('./browser');
+const { serve } = require('./server');
 
 function option(name) {
   const at = process.argv.indexOf(name);
@@ -42,18 +43,7 @@ let dir, store, server, origin, browser;
 
 // The server on the store; port 0 takes any free one. Resolves once it listens.
 function startServer(port) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(kServer, ['--db', store, 'serve', '--listen', `127.0.0.1:${port}`],
-      { stdio: ['ignore', 'pipe', 'pipe'] });
-    let out = '';
-    child.stderr.resume();
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(out);
-      if (m) resolve({ child, port: Number(m[1]) });
-    });
-    child.on('exit', (code) => reject(new Error(`frothex-server ended (${code}): ${out}`)));
-  });
+  return serve(kServer, ['--db', store, 'serve', '--listen', `127.0.0.1:${port}`]);
 }
 
 function stopServer(s) {
@@ -227,7 +217,7 @@ before(async () => {
   store = path.join(dir, 'server.sqlite3');
   execFileSync(kStoreMaker, [store]);
   server = await startServer(0);
-  origin = `http://127.0.0.1:${server.port}`;
+  origin = server.origin;
   browser = await launch();
 });
 
