@@ -53,6 +53,14 @@ async function shotWritten(page, name) {
   }, { timeout: 0, polling: 250 }, `/shots/${name}`);
 }
 
+// A new page of the browser, and the list that its scripts' uncaught errors go to.
+async function watchedPage(browser) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  return { page, errors };
+}
+
 // Loads the game in the page with a script given before the page's own; the script's
 // identifier among those, which stays with the page until removed.
 async function loadWithScript(page, script) {
@@ -66,10 +74,8 @@ async function loadWithScript(page, script) {
 // and the script's identifier among those the page is given before its own.
 async function playScript(script, extraArgs = [], viewport = null) {
   const browser = await launch(extraArgs);
-  const page = await browser.newPage();
+  const { page, errors } = await watchedPage(browser);
   if (viewport) await page.setViewport(viewport);
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
   const given = await loadWithScript(page, `${script}shot /shots/done.png\n`);
   await shotWritten(page, 'done.png');
   return { browser, page, errors, script: given };
@@ -240,10 +246,8 @@ test('the page reaches the menu, and a tap on the canvas opens the button under 
     'shot /shots/help.png\n', ['menu.png', 'help.png']);
   const browser = await launch();
   try {
-    const page = await browser.newPage();
+    const { page, errors } = await watchedPage(browser);
     await page.setViewport({ width: 1000, height: 800 });
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
     const reply = await page.goto(`${origin}/play/`);
     assert.strictEqual(reply.status(), 200);
     // 120 s of looks: the intro takes 7 s, a loaded machine may draw it slowly.
@@ -354,9 +358,7 @@ test('a phone-sized page plays with touches, in portrait and in landscape', asyn
     'shot /shots/help.png\n', ['menu.png', 'help.png']);
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
+    const { page, errors } = await watchedPage(browser);
     await page.setViewport(kPhone);
     await page.goto(`${origin}/play/`);
     assert.strictEqual(await untilCanvasShows(page, expected['menu.png'], 480), 0,
@@ -390,9 +392,7 @@ test('a browser that refuses the storage gets the game and the menu\'s notice', 
   const expected = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png']);
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
+    const { page, errors } = await watchedPage(browser);
     // As in a private window that allows no IndexedDB.
     await page.evaluateOnNewDocument(() => {
       Object.defineProperty(window, 'indexedDB', {
@@ -422,9 +422,7 @@ test('a page opened once starts again with its server gone', async () => {
   const own = await startServer();
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
+    const { page, errors } = await watchedPage(browser);
     await page.goto(`${own.origin}/play/`);
     assert.strictEqual(await untilCanvasShows(page, menu, 480), 0, 'the menu never appeared');
     // Every file kept, by the worker that now controls the page.
@@ -448,10 +446,8 @@ test('hiding the page pauses a running level', async () => {
   const menu = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png'])['menu.png'];
   const browser = await launch();
   try {
-    const page = await browser.newPage();
+    const { page, errors } = await watchedPage(browser);
     await page.setViewport({ width: 640, height: 480 });
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
     await page.goto(`${origin}/play/`);
     assert.strictEqual(await untilCanvasShows(page, menu, 480), 0, 'the menu never appeared');
     await page.mouse.click(2 * 160 + 1, 2 * 60 + 1);  // Play
@@ -535,9 +531,7 @@ function listenToSound() {
 test('the sound starts at the first tap, as loud as the options say, and silent when muted', async () => {
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
+    const { page, errors } = await watchedPage(browser);
     await page.setViewport(kPhone);
     await page.evaluateOnNewDocument(listenToSound);
     const evaluate = await quietEvaluator(page);
@@ -699,9 +693,7 @@ test('writes within one millisecond all reach the browser\'s storage', async () 
   // The browser's clock stands still: every file of the store is written at the same time.
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
+    const { page, errors } = await watchedPage(browser);
     await page.evaluateOnNewDocument(() => {
       const now = Date.now();
       Date.now = () => now;
