@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <thread>
 
+#include "FileText.h"
 #include "Program.h"
 #include "ScriptedGame.h"
 #include "StoreLock.h"
@@ -216,19 +216,14 @@ protected:
         std::ofstream(path) << script;
         CRunningProgram game(kGame, {"--headless", "--data-dir", dir_.Path(), "--script", path,
                                      "--fast", "--epoch", std::to_string(kEpoch)});
-        auto drain = [](const std::string& pipe) {
-            std::ifstream in(pipe, std::ios::binary);
-            return std::string((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        };
-        ASSERT_FALSE(drain(arrived).empty());
+        ASSERT_FALSE(ReadFileText(arrived).empty());
         int release = -1;
         const pid_t holder =
             HoldStoreLock(dir_.Path() + "/registry.sqlite3", kWriteLock, 600000, &release);
         ASSERT_GT(holder, 0);
-        drain(locked);
+        ReadFileText(locked);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(drain(shown).empty());
+        EXPECT_FALSE(ReadFileText(shown).empty());
         // A frame that waited for the lock would come after the store's wait of 30 s.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
             << "the frames waited for the store";

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "FileText.h"
 #include "ProgramRun.h"
 #include "TempDir.h"
 #include "platform/gapi/GapiSurface.h"
@@ -22,11 +22,6 @@ const char* const kConvert = "/usr/bin/convert";
 void WriteFile(const std::string& path, const void* bytes, std::size_t size) {
     std::ofstream out(path, std::ios::binary);
     out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
-}
-
-std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Our colours (red lowest) as the bytes red, green, blue a pixel.
@@ -68,7 +63,7 @@ TEST(GifPicture, ReadsEveryPictureOfTheGameAsImageMagickDoes) {
         CGifPicture picture;
         std::string reason;
         ASSERT_TRUE(picture.Read(bytes.data, bytes.size, reason)) << id << ": " << reason;
-        EXPECT_EQ(FirstDifference(AsRgb(picture.Pixels()), ReadFile(rgb), picture.Width()), "")
+        EXPECT_EQ(FirstDifference(AsRgb(picture.Pixels()), ReadFileBytes(rgb), picture.Width()), "")
             << "GIF " << id;
     }
     EXPECT_EQ(read, 24);
@@ -112,7 +107,7 @@ TEST(GifPicture, ReadsWhatImageMagickWrites) {
                              60)
                       .exitCode,
                   0);
-        const std::vector<std::uint8_t> bytes = ReadFile(gif);
+        const std::vector<std::uint8_t> bytes = ReadFileBytes(gif);
         CGifPicture picture;
         std::string reason;
         ASSERT_TRUE(picture.Read(bytes.data(), bytes.size(), reason)) << reason;
