@@ -8,7 +8,7 @@ enum Layer : int {
     kLayerBackdrop = 0,         // a screen's own picture
     kLayerPanel = 1,            // strips and panels on it, the title strip, the cheering crowd
     kLayerPanelText = 2,        // the texts on them
-    kLayerIntroTitle = 3,       // the intro's title over its first picture
+    kLayerPanelPicture = 3,     // pictures over them: the list's arrows, the intro's title
     kLayerPanelTap = 4,         // tap areas over a panel's texts: the list's arrows
     kLayerPage = 10,            // a page's own picture and texts: the rules, the way back
     kLayerPageTap = 11,         // tap areas over them

@@ -36,8 +36,8 @@ void CIntroScene::LoadShared() {
 void CIntroScene::Update() {
     if (shown_) return;
     shown_ = true;
-    CImageSprite* title = AddImageFromResource(kGifTitleFrames, u"GIF", 93, 69, kLayerIntroTitle, 0,
-                                               0, 143, 84, false);
+    CImageSprite* title = AddImageFromResource(kGifTitleFrames, u"GIF", 93, 69, kLayerPanelPicture,
+                                               0, 0, 143, 84, false);
     auto* curtain = new CRectSprite(0, 0, kLayerButton, 320, 240, RGB(0, 0, 0), true, false);
     curtain->SetAlpha(255);
     AddSprite(curtain);

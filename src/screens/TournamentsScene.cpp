@@ -89,9 +89,9 @@ void CTournamentsScene::Build() {
     for (int frame = 0; frame < 2; ++frame) {
         const int x = 280 + 20 * frame;
         // The picture's corners carry its key colour, which stays off the strip.
-        SetColorKeyFromPixel(
-            Add(new CImageSprite(x, 10, 3, arrows, 11 * frame, 0, 11, 11, true, false, false)), 0,
-            0);
+        SetColorKeyFromPixel(Add(new CImageSprite(x, 10, kLayerPanelPicture, arrows, 11 * frame, 0,
+                                                  11, 11, true, false, false)),
+                             0, 0);
         AddTapArea(x, 10, 11, 11, kLayerPanelTap, frame == 0 ? kUpTag : kDownTag);
     }
 

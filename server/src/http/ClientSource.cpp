@@ -23,9 +23,13 @@ std::string Trimmed(const std::string& text) {
 
 }  // namespace
 
+bool IsTrustedProxy(const std::string& peer, const std::string& trustedProxy) {
+    return !trustedProxy.empty() && peer == trustedProxy;
+}
+
 std::string ClientSource(const std::string& peer, const std::string& forwardedFor,
                          const std::string& trustedProxy) {
-    if (trustedProxy.empty() || peer != trustedProxy || forwardedFor.empty()) return peer;
+    if (!IsTrustedProxy(peer, trustedProxy) || forwardedFor.empty()) return peer;
     const std::size_t comma = forwardedFor.rfind(',');
     const std::string last =
         Trimmed(comma == std::string::npos ? forwardedFor : forwardedFor.substr(comma + 1));

@@ -9,3 +9,5 @@
 
 std::string ClientSource(const std::string& peer, const std::string& forwardedFor,
                          const std::string& trustedProxy);
+// Whether the peer is the proxy the server trusts (none when trustedProxy is empty).
+bool IsTrustedProxy(const std::string& peer, const std::string& trustedProxy);

@@ -181,9 +181,8 @@ std::string CHttpRoutes::JoinAddress(const HttpRequest& request, const std::stri
     if (host.empty() || host.size() > 255) return {};
     for (char c : host)
         if (!std::isalnum(static_cast<unsigned char>(c)) && !std::strchr(".-:[]", c)) return {};
-    const bool proxied = !trustProxy_.empty() && request.peer == trustProxy_;
-    const bool secure =
-        request.secure || (proxied && request.Header("X-Forwarded-Proto") == "https");
+    const bool secure = request.secure || (IsTrustedProxy(request.peer, trustProxy_) &&
+                                           request.Header("X-Forwarded-Proto") == "https");
     return std::string(secure ? "https://" : "http://") + host + (play_ ? "/play/" : "/t/" + id);
 }
 

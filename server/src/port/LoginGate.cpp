@@ -18,6 +18,15 @@ std::int64_t WallMilliseconds() {
         .count();
 }
 
+// A full map of entries that last until a time drops its expired ones first, then all.
+template <typename Map, typename Until>
+void MakeRoom(Map& map, std::chrono::steady_clock::time_point now, Until until) {
+    if (map.size() < kMaxEntries) return;
+    for (auto it = map.begin(); it != map.end();)
+        it = until(it->second) < now ? map.erase(it) : std::next(it);
+    if (map.size() >= kMaxEntries) map.clear();
+}
+
 LoginSlowDown SlowDownRule() {
     LoginSlowDown rule;
     rule.freeFailures = CLoginGate::kFreeFailures;
@@ -89,18 +98,13 @@ CHashQueue::Lane CLoginGate::LaneOf(const std::string& name, const std::string& 
 void CLoginGate::NoteFailure(const std::string& name, const std::string& source,
                              Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Remember(failed_, PairKey(name, source), now + kSuspectFor, now);
-    Remember(suspectNames_, name, now + kSuspectFor, now);
+    Remember(failed_, PairKey(name, source), now);
+    Remember(suspectNames_, name, now);
 }
 
-void CLoginGate::Remember(Marks& marks, const std::string& key, Clock::time_point until,
-                          Clock::time_point now) {
-    if (marks.size() >= kMaxEntries) {
-        for (auto it = marks.begin(); it != marks.end();)
-            it = it->second < now ? marks.erase(it) : std::next(it);
-        if (marks.size() >= kMaxEntries) marks.clear();
-    }
-    marks[key] = until;
+void CLoginGate::Remember(Marks& marks, const std::string& key, Clock::time_point now) {
+    MakeRoom(marks, now, [](Clock::time_point until) { return until; });
+    marks[key] = now + kSuspectFor;
 }
 
 bool CLoginGate::IsMarked(Marks& marks, const std::string& key, Clock::time_point now) {
@@ -161,11 +165,7 @@ LoginCheck CLoginGate::Check(const std::string& name, const std::string& passwor
 void CLoginGate::NoteSuccess(const std::string& key, const std::string& hash,
                              Clock::time_point now) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (verified_.size() >= kMaxEntries) {
-        for (auto it = verified_.begin(); it != verified_.end();)
-            it = it->second.until < now ? verified_.erase(it) : std::next(it);
-        if (verified_.size() >= kMaxEntries) verified_.clear();
-    }
+    MakeRoom(verified_, now, [](const Verified& v) { return v.until; });
     verified_[key] = Verified{hash, now + kRememberFor};
 }
 

@@ -73,9 +73,9 @@ private:
                             Clock::time_point now);
     void NoteFailure(const std::string& name, const std::string& source, Clock::time_point now);
     using Marks = std::unordered_map<std::string, Clock::time_point>;  // key -> until when
-    // Caller holds mutex_. A full map drops its expired marks first, then all.
-    static void Remember(Marks& marks, const std::string& key, Clock::time_point until,
-                         Clock::time_point now);
+    // Caller holds mutex_. Marks the key for kSuspectFor from now; a full map drops its expired
+    // marks first, then all.
+    static void Remember(Marks& marks, const std::string& key, Clock::time_point now);
     static bool IsMarked(Marks& marks, const std::string& key, Clock::time_point now);
     std::string CacheKey(const std::string& name, const std::string& password) const;
     void NoteSuccess(const std::string& key, const std::string& hash, Clock::time_point now);

@@ -11,13 +11,6 @@ constexpr std::size_t kMaxAliasChars = 32;
 constexpr std::size_t kMaxTitleChars = 64;
 constexpr std::size_t kMaxNameChars = 64;
 
-std::size_t CodePoints(const std::string& text) {
-    std::size_t n = 0;
-    for (unsigned char c : text)
-        if ((c & 0xc0) != 0x80) ++n;
-    return n;
-}
-
 bool InRange(char32_t c, char32_t first, char32_t last) {
     return c >= first && c <= last;
 }
@@ -42,23 +35,33 @@ const char* Replacement(char32_t c) {
     return nullptr;
 }
 
+bool IsControl(char32_t c) {
+    return c < 0x20 || InRange(c, 0x7F, 0x9F);
+}
+
 // What is wrong with one character of a text the game draws; empty when nothing is.
 std::string DrawProblem(char32_t c) {
-    const std::string name = "holds " + DescribeCharacter(c);
-    if (c < 0x20 || InRange(c, 0x7F, 0x9F)) return name + ", a control character";
-    if (IsFormat(c)) return name + ", an invisible format character (zero width or direction)";
-    if (IsUnassigned(c)) return name + ", an unassigned or private-use character";
-    if (c <= 0xFF) return {};
-    if (InRange(c, 0x300, 0x36F)) return name + ", an accent the game cannot draw over that letter";
-    std::string problem = name + ", which the game cannot draw (it draws ISO 8859-1)";
-    if (const char* instead = Replacement(c)) problem += std::string("; write '") + instead + "'";
-    return problem;
+    std::string why;
+    if (IsControl(c)) {
+        why = ", a control character";
+    } else if (IsFormat(c)) {
+        why = ", an invisible format character (zero width or direction)";
+    } else if (IsUnassigned(c)) {
+        why = ", an unassigned or private-use character";
+    } else if (c <= 0xFF) {
+        return {};
+    } else if (InRange(c, 0x300, 0x36F)) {
+        why = ", an accent the game cannot draw over that letter";
+    } else {
+        why = ", which the game cannot draw (it draws ISO 8859-1)";
+        if (const char* instead = Replacement(c)) why += std::string("; write '") + instead + "'";
+    }
+    return "holds " + DescribeCharacter(c) + why;
 }
 
 // What is wrong with one character of a text the player types; empty when nothing is.
 std::string TypeProblem(char32_t c) {
-    if (c < 0x20 || InRange(c, 0x7F, 0x9F))
-        return "holds " + DescribeCharacter(c) + ", a control character";
+    if (IsControl(c)) return "holds " + DescribeCharacter(c) + ", a control character";
     const bool onKeys = c < 0x7F && c != '`' && c != '|' && c != '~';
     const bool letter = c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7;
     if (onKeys || letter) return {};
@@ -69,9 +72,10 @@ std::string TypeProblem(char32_t c) {
 std::string ReplyTextProblem(const std::string& text, std::size_t maxChars) {
     if (text.empty()) return "is empty";
     if (!IsUtf8(text)) return "is not UTF-8";
-    if (CodePoints(text) > maxChars)
+    const std::u32string chars = CodePoints32(text);
+    if (chars.size() > maxChars)
         return "is longer than " + std::to_string(maxChars) + " characters";
-    for (char32_t c : CodePoints32(text)) {
+    for (char32_t c : chars) {
         const std::string problem = DrawProblem(c);
         if (!problem.empty()) return problem;
     }
@@ -111,7 +115,7 @@ std::string TitleProblem(const std::string& title) {
 std::string AccountNameProblem(const std::string& name) {
     if (name.empty()) return "is empty";
     if (!IsUtf8(name)) return "is not UTF-8";
-    if (CodePoints(name) > kMaxNameChars) return "is longer than 64 characters";
+    if (CodePoints32(name).size() > kMaxNameChars) return "is longer than 64 characters";
     return TypedTextProblem(name);
 }
 

@@ -147,7 +147,7 @@ WebReply CStandingsView::TablePage(const std::string& idText, const TableAsk& as
     if (!ask.page.empty() && (!ParseCount(ask.page, 1000000000, page) || page == 0))
         return NoSuchPage(id, "Pages are numbered 1, 2, 3 and on; \"" + ask.page + "\" is none.");
     const std::string key = "page:" + idText + ":" + std::to_string(page);
-    return CachedTable(key, id, now, [id, page](const TableSnapshot& table) {
+    return CachedTable(Kind::kPage, key, id, now, [id, page](const TableSnapshot& table) {
         const std::size_t pages = PageCount(table.rows.size());
         if (page > pages)
             return NoSuchPage(id, "This table has " + std::to_string(pages) +
@@ -182,7 +182,7 @@ WebReply CStandingsView::ScreenPage(const std::string& idText, const std::string
                                     std::int64_t now) {
     std::int64_t id = 0;
     if (!ParseId(idText, id)) return NotFound(false);
-    return CachedTable("screen:" + idText + ":" + joinAddress, id, now,
+    return CachedTable(Kind::kPage, "screen:" + idText + ":" + joinAddress, id, now,
                        [&joinAddress](const TableSnapshot& table) {
                            return Reply(200, kHtml,
                                         ScreenHtml(table.shown, table.rows, table.ranks,
@@ -208,7 +208,7 @@ WebReply CStandingsView::TableJson(const std::string& idText, const TableAsk& as
     }
     const std::string key = "json:" + idText + ":" + std::to_string(offset) + ":" +
                             (limit ? std::to_string(*limit) : "all");
-    return CachedTable(key, id, now, [offset, limit](const TableSnapshot& table) {
+    return CachedTable(Kind::kJson, key, id, now, [offset, limit](const TableSnapshot& table) {
         return Reply(
             200, kJson,
             TableJsonText(table.shown, table.rows, table.ranks, table.state, offset, limit));
@@ -229,8 +229,8 @@ std::optional<CStandingsView::TableSnapshot> CStandingsView::LoadTable(std::int6
     return table;
 }
 
-WebReply CStandingsView::CachedTable(const std::string& key, std::int64_t id, std::int64_t now,
-                                     const MakeReply& make) {
+WebReply CStandingsView::CachedTable(Kind kind, const std::string& key, std::int64_t id,
+                                     std::int64_t now, const MakeReply& make) {
     // Read before the rows, so a page is never kept under a version newer than its rows.
     const std::uint64_t version = store_.TablesVersion();
     {
@@ -242,7 +242,7 @@ WebReply CStandingsView::CachedTable(const std::string& key, std::int64_t id, st
             return found->second.reply;
     }
     const std::optional<TableSnapshot> table = LoadTable(id, now);
-    if (!table) return NotFound(key.compare(0, 5, "json:") == 0);
+    if (!table) return NotFound(kind == Kind::kJson);
     CachedPage page;
     page.version = version;
     page.state = table->state;

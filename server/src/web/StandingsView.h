@@ -81,8 +81,9 @@ private:
     using MakeReply = std::function<WebReply(const TableSnapshot& table)>;
 
     std::optional<TableSnapshot> LoadTable(std::int64_t id, std::int64_t now);
-    // The reply kept under key, or make's for a fresh read of the table, then kept.
-    WebReply CachedTable(const std::string& key, std::int64_t id, std::int64_t now,
+    // The reply kept under key, or make's for a fresh read of the table, then kept; a missing
+    // tournament answered as the kind's not-found reply.
+    WebReply CachedTable(Kind kind, const std::string& key, std::int64_t id, std::int64_t now,
                          const MakeReply& make);
     WebReply CachedListReply(Kind kind, std::int64_t now);
     WebReply FindReply(std::int64_t id, const std::string& find, std::int64_t now);

@@ -1,27 +1,17 @@
 #include "platform/registry/RegFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "base/Str.h"
+#include "platform/registry/RegName.h"
 #include "platform/registry/RegTransaction.h"
 #include "platform/registry/Registry.h"
 
 namespace {
-
-// Key names compare as the store compares them: ASCII letters without regard to case.
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (std::tolower(x) != std::tolower(y) || (x >= 0x80 && x != y)) return false;
-    }
-    return true;
-}
 
 std::vector<std::string> PathParts(const std::string& path) {
     std::vector<std::string> parts;
@@ -37,7 +27,7 @@ bool IsWithin(const std::string& key, const std::string& productKey) {
     const auto keyParts = PathParts(key), productParts = PathParts(productKey);
     if (productParts.empty() || keyParts.size() < productParts.size()) return false;
     for (std::size_t i = 0; i < productParts.size(); ++i)
-        if (!SameName(keyParts[i], productParts[i])) return false;
+        if (!RegSameName(keyParts[i], productParts[i])) return false;
     return true;
 }
 
@@ -313,7 +303,7 @@ bool CRegFile::Import(CRegistry& registry, const std::string& text, const std::s
             if (key.find('\0') != std::string::npos) return fail("a NUL character in a key name");
             if (!IsUtf8(key)) return fail("a key name that is not valid UTF-8");
             const std::string root = "HKEY_CURRENT_USER\\";
-            if (key.size() >= root.size() && SameName(key.substr(0, root.size()), root))
+            if (key.size() >= root.size() && RegSameName(key.substr(0, root.size()), root))
                 key.erase(0, root.size());
             if (!IsWithin(key, productKey))
                 return fail("[" + key + "] lies outside " + productKey +

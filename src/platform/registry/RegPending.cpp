@@ -2,25 +2,15 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/registry/RegName.h"
 
-// Names compare as the file compares them: ASCII letters without regard to case.
-bool SameName(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+namespace {
 
 // Whether the first path is the second or one of its parents.
 bool Within(const std::vector<std::string>& outer, const std::vector<std::string>& path) {
     if (outer.size() > path.size()) return false;
     for (std::size_t i = 0; i < outer.size(); ++i)
-        if (!SameName(outer[i], path[i])) return false;
+        if (!RegSameName(outer[i], path[i])) return false;
     return true;
 }
 
@@ -45,7 +35,7 @@ bool Removes(const RegWrite& write, const std::vector<std::string>& path) {
 
 void SetIn(std::vector<CRegistry::Value>& values, const RegWrite& write) {
     for (CRegistry::Value& v : values) {
-        if (SameName(v.name, write.name)) {
+        if (RegSameName(v.name, write.name)) {
             v.type = write.type;
             v.data = write.data;
             return;
@@ -120,7 +110,7 @@ void CRegPending::OverValue(const std::vector<std::string>& path, const std::str
         } else if (Makes(write) && Within(path, write.path)) {
             exists = true;
             if (write.kind == RegWrite::Kind::kSet && Same(path, write.path) &&
-                SameName(name, write.name)) {
+                RegSameName(name, write.name)) {
                 found = true;
                 type = write.type;
                 data = write.data;
@@ -143,8 +133,9 @@ void CRegPending::OverSubKeys(const std::vector<std::string>& path, bool& exists
                               std::vector<std::string>& names) const {
     ForEach([&](const RegWrite& write) {
         const std::string* child = ChildOn(path, write);
-        auto at = std::find_if(names.begin(), names.end(),
-                               [&](const std::string& n) { return child && SameName(n, *child); });
+        auto at = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+            return child && RegSameName(n, *child);
+        });
         if (Removes(write, path)) {
             exists = false;
             names.clear();
@@ -175,7 +166,7 @@ void CRegPending::OverSubKeyValues(const std::vector<std::string>& path, bool& e
     ForEach([&](const RegWrite& write) {
         const std::string* child = ChildOn(path, write);
         auto at = std::find_if(subKeys.begin(), subKeys.end(), [&](const CRegistry::SubKey& s) {
-            return child && SameName(s.name, *child);
+            return child && RegSameName(s.name, *child);
         });
         const bool onChild = child && write.path.size() == path.size() + 1;
         if (Removes(write, path)) {

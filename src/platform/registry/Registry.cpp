@@ -477,6 +477,12 @@ void CRegistry::PruneWritten() {
     if (depth_ == 0) pending_->Prune();
 }
 
+const CRegPending* CRegistry::Unwritten() {
+    if (!Behind()) return nullptr;
+    PruneWritten();
+    return pending_.get();
+}
+
 bool CRegistry::Defer(int kind, const std::string& path, const std::string& name, RegType type,
                       const std::vector<unsigned char>& data) {
     auto parts = SplitPath(path);
@@ -513,11 +519,9 @@ bool CRegistry::PutNow(const std::vector<RegWrite>& writes) {
 
 bool CRegistry::KeyExists(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
+    const CRegPending* pending = Unwritten();
     bool exists = db_ && FindKey(path) != 0;
-    if (Behind()) {
-        PruneWritten();
-        pending_->OverKey(SplitPath(path), exists);
-    }
+    if (pending) pending->OverKey(SplitPath(path), exists);
     return exists;
 }
 
@@ -532,6 +536,7 @@ bool CRegistry::QueryValue(const std::string& path, const std::string& name, Reg
                            std::vector<unsigned char>& data) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (!db_) return false;
+    const CRegPending* pending = Unwritten();
     const std::int64_t key = FindKey(path);
     bool found = false;
     RegType foundType = RegType::kNumber;
@@ -544,10 +549,9 @@ bool CRegistry::QueryValue(const std::string& path, const std::string& name, Reg
             foundData = query.Blob(1);
         }
     }
-    if (Behind()) {
-        PruneWritten();
+    if (pending) {
         bool exists = key != 0;
-        pending_->OverValue(SplitPath(path), name, exists, found, foundType, foundData);
+        pending->OverValue(SplitPath(path), name, exists, found, foundType, foundData);
     }
     if (!found) return false;
     type = foundType;
@@ -595,6 +599,7 @@ bool CRegistry::ListSubKeys(const std::string& path, std::vector<std::string>& n
     std::lock_guard<std::recursive_mutex> guard(lock_);
     names.clear();
     if (!db_) return false;
+    const CRegPending* pending = Unwritten();
     const std::int64_t key = FindKey(path);
     if (key != 0) {
         CQuery sub(*this, kSubKeys);
@@ -603,10 +608,7 @@ bool CRegistry::ListSubKeys(const std::string& path, std::vector<std::string>& n
             names.push_back(sub.Text(1));
     }
     bool exists = key != 0;
-    if (Behind()) {
-        PruneWritten();
-        pending_->OverSubKeys(SplitPath(path), exists, names);
-    }
+    if (pending) pending->OverSubKeys(SplitPath(path), exists, names);
     return exists;
 }
 
@@ -654,13 +656,11 @@ bool CRegistry::ListValues(const std::string& path, std::vector<Value>& values) 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     values.clear();
     if (!db_) return false;
+    const CRegPending* pending = Unwritten();
     const std::int64_t key = FindKey(path);
     if (key != 0) ListValuesOf(key, values);
     bool exists = key != 0;
-    if (Behind()) {
-        PruneWritten();
-        pending_->OverValues(SplitPath(path), exists, values);
-    }
+    if (pending) pending->OverValues(SplitPath(path), exists, values);
     return exists;
 }
 
@@ -668,12 +668,12 @@ bool CRegistry::ListSubKeyValues(const std::string& path, std::vector<SubKey>& s
     std::lock_guard<std::recursive_mutex> guard(lock_);
     subKeys.clear();
     if (!db_) return false;
+    const CRegPending* pending = Unwritten();
     const std::int64_t key = FindKey(path);
     bool exists = key != 0;
-    if (Behind()) {
-        PruneWritten();
+    if (pending) {
         if (key != 0) ReadSubKeyValues(key, subKeys);
-        pending_->OverSubKeyValues(SplitPath(path), exists, subKeys);
+        pending->OverSubKeyValues(SplitPath(path), exists, subKeys);
         return exists;
     }
     if (key == 0) return false;

@@ -123,6 +123,9 @@ private:
     bool Defer(int kind, const std::string& path, const std::string& name = std::string(),
                RegType type = RegType::kNumber, const std::vector<unsigned char>& data = {});
     void PruneWritten();  // between calls
+    // Written behind, the writes the file may not have yet; null otherwise. Taken before the
+    // file is read, so that a batch the writer puts in meanwhile is still laid over.
+    const CRegPending* Unwritten();
     bool EndBehind();     // End of the outermost transaction, written behind
     void HandOver();      // the open batch is whole: into the file now, or to the writer
     bool PutNow(const std::vector<RegWrite>& writes);
