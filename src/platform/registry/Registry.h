@@ -126,8 +126,8 @@ private:
     // Written behind, the writes the file may not have yet; null otherwise. Taken before the
     // file is read, so that a batch the writer puts in meanwhile is still laid over.
     const CRegPending* Unwritten();
-    bool EndBehind();     // End of the outermost transaction, written behind
-    void HandOver();      // the open batch is whole: into the file now, or to the writer
+    bool EndBehind();  // End of the outermost transaction, written behind
+    void HandOver();   // the open batch is whole: into the file now, or to the writer
     bool PutNow(const std::vector<RegWrite>& writes);
     void StopWriter();  // every write in, or given up and told
     void ReadSubKeyValues(std::int64_t key, std::vector<SubKey>& subKeys);
