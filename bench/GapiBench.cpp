@@ -2,8 +2,9 @@
 // Run by hand: build/bench/frothex_bench. The yardstick is the faster of BM_MemcpyFrame and
 // BM_RowCopyFrame of the same run: one large memcpy may take a slower path in the C library
 // than many row-sized ones. Targets, as ratios to it: opaque full screen at most 1.5,
-// colour-keyed full screen at most 3, 54 masked cards at most 4. BM_CardBodiesCopy shows how
-// close to the yardstick a copy of those cards, one row at a time, can come at all.
+// colour-keyed full screen at most 3, 54 masked cards at most 4. BM_CardBodiesCopy and
+// BM_CardRectsFromOneFace show how close to the yardstick a copy of those cards, one row at a
+// time, can come at all.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -139,6 +140,23 @@ void BM_CardBodiesCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CardBodiesCopy);
+
+// The floor under any row-by-row drawing of the 54 cards: their whole rectangles written from
+// one face that stays in the nearest cache, a copy of fixed size a row that the compiler puts
+// inline. What is left is the writing of the back buffer's rows alone.
+void BM_CardRectsFromOneFace(benchmark::State& state) {
+    std::vector<std::uint32_t> face(kCardW * kCardH, 0x123456), back(kW * kH);
+    for (auto _ : state) {
+        for (int card = 0; card < 54; ++card) {
+            std::uint32_t* dst = &back[(card / 9) * 36 * kW + (card % 9) * 32];
+            for (int y = 0; y < kCardH; ++y)
+                std::memcpy(dst + y * kW, &face[y * kCardW], kCardW * sizeof(std::uint32_t));
+        }
+        benchmark::DoNotOptimize(back.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CardRectsFromOneFace);
 
 }  // namespace
 

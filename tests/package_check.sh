@@ -81,6 +81,8 @@ for word in $exec_start; do
   esac
 done
 command[0]="$root${command[0]}"
+# The browser's game from the root's data folder: the program's own default is the real /usr.
+command+=(--play "$root/usr/share/frothex/play")
 server=("${as_user[@]}" "$root/usr/bin/frothex-server" --db "$FROTHEX_DB")
 
 echo 'secret' | "${server[@]}" add-account ann --alias Ann || fail "add-account failed"
@@ -105,6 +107,17 @@ game=("$root/usr/games/frothex" --headless --data-dir "$work/game")
 "${game[@]}" --export-registry - | grep -q '"TOURNAMENT_TITLE"="Package Cup"' ||
   fail "the game holds no Package Cup after synchronising: $(cat "$work/server.err")"
 grep -q 'getTourList' "$work/server.err" || fail "the server logged no getTourList"
+# Where the browser's game was built, the server's package carries it and serves it at /play/.
+if [[ -f "$(dirname "${BASH_SOURCE[0]}")/../build-web/play/frothex.wasm" ]]; then
+  [[ -f "$root/usr/share/frothex/play/frothex.wasm" ]] ||
+    fail "the server's package lacks the browser's game"
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET /play/frothex.wasm HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' >&3
+  head="$(timeout 10 sed -n '1,/^\r$/p' <&3)"
+  exec 3<&-
+  grep -q '^HTTP/1.1 200' <<<"$head" && grep -qi '^Content-Type: application/wasm' <<<"$head" ||
+    fail "the installed server does not serve the browser's game: $head"
+fi
 kill -TERM "$server_pid"
 status=0
 wait "$server_pid" || status=$?
