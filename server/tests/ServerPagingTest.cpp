@@ -97,6 +97,10 @@ TEST_F(ServerPagingTest, TablesComeAHundredRowsAPageWithLinksBetweenThePages) {
 }
 
 TEST_F(ServerPagingTest, FindLeadsToThePlayersRowOnItsPage) {
+    // Last of all, under the 250 players: a name with letters beyond ASCII.
+    ASSERT_EQ(store_->AddAccount("zoe", "no hash", "ZOË Straße"), StoreOutcome::kDone);
+    ResultClaim claim{big_, store_->FindAccount("zoe")->id, 5, 0.0, "A11E/", 0, ""};
+    ASSERT_EQ(store_->KeepBest(claim), StoreOutcome::kDone);
     const struct {
         const char* name;
         std::string find;
@@ -107,6 +111,9 @@ TEST_F(ServerPagingTest, FindLeadsToThePlayersRowOnItsPage) {
         {"part of a name: the best such row", "ayer%2024", Path("#r24")},
         {"part of a name", "yer%2017", Path("#r17")},
         {"the last page", "Player%20250", Path("?page=3#r250")},
+        {"accented letters in the other case", "zo%C3%AB", Path("?page=3#r251")},
+        {"an accent written apart", "Zoe%CC%88%20stra", Path("?page=3#r251")},
+        {"sharp s as ss", "STRASSE", Path("?page=3#r251")},
         {"nobody", "%3Cb%3ENobody", ""},
     };
     for (const auto& c : cases) {

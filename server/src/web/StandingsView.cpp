@@ -60,20 +60,14 @@ std::size_t PageCount(std::size_t rows) {
     return std::max<std::size_t>(1, (rows + kTablePageRows - 1) / kTablePageRows);
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
-// The row of the player named so (letters in either case) as the table shows the name, else of
-// the first whose name holds the text; rows.size() when none does.
+// The row of the player named so (letters in either case, accents written apart or not) as the
+// table shows the name, else of the first whose name holds the text; rows.size() when none does.
 std::size_t FindRow(const std::vector<ResultRecord>& rows, const std::string& asked) {
-    const std::string wanted = Lower(asked);
+    const std::string wanted = AliasKey(asked);
     std::vector<std::string> names;
     names.reserve(rows.size());
     for (const ResultRecord& row : rows)
-        names.push_back(Lower(AsTheGameShows(row.alias)));
+        names.push_back(AliasKey(AsTheGameShows(row.alias)));
     for (std::size_t i = 0; i < names.size(); ++i)
         if (names[i] == wanted) return i;
     for (std::size_t i = 0; i < names.size(); ++i)
