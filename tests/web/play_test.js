@@ -183,10 +183,10 @@ async function pageFile(page, file) {
   return bytes === null ? null : Buffer.from(bytes, 'base64');
 }
 
-// Until every write-through of the page's store to the browser's storage is done.
-async function storeWritten(page) {
-  await page.waitForFunction(() => Module.storeFlushes > 0 && !Module.frothexFlush.running &&
-    !Module.frothexFlush.again, { timeout: 0, polling: 250 });
+// Until the game has ended (a script's end ends it) and the page has written its store through
+// to the browser's storage: only then is every write of the game in the store.
+async function storeReleased(page) {
+  await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
 }
 
 // The page's settings files copied into a new folder, as a player's backup would be.
@@ -281,7 +281,7 @@ test('a whole scripted game gives the desktop build\'s frames, and its result ou
     }
     // The result went to the browser's storage: a reload shows it in the hall of fame, as the
     // desktop's next start on the same settings does.
-    await storeWritten(page);
+    await storeReleased(page);
     const [fx, fy] = kMenuButtons.hallOfFame;
     const next = desktopShots(`wait 7200\ntap ${fx} ${fy}\nwait 400\nshot /shots/hof.png\n`,
       ['hof.png'], expected.dataDir);
@@ -317,7 +317,7 @@ test('a tournament round in the page: the server\'s table holds the score shown,
   // On a phone's screen, as the players of a tournament hold it.
   const { browser, page, errors } = await playScript(login + deal.stdout.toString(), [], kPhone);
   try {
-    await storeWritten(page);
+    await storeReleased(page);
     const played = exportOf(await pageSettings(page));
     assert.match(played, /"USER_ALIAS"="ann"/);
     assert.match(played, /"Spring Cup"/);
@@ -556,7 +556,7 @@ test('the sound starts at the first tap, as loud as the options say, and silent 
       const script = await loadWithScript(page,
         `wait 7200\ntap 160 111\nwait 500\ndown ${x} 100\nup ${x} 100\nwait 300\ntap 28 17\n` +
         'wait 500\n');
-      await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
+      await storeReleased(page);
       await page.removeScriptToEvaluateOnNewDocument(script);
     };
     const half = await firstSeconds();
@@ -632,7 +632,7 @@ test('a second tab waits for the game of the first, which a closed tab or the me
     // Exit, on the second tab's menu: the page says the game has ended, and the third starts.
     await second.bringToFront();
     await second.mouse.click(2 * 160 + 1, 2 * 162 + 1);
-    await second.waitForFunction(() => Module.storeReleased === true, { timeout: 0 });
+    await storeReleased(second);
     assert.strictEqual(await second.evaluate(() => Module.exitStatus), 0);
     assert.strictEqual(await second.$eval('#canvas', (c) => c.hidden), true, 'a frozen canvas');
     assert.match(await second.$eval('#notice', (n) => n.textContent), /Frothex has ended/);
@@ -648,7 +648,7 @@ test('a reload in the middle of a write to the browser\'s storage leaves the las
   const game = execFileSync(scriptMaker, [String(kEpoch), '/shots']).toString();
   const { browser, page, errors, script: played } = await playScript(game);
   try {
-    await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
+    await storeReleased(page);
     await page.removeScriptToEvaluateOnNewDocument(played);
     const kept = exportOf(await pageSettings(page));
     assert.match(kept, /"SOUND_VOLUME"=dword:00000032/);
@@ -700,7 +700,7 @@ test('writes within one millisecond all reach the browser\'s storage', async () 
     });
     const game = execFileSync(scriptMaker, [String(kEpoch), '/shots']).toString();
     const script = await loadWithScript(page, `${game}shot /shots/done.png\n`);
-    await page.waitForFunction(() => Module.storeReleased === true, { timeout: 0, polling: 100 });
+    await storeReleased(page);
     const written = exportOf(await pageSettings(page));
     assert.match(written, /"SCORE"=dword:/, 'the game left no result');
     await page.removeScriptToEvaluateOnNewDocument(script);
