@@ -26,7 +26,7 @@ jobs=$(nproc)
 version_of() { basename "$(ls "$cache/src/$1"/*.dsc)" .dsc; }
 key="$(version_of libsdl2)_$(version_of libsdl2-image)_$(version_of libsdl2-mixer)"
 # The last part names this script's own recipe: change it when the recipe changes.
-key+="_$(version_of libmodplug)_$(version_of sqlite3)_recipe5"
+key+="_$(version_of libmodplug)_$(version_of sqlite3)_recipe6"
 prefix="$cache/lib/$key"
 if [[ -f "$prefix/.complete" ]]; then
   echo "$prefix"
@@ -58,6 +58,7 @@ if [[ ! -x "$clang" ]]; then
 fi
 cc="$clang $(emcc --cflags $cflags)"
 cxx="${clang/clang-/clang++-} $(em++ --cflags $cflags)"
+patches="$PWD/tools/web-patches"
 cd "$work"
 echo "Building the browser's libraries into $prefix (a few minutes, once)" >&2
 
@@ -82,19 +83,12 @@ sdl=$(unpack libsdl2)
 sed -i 's/this->spec.freq = EM_ASM_INT_V(/this->spec.freq = MAIN_THREAD_EM_ASM_INT(/' \
   "$sdl/src/audio/emscripten/SDL_emscriptenaudio.c"
 grep -q 'spec.freq = MAIN_THREAD_EM_ASM_INT(' "$sdl/src/audio/emscripten/SDL_emscriptenaudio.c"
-# Opened from the primary thread, the page's audio callback can come before SDL has allocated
-# its buffer, and SDL 2.26 then writes a block of silence through the null pointer: over the
-# first 4 KB of memory, the program's own constant strings. The callback waits for the buffer,
-# and a closing device lets go of the buffer only once the page's callback is gone.
-sed -i '/const int stream_len = this->callbackspec.size;/a\
-    if (this->work_buffer == NULL) {\
-        return;\
-    }' "$sdl/src/audio/emscripten/SDL_emscriptenaudio.c"
-[[ $(grep -c 'if (this->work_buffer == NULL)' "$sdl/src/audio/emscripten/SDL_emscriptenaudio.c") == 2 ]]
-sed -i -e '/^    SDL_free(device->work_buffer);$/d' \
-  -e 's/^    SDL_FreeDataQueue(device->buffer_queue);$/    SDL_free(device->work_buffer);\n&/' \
-  "$sdl/src/audio/SDL_audio.c"
-grep -B4 -A1 '^    SDL_free(device->work_buffer);$' "$sdl/src/audio/SDL_audio.c" | grep -q 'CloseDevice(device)'
+# SDL 2.26's Emscripten audio takes the page for its only thread. The game opens and plays its
+# sound from the primary thread, while the page's callbacks mix: without the patch they came
+# before SDL had its buffer (and wrote a block of silence through the null pointer, over the
+# first 4 KB of memory, the program's constant strings), mixed unlocked beside the game's
+# changes, and ran on while a closing device freed what they use.
+patch -d "$sdl" -p1 --quiet --forward <"$patches/sdl2-audio-threads.patch"
 # SDL's own configuration for Emscripten, less what the game never opens: no OpenGL ES renderer
 # (the game draws with the software one), joysticks, sensors, power, disk audio or shared
 # objects; the dummy video driver stays for the headless runs.

@@ -17,4 +17,4 @@ cmake --build "$build" -j"$jobs" >&2
 for f in "$build"/play/*.{html,js,css,wasm,webmanifest}; do
   [[ -f "$f" ]] && gzip -9 -n -k -f "$f"
 done
-echo "$PWD/$build/play"
+[[ "$build" == /* ]] && echo "$build/play" || echo "$PWD/$build/play"

@@ -37,7 +37,11 @@ EM_JS(void, frothex_flush_store, (), {
             FS.syncfs(false, function(error) {
                 flush.running = false;
                 Module.storeFlushes = (Module.storeFlushes || 0) + 1;
+                // A file the store removed while it was copied fails the whole write-through:
+                // it goes again at once, a few times, so that the last commit is not left out.
+                flush.failures = error ? (flush.failures || 0) + 1 : 0;
                 if (error) Module.storeFlushError = String(error);
+                if (error && flush.failures < 5) flush.again = true;
                 if (flush.again) flush.run();
             });
         };
