@@ -98,6 +98,11 @@ void CMenuScene::Enter() {
                       bottom);
     }
     shownOnce_ = true;
+    if (!toldNotKept_ && !CRegStore::KeepsWrites()) {
+        AddNotice("The browser's storage takes no more (no room?):\nresults will not be saved.",
+                  238);
+        toldNotKept_ = true;
+    }
 }
 
 int CMenuScene::AddNotice(const std::string& text, int bottom) {

@@ -1,7 +1,8 @@
 #pragma once
 // The main menu: the hub from which every screen is reached, and Exit. On its first showing
 // it tells the player when the settings were damaged and reset, and when the store cannot keep
-// results; the first tap takes that away.
+// results; on the first showing after the store stopped keeping them during the run, that too.
+// The first tap takes a notice away.
 
 #include <string>
 
@@ -22,5 +23,6 @@ private:
     int AddNotice(const std::string& text, int bottom);
 
     bool shownOnce_ = false;
+    bool toldNotKept_ = false;
     CGrowArray<CSprite*> notice_;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/StoreFlush.h"
 #include "platform/resources/ModuleInstance.h"
 #include "platform/resources/ResourceIds.h"
 #include "stores/Settings.h"
@@ -165,6 +166,10 @@ bool CRegStore::DeleteTree() const {
 
 bool CRegStore::CanWrite() {
     return CRegistry::Instance().IsWritable();
+}
+
+bool CRegStore::KeepsWrites() {
+    return !CStoreFlush::Failing();
 }
 
 CStr CRegStore::DamagedFileKeptAs() {

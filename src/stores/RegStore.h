@@ -56,6 +56,9 @@ public:
 
     // False when the store cannot keep what is written this run (it is read only or missing).
     static bool CanWrite();
+    // False once what is written stops being kept during the run (a browser's storage that
+    // takes no more); true again when it is kept again.
+    static bool KeepsWrites();
     // Where a damaged settings file was kept when the store started afresh; empty when it was
     // sound.
     static CStr DamagedFileKeptAs();

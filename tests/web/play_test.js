@@ -7,8 +7,8 @@
 // in from the page, and the settings the page kept hold its alias and the fetched tournament.
 // A phone-sized page (390 by 844, three device pixels to one) plays with touches; its portrait
 // and landscape screenshots land in FROTHEX_WEB_SHOTS (default: the temporary folder).
-// A browser that refuses the page its storage gets the game all the same, with the menu's
-// notice that results will not be saved.
+// A browser that refuses the page its storage, or whose storage takes no more writes, gets the
+// game all the same, with the menu's notice that results will not be saved.
 // Hiding the page (another tab, another app, the phone locked) pauses a running level.
 // Once opened, the page starts and reaches the menu with its server gone.
 // Usage: node play_test.js --server BIN --game BIN --script-maker BIN --play DIR
@@ -394,34 +394,54 @@ test('a phone-sized page plays with touches, in portrait and in landscape', asyn
   }
 });
 
-test('a browser that refuses the storage gets the game and the menu\'s notice', async () => {
-  const expected = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png']);
-  const browser = await launch();
-  try {
-    const { page, errors } = await watchedPage(browser);
+// The game plays on and its menu says, at its foot, that results will not be saved.
+const kStorageRefusals = [
+  {
+    title: 'a browser that refuses the storage gets the game and the menu\'s notice',
     // As in a private window that allows no IndexedDB.
-    await page.evaluateOnNewDocument(() => {
+    refuse: () => {
       Object.defineProperty(window, 'indexedDB', {
         get() { throw new DOMException('The user denied permission', 'SecurityError'); },
       });
-    });
-    await page.goto(`${origin}/play/`);
-    // The menu above, and at its foot the notice in place of the menu's own line.
-    let above = -1;
-    let foot = 0;
-    for (let i = 0; i < 480 && !(above === 0 && foot > 1000); i++) {
-      await new Promise((r) => setTimeout(r, 250));
-      above = await differingPixels(page, expected['menu.png'], null, 0, 200);
-      foot = await differingPixels(page, expected['menu.png'], null, 200, 240);
+    },
+    kept: false,
+  },
+  {
+    title: 'a browser whose storage is full tells it on the menu, after the writes tried again',
+    // The store is read from the browser's storage, but nothing more goes in.
+    refuse: () => {
+      IDBObjectStore.prototype.put = function () {
+        throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      };
+    },
+    kept: true,
+  },
+];
+for (const refusal of kStorageRefusals) {
+  test(refusal.title, async () => {
+    const expected = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png']);
+    const browser = await launch();
+    try {
+      const { page, errors } = await watchedPage(browser);
+      await page.evaluateOnNewDocument(refusal.refuse);
+      await page.goto(`${origin}/play/`);
+      // The menu above, and at its foot the notice in place of the menu's own line.
+      let above = -1;
+      let foot = 0;
+      for (let i = 0; i < 480 && !(above === 0 && foot > 1000); i++) {
+        await new Promise((r) => setTimeout(r, 250));
+        above = await differingPixels(page, expected['menu.png'], null, 0, 200);
+        foot = await differingPixels(page, expected['menu.png'], null, 200, 240);
+      }
+      assert.strictEqual(above, 0, 'the menu never appeared');
+      assert.ok(foot > 1000, `the notice is not at the menu's foot (${foot} pixels differ)`);
+      assert.strictEqual(await page.evaluate(() => Module.storeReady), refusal.kept);
+      assert.deepStrictEqual(errors, []);
+    } finally {
+      await browser.close();
     }
-    assert.strictEqual(above, 0, 'the menu never appeared');
-    assert.ok(foot > 1000, `the notice is not at the menu's foot (${foot} pixels differ)`);
-    assert.strictEqual(await page.evaluate(() => Module.storeReady), false);
-    assert.deepStrictEqual(errors, []);
-  } finally {
-    await browser.close();
-  }
-});
+  });
+}
 
 test('a page opened once starts again with its server gone', async () => {
   const menu = desktopShots('wait 7200\nshot /shots/menu.png\n', ['menu.png'])['menu.png'];

@@ -5,3 +5,7 @@ void CStoreFlush::AfterCommit() {}
 bool CStoreFlush::Kept() {
     return true;
 }
+
+bool CStoreFlush::Failing() {
+    return false;
+}

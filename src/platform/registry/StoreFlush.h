@@ -9,4 +9,8 @@ public:
     // Whether what is committed outlives the program: false in a page whose browser refused
     // it storage (private mode, no room); the store then works in memory only.
     static bool Kept();
+    // Whether the latest writes through to the browser's storage all failed, tried again as
+    // they were (no room, say): what was committed since lives in memory only. Never on the
+    // desktop, whose file SQLite writes itself.
+    static bool Failing();
 };

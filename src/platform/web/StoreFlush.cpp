@@ -13,7 +13,9 @@ EM_JS(void, frothex_flush_store, (), {
     if (!Module.storeReady) return;
     var flush = Module.frothexFlush;
     if (!flush) {
-        flush = Module.frothexFlush = {running: false, again: false, stamp: 0};
+        // tries: write-throughs in a row that may fail before the store counts as not kept.
+        flush = Module.frothexFlush =
+            {running: false, again: false, stamp: 0, failures: 0, tries: 5};
         // Files written within one millisecond keep one time, and a write-through takes only
         // the files whose time differs from their stored copy's: each one marks every file of
         // the store with a time of its own, later than any before, so that it takes them all
@@ -39,9 +41,9 @@ EM_JS(void, frothex_flush_store, (), {
                 Module.storeFlushes = (Module.storeFlushes || 0) + 1;
                 // A file the store removed while it was copied fails the whole write-through:
                 // it goes again at once, a few times, so that the last commit is not left out.
-                flush.failures = error ? (flush.failures || 0) + 1 : 0;
+                flush.failures = error ? flush.failures + 1 : 0;
                 if (error) Module.storeFlushError = String(error);
-                if (error && flush.failures < 5) flush.again = true;
+                if (error && flush.failures < flush.tries) flush.again = true;
                 if (flush.again) flush.run();
             });
         };
@@ -72,4 +74,11 @@ void CStoreFlush::AfterCommit() {
 bool CStoreFlush::Kept() {
     // The page mounted the store's folder and loaded it from IndexedDB before the program began.
     return MAIN_THREAD_EM_ASM_INT({ return Module.storeReady ? 1 : 0; }) != 0;
+}
+
+bool CStoreFlush::Failing() {
+    return MAIN_THREAD_EM_ASM_INT({
+               var flush = Module.frothexFlush;
+               return flush && flush.failures >= flush.tries ? 1 : 0;
+           }) != 0;
 }
