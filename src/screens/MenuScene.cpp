@@ -85,22 +85,20 @@ void CMenuScene::Enter() {
     AddText(CStr("v" FROTHEX_VERSION), 313, 10, kLayerPage, kAnchorEnd, kAnchorCentre);
     for (int i = 0; i < 6; ++i)
         AddTapArea(73, kEntries[i].top, 175, 17, kLayerOverlay, kEntryTag + i);
+    // Notices stack upwards from the screen's foot.
+    int bottom = 238;
+    const auto tell = [&](const std::string& text) { bottom = AddNotice(text, bottom) - 2; };
     if (!shownOnce_) {
-        int bottom = 238;
         if (!CRegStore::CanWrite())
-            bottom = AddNotice("The settings file cannot be written:\nresults will not be saved.",
-                               bottom) -
-                     2;
+            tell("The settings file cannot be written:\nresults will not be saved.");
         const CStr keptAs = CRegStore::DamagedFileKeptAs();
         if (!keptAs.IsEmpty())
-            AddNotice("Settings were damaged and have been reset; the old file is kept as " +
-                          keptAs.ToUtf8(),
-                      bottom);
+            tell("Settings were damaged and have been reset; the old file is kept as " +
+                 keptAs.ToUtf8());
     }
     shownOnce_ = true;
     if (!toldNotKept_ && !CRegStore::KeepsWrites()) {
-        AddNotice("The browser's storage takes no more (no room?):\nresults will not be saved.",
-                  238);
+        tell("The browser's storage takes no more (no room?):\nresults will not be saved.");
         toldNotKept_ = true;
     }
 }

@@ -186,13 +186,15 @@ async function pageFile(page, file) {
 // Until the game has ended (a script's end ends it) and the page has written its store through
 // to the browser's storage: only then is every write of the game in the store.
 async function storeReleased(page) {
-  await untilPage(page, () => window.Module !== undefined && Module.storeReleased === true);
+  await until((what) => page.evaluate(what),
+    () => window.Module !== undefined && Module.storeReleased === true);
 }
 
-// Until fn, run in the page, is true; asked from here every 100 ms: a page whose clock stands
-// still has been seen to keep puppeteer's own in-page wait from ever ending.
-async function untilPage(page, fn) {
-  while (!await page.evaluate(fn)) await new Promise((r) => setTimeout(r, 100));
+// Until evaluate(what), an evaluation in the page, is true, without a time limit of its own;
+// asked from here every 100 ms: a page whose clock stands still has been seen to keep
+// puppeteer's own in-page wait from ever ending.
+async function until(evaluate, what) {
+  while (!(await evaluate(what))) await new Promise((r) => setTimeout(r, 100));
 }
 
 // The page's settings files copied into a new folder, as a player's backup would be.
@@ -526,11 +528,6 @@ async function quietEvaluator(page) {
   };
 }
 
-// Until the quiet evaluation of the expression is true, without a time limit of its own.
-async function until(evaluate, expression) {
-  while (!(await evaluate(expression))) await new Promise((r) => setTimeout(r, 100));
-}
-
 // Put into the page before its scripts: what its sound output plays in its first 3 seconds,
 // read from the blocks the program fills for the audio context.
 function listenToSound() {
@@ -731,8 +728,8 @@ test('writes within one millisecond all reach the browser\'s storage', async () 
     assert.match(written, /"SCORE"=dword:/, 'the game left no result');
     await page.removeScriptToEvaluateOnNewDocument(script);
     await page.goto(`${origin}/play/`);
-    await untilPage(page, () => window.Module !== undefined && Module.storeReady === true &&
-      Module.calledRun === true);
+    await until((what) => page.evaluate(what), () => window.Module !== undefined &&
+      Module.storeReady === true && Module.calledRun === true);
     assert.strictEqual(exportOf(await pageSettings(page)), written,
       'the browser\'s storage does not hold the store as the game left it');
     assert.deepStrictEqual(errors, []);

@@ -15,8 +15,10 @@
 
 #include "platform/registry/Registry.h"
 
+enum class RegWriteKind : int { kSet, kCreateKey, kDeleteKey, kDeleteTree };
+
 struct RegWrite {
-    enum class Kind { kSet, kCreateKey, kDeleteKey, kDeleteTree };
+    using Kind = RegWriteKind;
     Kind kind = Kind::kSet;
     std::vector<std::string> path;  // the key's names from the root
     std::string name;               // the value's, for kSet

@@ -483,14 +483,14 @@ const CRegPending* CRegistry::Unwritten() {
     return pending_.get();
 }
 
-bool CRegistry::Defer(int kind, const std::string& path, const std::string& name, RegType type,
-                      const std::vector<unsigned char>& data) {
+bool CRegistry::Defer(RegWriteKind kind, const std::string& path, const std::string& name,
+                      RegType type, const std::vector<unsigned char>& data) {
     auto parts = SplitPath(path);
     if (!db_ || !writable_ || parts.empty() || (depth_ > 0 && failed_)) {
         if (depth_ > 0) failed_ = true;
         return false;
     }
-    pending_->Add({static_cast<RegWrite::Kind>(kind), std::move(parts), name, type, data});
+    pending_->Add({kind, std::move(parts), name, type, data});
     if (depth_ == 0) HandOver();
     return true;
 }
@@ -527,7 +527,7 @@ bool CRegistry::KeyExists(const std::string& path) {
 
 bool CRegistry::CreateKey(const std::string& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (Behind()) return Defer(static_cast<int>(RegWrite::Kind::kCreateKey), path);
+    if (Behind()) return Defer(RegWriteKind::kCreateKey, path);
     if (!Begin()) return End(false);
     return End(MakeKey(path) != 0);
 }
@@ -562,7 +562,7 @@ bool CRegistry::QueryValue(const std::string& path, const std::string& name, Reg
 bool CRegistry::SetValue(const std::string& path, const std::string& name, RegType type,
                          const std::vector<unsigned char>& data) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (Behind()) return Defer(static_cast<int>(RegWrite::Kind::kSet), path, name, type, data);
+    if (Behind()) return Defer(RegWriteKind::kSet, path, name, type, data);
     if (!Begin()) return End(false);
     const std::int64_t key = MakeKey(path);
     bool done = key != 0;
@@ -618,7 +618,7 @@ bool CRegistry::DeleteKey(const std::string& path) {
     if (Behind()) {
         std::vector<std::string> subs;
         if (!ListSubKeys(path, subs) || !subs.empty()) return false;
-        return Defer(static_cast<int>(RegWrite::Kind::kDeleteKey), path);
+        return Defer(RegWriteKind::kDeleteKey, path);
     }
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
@@ -634,7 +634,7 @@ bool CRegistry::DeleteTree(const std::string& path) {
     if (!db_) return false;
     if (Behind()) {
         if (!KeyExists(path)) return false;
-        return Defer(static_cast<int>(RegWrite::Kind::kDeleteTree), path);
+        return Defer(RegWriteKind::kDeleteTree, path);
     }
     const std::int64_t key = FindKey(path);
     if (key == 0) return false;
@@ -670,15 +670,10 @@ bool CRegistry::ListSubKeyValues(const std::string& path, std::vector<SubKey>& s
     if (!db_) return false;
     const CRegPending* pending = Unwritten();
     const std::int64_t key = FindKey(path);
+    if (key != 0) ReadSubKeyValues(key, subKeys);
     bool exists = key != 0;
-    if (pending) {
-        if (key != 0) ReadSubKeyValues(key, subKeys);
-        pending->OverSubKeyValues(SplitPath(path), exists, subKeys);
-        return exists;
-    }
-    if (key == 0) return false;
-    ReadSubKeyValues(key, subKeys);
-    return true;
+    if (pending) pending->OverSubKeyValues(SplitPath(path), exists, subKeys);
+    return exists;
 }
 
 void CRegistry::ReadSubKeyValues(std::int64_t key, std::vector<SubKey>& subKeys) {

@@ -26,6 +26,7 @@ struct sqlite3_stmt;
 class CRegPending;
 class CRegWriter;
 struct RegWrite;
+enum class RegWriteKind : int;
 
 enum class RegType : std::int32_t { kString = 1, kNumber = 4 };
 
@@ -120,7 +121,7 @@ private:
     std::int64_t FindKey(const std::string& path);  // 0 when missing
     bool Behind() const { return pending_ != nullptr; }
     // Written behind: the write is added to the open transaction's writes.
-    bool Defer(int kind, const std::string& path, const std::string& name = std::string(),
+    bool Defer(RegWriteKind kind, const std::string& path, const std::string& name = std::string(),
                RegType type = RegType::kNumber, const std::vector<unsigned char>& data = {});
     void PruneWritten();  // between calls
     // Written behind, the writes the file may not have yet; null otherwise. Taken before the
