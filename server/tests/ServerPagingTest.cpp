@@ -132,6 +132,12 @@ TEST_F(ServerPagingTest, FindLeadsToThePlayersRowOnItsPage) {
             EXPECT_EQ(res->get_header_value("Location"), c.location);
         }
     }
+    // Bytes that are no UTF-8 come back as the replacement character, escaped all the same.
+    const auto broken = Fetch(Path("?find=%C3%3Cb%3E"));
+    ASSERT_TRUE(broken);
+    EXPECT_NE(broken->body.find("No player called &ldquo;\xEF\xBF\xBD&lt;b&gt;&rdquo;"),
+              std::string::npos);
+    EXPECT_EQ(broken->body.find("\xC3&"), std::string::npos) << "the lone byte went out";
 }
 
 TEST_F(ServerPagingTest, TheJsonComesInSlicesThatMakeTheWholeTable) {

@@ -151,9 +151,11 @@ WebReply CStandingsView::TablePage(const std::string& idText, const TableAsk& as
     });
 }
 
-WebReply CStandingsView::FindReply(std::int64_t id, const std::string& find, std::int64_t now) {
+WebReply CStandingsView::FindReply(std::int64_t id, const std::string& asked, std::int64_t now) {
     const std::optional<TableSnapshot> table = LoadTable(id, now);
     if (!table) return NotFound(false);
+    // The page says back what was asked: as UTF-8, whatever bytes the address held.
+    const std::string find = ToUtf8(CodePoints32(asked));
     const std::size_t row = FindRow(table->rows, find);
     if (row == table->rows.size()) {
         TablePageParts parts{table->shown, table->rows, table->ranks,

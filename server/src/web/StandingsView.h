@@ -86,7 +86,7 @@ private:
     WebReply CachedTable(Kind kind, const std::string& key, std::int64_t id, std::int64_t now,
                          const MakeReply& make);
     WebReply CachedListReply(Kind kind, std::int64_t now);
-    WebReply FindReply(std::int64_t id, const std::string& find, std::int64_t now);
+    WebReply FindReply(std::int64_t id, const std::string& asked, std::int64_t now);
 
     CStore& store_;
     std::mutex cacheMutex_;
